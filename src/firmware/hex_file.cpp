@@ -1,0 +1,158 @@
+#include "hex_file.h"
+
+#include <QFile>
+#include <memory>
+
+#include "job_host.h"
+
+namespace lxa {
+
+namespace {
+
+bool IsLineEnd(std::uint8_t c) { return c == '\r' || c == '\n'; }
+
+int HexDigit(std::uint8_t c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// A line that decoded to n bytes (all of them in record when n <= kMaxRecordBytes) is a record
+// that may go on the wire only when its count field, its checksum and (for address records) its
+// size agree with what the line holds.
+bool IsValidRecord(const HexRecord& record, int n) {
+  if (n < 5 || n > kMaxRecordBytes) return false;
+  if (record.Count() + 5 != n) return false;
+  if (RecordChecksum(record.bytes.data(), n - 1) != record.bytes[n - 1]) return false;
+  const std::uint8_t type = record.Type();
+  if ((type == hextype::kSegmentAddress || type == hextype::kLinearAddress) && record.Count() != 2) {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::uint8_t* FirmwareImage() {
+  // Allocated on first use and kept for the program's lifetime.
+  static const std::unique_ptr<std::uint8_t[]> image(new std::uint8_t[kFirmwareImageSize]);
+  return image.get();
+}
+
+HexSource& FirmwareSource() {
+  static HexSource source{FirmwareImage(), 0, 0};
+  return source;
+}
+
+std::uint8_t RecordChecksum(const std::uint8_t* bytes, int count) {
+  unsigned sum = 0;
+  for (int i = 0; i < count; ++i) sum += bytes[i];
+  return static_cast<std::uint8_t>(0x100 - (sum & 0xFF));
+}
+
+bool LoadFirmwareFile(const QString& path, TerminalSink* messages) {
+  HexSource& source = FirmwareSource();
+  source = {FirmwareImage(), 0, 0};
+  if (path.isEmpty()) return false;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  const qint64 size = file.isSequential() ? -1 : file.size();
+  if (size > kFirmwareImageSize) {
+    if (messages) {
+      messages->AppendTerminal(
+          QStringLiteral("Fehler: Datei zu groß (%1 Bytes, höchstens %2 Bytes)\r\n")
+              .arg(size)
+              .arg(kFirmwareImageSize));
+    }
+    return false;
+  }
+  // One read for a regular file; the loop only matters for short reads and for files that grow
+  // while they are read, which are bounded by the image all the same.
+  qint64 got = 0;
+  while (got < kFirmwareImageSize) {
+    const qint64 n = file.read(reinterpret_cast<char*>(FirmwareImage()) + got, kFirmwareImageSize - got);
+    if (n < 0) return false;
+    if (n == 0) break;
+    got += n;
+  }
+  if (got == kFirmwareImageSize) {
+    char extra;
+    if (file.read(&extra, 1) == 1) {
+      if (messages) {
+        messages->AppendTerminal(
+            QStringLiteral("Fehler: Datei zu groß (mehr als %1 Bytes)\r\n").arg(kFirmwareImageSize));
+      }
+      return false;
+    }
+  }
+  source.end = static_cast<std::int32_t>(got);
+  return true;
+}
+
+int ReadHexPair(HexSource& source, std::uint8_t& value) {
+  if (source.pos >= source.end) return hexcode::kLineEndInPair;
+  const std::uint8_t first = source.data[source.pos++];
+  if (IsLineEnd(first)) return hexcode::kLineEnd;
+  const int high = HexDigit(first);
+  if (high < 0) return hexcode::kBadCharacter;
+  if (source.pos >= source.end) return hexcode::kLineEndInPair;
+  const std::uint8_t second = source.data[source.pos++];
+  if (IsLineEnd(second)) return hexcode::kLineEndInPair;
+  const int low = HexDigit(second);
+  if (low < 0) return hexcode::kBadCharacter;
+  value = static_cast<std::uint8_t>(high << 4 | low);
+  return hexcode::kOk;
+}
+
+int ReadHexLine(HexSource& source, HexRecord& record, int& count) {
+  count = 0;
+  if (!source.data || source.pos >= source.end) return hexcode::kOk;
+  std::uint8_t c;
+  do {
+    c = source.data[source.pos++];
+  } while (IsLineEnd(c) && source.pos < source.end);
+  if (c != ':') {
+    // Only line ends were left, or one stray last character: nothing to decode.
+    if (IsLineEnd(c) || source.pos >= source.end) return hexcode::kOk;
+    return hexcode::kBadLineStart;
+  }
+  // Decode up to the line end or the end of the file; pairs beyond the longest valid record are
+  // checked for syntax but not stored.
+  int n = 0;
+  int code = hexcode::kOk;
+  while (source.pos < source.end) {
+    std::uint8_t value = 0;
+    code = ReadHexPair(source, value);
+    if (code != hexcode::kOk) break;
+    if (n < kMaxRecordBytes) record.bytes[static_cast<std::size_t>(n)] = value;
+    ++n;
+  }
+  if (code == hexcode::kLineEndInPair || code == hexcode::kBadCharacter) return code;
+  if (!IsValidRecord(record, n)) return hexcode::kInvalidRecord;
+  count = n;
+  return hexcode::kOk;
+}
+
+int CheckHexFile(HexSource& source, HexRecord& record, TerminalSink& terminal) {
+  terminal.AppendTerminal(QStringLiteral("Prüfe Hex File\r\n"));
+  terminal.RepaintTerminal();
+  int errors = 0;
+  while (source.pos < source.end) {
+    int count = 0;
+    const int code = ReadHexLine(source, record, count);
+    if (code != hexcode::kOk) {
+      ++errors;
+      if (errors <= 9) {
+        terminal.AppendTerminal(QStringLiteral("Fehlercode: %1\r\n").arg(code));
+        terminal.RepaintTerminal();
+      }
+    }
+  }
+  terminal.AppendTerminal(QStringLiteral("Anzahl Fehler: %1\r\n").arg(errors));
+  terminal.RepaintTerminal();
+  source.pos = 0;
+  return errors;
+}
+
+}  // namespace lxa

@@ -1,0 +1,91 @@
+#pragma once
+// The firmware file in memory and the Intel HEX line reader over it.
+//
+// A file is read whole into one process-wide image of kFirmwareImageSize bytes (also used by file
+// sending); HexSource walks it line by line. ReadHexLine decodes one line into a HexRecord and
+// refuses every line that would put wrong bytes on the wire (bad syntax, a record longer than a
+// valid one, a count that disagrees with the line, a wrong checksum, an address record of the
+// wrong size). CheckHexFile runs it over the whole file before anything is sent.
+#include <QString>
+#include <array>
+#include <cstdint>
+
+#include "status.h"
+
+namespace lxa {
+
+class TerminalSink;
+
+// Capacity of the firmware image; a larger file is refused before it is read.
+constexpr std::int32_t kFirmwareImageSize = 10'000'000;
+// The longest valid record: count 255, offset, type, 255 data bytes, checksum.
+constexpr int kMaxRecordBytes = 260;
+constexpr int kMaxRecordData = 255;
+
+// Result codes of the reader; each is the status bit of the same meaning.
+namespace hexcode {
+constexpr int kOk = 0;
+constexpr int kLineEnd = 1;  // internal to ReadHexPair: a line end at a pair boundary
+constexpr int kLineEndInPair = status::kLineEndInPair;
+constexpr int kBadCharacter = status::kBadCharacter;
+constexpr int kBadLineStart = status::kBadLineStart;
+constexpr int kInvalidRecord = status::kInvalidRecord;
+}  // namespace hexcode
+
+// Intel HEX record types.
+namespace hextype {
+constexpr std::uint8_t kData = 0x00;
+constexpr std::uint8_t kEndOfFile = 0x01;
+constexpr std::uint8_t kSegmentAddress = 0x02;
+constexpr std::uint8_t kStartSegment = 0x03;
+constexpr std::uint8_t kLinearAddress = 0x04;
+constexpr std::uint8_t kStartLinear = 0x05;
+}  // namespace hextype
+
+// The reader's state over a file held in memory.
+struct HexSource {
+  const std::uint8_t* data = nullptr;
+  std::int32_t pos = 0;
+  std::int32_t end = 0;
+};
+
+// The bytes one line decodes to, in line order: count, offset high, offset low, type, data,
+// checksum. Sized for the longest valid record.
+struct HexRecord {
+  std::array<std::uint8_t, kMaxRecordBytes> bytes{};
+
+  std::uint8_t Count() const { return bytes[0]; }
+  std::uint16_t Offset() const { return static_cast<std::uint16_t>(bytes[1] << 8 | bytes[2]); }
+  std::uint8_t Type() const { return bytes[3]; }
+  const std::uint8_t* Data() const { return bytes.data() + 4; }
+  // The first two data bytes as one number, high byte first (the value of a type 02/04 record).
+  std::uint16_t Word() const { return static_cast<std::uint16_t>(bytes[4] << 8 | bytes[5]); }
+};
+
+// The process-wide file image (kFirmwareImageSize bytes, allocated once) and its reader state.
+std::uint8_t* FirmwareImage();
+HexSource& FirmwareSource();
+
+// Reads the file whole into the firmware image and sets FirmwareSource() to {image, 0, size}.
+// False when the file cannot be opened or read, or is larger than the image; a file that is too
+// large is refused before any of it is read, and messages (when given) gets a German line saying so.
+bool LoadFirmwareFile(const QString& path, TerminalSink* messages = nullptr);
+
+// Decodes the two characters at pos into value. The caller guarantees pos < end.
+// Returns 0, hexcode::kLineEnd (CR or LF where a pair would begin), 2 or 4.
+int ReadHexPair(HexSource& source, std::uint8_t& value);
+
+// Decodes the next line into record; count becomes the number of bytes decoded when the line is a
+// valid record (0 otherwise: only line ends left, or an error). Returns 0, 2, 4, 8 or
+// kInvalidRecord (0x200) for a line that is not a complete, valid record (a lone ':' included).
+// A last line without line end is decoded like any other.
+int ReadHexLine(HexSource& source, HexRecord& record, int& count);
+
+// Runs ReadHexLine over the whole source, writes "Prüfe Hex File", the first nine error codes and
+// "Anzahl Fehler: " to the terminal, leaves pos at 0 and returns the number of errors.
+int CheckHexFile(HexSource& source, HexRecord& record, TerminalSink& terminal);
+
+// Two's complement of the low 8 bits of the sum of count bytes.
+std::uint8_t RecordChecksum(const std::uint8_t* bytes, int count);
+
+}  // namespace lxa
