@@ -1,8 +1,193 @@
 #include "test_support.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QThread>
+#include <stdexcept>
+
 namespace lxa::test {
 
 QString BinDir() { return QStringLiteral(LXA_BIN_DIR); }
 QString SourceDir() { return QStringLiteral(LXA_SOURCE_DIR); }
+
+// ---------------------------------------------------------------------------------------------
+
+PtyPair::PtyPair() {
+  char name[256] = {};
+  if (::openpty(&master_, &slave_, name, nullptr, nullptr) != 0) {
+    throw std::runtime_error("openpty failed");
+  }
+  termios t{};
+  ::tcgetattr(slave_, &t);
+  ::cfmakeraw(&t);
+  ::tcsetattr(slave_, TCSANOW, &t);
+  ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+  path_ = QString::fromLocal8Bit(name);
+}
+
+PtyPair::~PtyPair() {
+  if (master_ >= 0) ::close(master_);
+  if (slave_ >= 0) ::close(slave_);
+}
+
+void PtyPair::Write(const QByteArray& bytes) {
+  qsizetype done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(master_, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+    if (n > 0) {
+      done += n;
+    } else {
+      pollfd p{master_, POLLOUT, 0};
+      ::poll(&p, 1, 100);
+    }
+  }
+}
+
+QByteArray PtyPair::Read(int count, int timeoutMs) {
+  QByteArray got;
+  QDeadlineTimer deadline(timeoutMs);
+  while (got.size() < count && !deadline.hasExpired()) {
+    pollfd p{master_, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(deadline.remainingTime())) <= 0) break;
+    char buffer[4096];
+    const ssize_t n = ::read(master_, buffer, std::min<qsizetype>(sizeof buffer, count - got.size()));
+    if (n <= 0) break;
+    got.append(buffer, n);
+  }
+  return got;
+}
+
+QByteArray PtyPair::ReadAll(int pauseMs) {
+  QByteArray got;
+  for (;;) {
+    pollfd p{master_, POLLIN, 0};
+    if (::poll(&p, 1, pauseMs) <= 0 || !(p.revents & POLLIN)) break;
+    char buffer[4096];
+    const ssize_t n = ::read(master_, buffer, sizeof buffer);
+    if (n <= 0) break;
+    got.append(buffer, n);
+  }
+  return got;
+}
+
+void PtyPair::HangUp() {
+  if (slave_ >= 0) ::close(slave_);
+  if (master_ >= 0) ::close(master_);
+  master_ = slave_ = -1;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void MemoryHost::AppendTerminal(const QString& text) {
+  std::lock_guard lock(mutex_);
+  terminal_ += text;
+  caretAtEnd_ = false;
+}
+void MemoryHost::AddTerminalLine(const QString& text) {
+  std::lock_guard lock(mutex_);
+  AddLineToText(terminal_, text);
+  caretAtEnd_ = false;
+}
+void MemoryHost::SetTerminalText(const QString& text) {
+  std::lock_guard lock(mutex_);
+  terminal_ = text;
+}
+QString MemoryHost::TerminalText() {
+  std::lock_guard lock(mutex_);
+  return terminal_;
+}
+void MemoryHost::CaretToEnd() {
+  std::lock_guard lock(mutex_);
+  caretAtEnd_ = true;
+}
+void MemoryHost::SetProgressRange(int, int) {}
+void MemoryHost::SetProgress(int position) {
+  std::lock_guard lock(mutex_);
+  progress_.push_back(position);
+}
+void MemoryHost::SetPollEnabled(bool enabled) {
+  std::lock_guard lock(mutex_);
+  poll_.push_back(enabled);
+}
+QString MemoryHost::FieldText(Field field) {
+  std::lock_guard lock(mutex_);
+  return fields_[static_cast<int>(field)];
+}
+int MemoryHost::SettingsIndex() {
+  std::lock_guard lock(mutex_);
+  return settingsIndex_;
+}
+void MemoryHost::SetField(Field field, const QString& text) {
+  std::lock_guard lock(mutex_);
+  fields_[static_cast<int>(field)] = text;
+}
+void MemoryHost::SetSettingsIndex(int index) {
+  std::lock_guard lock(mutex_);
+  settingsIndex_ = index;
+}
+std::vector<int> MemoryHost::ProgressHistory() {
+  std::lock_guard lock(mutex_);
+  return progress_;
+}
+std::vector<bool> MemoryHost::PollHistory() {
+  std::lock_guard lock(mutex_);
+  return poll_;
+}
+bool MemoryHost::CaretAtEnd() {
+  std::lock_guard lock(mutex_);
+  return caretAtEnd_;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+EmulatorProcess::EmulatorProcess(const QStringList& arguments) {
+  QStringList args{QStringLiteral("--link"), link(), QStringLiteral("--log"), logPath(),
+                   QStringLiteral("--capture"), capturePath()};
+  args += arguments;
+  process_.setProgram(BinDir() + QStringLiteral("/lxa-monitor-sim"));
+  process_.setArguments(args);
+  process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  process_.start();
+  if (!process_.waitForStarted(5000)) return;
+  // The first output line is the device path; the link exists from then on.
+  QDeadlineTimer deadline(5000);
+  while (!process_.canReadLine() && !deadline.hasExpired()) {
+    process_.waitForReadyRead(static_cast<int>(deadline.remainingTime()));
+  }
+  started_ = process_.canReadLine() && !process_.readLine().trimmed().isEmpty();
+}
+
+EmulatorProcess::~EmulatorProcess() { Stop(); }
+
+void EmulatorProcess::Stop() {
+  if (process_.state() != QProcess::NotRunning) {
+    process_.terminate();
+    if (!process_.waitForFinished(5000)) {
+      process_.kill();
+      process_.waitForFinished(2000);
+    }
+  }
+}
+
+QString EmulatorProcess::Log() const {
+  QFile file(logPath());
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QString::fromLatin1(file.readAll());
+}
+
+bool EmulatorProcess::WaitForLog(const QString& text, int timeoutMs) const {
+  QDeadlineTimer deadline(timeoutMs);
+  do {
+    if (Log().contains(text)) return true;
+    QThread::msleep(10);
+  } while (!deadline.hasExpired());
+  return false;
+}
 
 }  // namespace lxa::test

@@ -1,6 +1,16 @@
 #pragma once
-// Helpers shared by the tests.
+// Helpers shared by the tests: pseudo-terminal pairs, an in-memory window for jobs, and the
+// monitor emulator as a child process.
+#include <QByteArray>
+#include <QProcess>
 #include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "job_host.h"
 
 namespace lxa::test {
 
@@ -8,5 +18,84 @@ namespace lxa::test {
 QString BinDir();
 // Root of the source tree (for committed fixtures).
 QString SourceDir();
+
+// A pseudo-terminal pair: the code under test opens path(), the test plays the monitor on master.
+class PtyPair {
+ public:
+  PtyPair();
+  ~PtyPair();
+  PtyPair(const PtyPair&) = delete;
+  PtyPair& operator=(const PtyPair&) = delete;
+  QString path() const { return path_; }
+  int master() const { return master_; }
+  // A descriptor of the terminal side kept by the test, for reading its line settings.
+  int slave() const { return slave_; }
+  void Write(const QByteArray& bytes);
+  // Reads what the code under test sent, until count bytes came or timeoutMs passed.
+  QByteArray Read(int count, int timeoutMs = 2000);
+  // Everything that arrives until a pause of pauseMs.
+  QByteArray ReadAll(int pauseMs = 100);
+  // Closes the monitor's side: the terminal side sees a hang-up.
+  void HangUp();
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  QString path_;
+};
+
+// The window as a job sees it, in memory. Safe to use from a job thread.
+class MemoryHost : public JobHost {
+ public:
+  void AppendTerminal(const QString& text) override;
+  void AddTerminalLine(const QString& text) override;
+  void SetTerminalText(const QString& text) override;
+  QString TerminalText() override;
+  void CaretToEnd() override;
+  void RepaintTerminal() override {}
+  void SetProgressRange(int minimum, int maximum) override;
+  void SetProgress(int position) override;
+  void SetPollEnabled(bool enabled) override;
+  QString FieldText(Field field) override;
+  int SettingsIndex() override;
+
+  void SetField(Field field, const QString& text);
+  void SetSettingsIndex(int index);
+  std::vector<int> ProgressHistory();
+  std::vector<bool> PollHistory();
+  bool CaretAtEnd();
+
+ private:
+  std::mutex mutex_;
+  QString terminal_;
+  bool caretAtEnd_ = false;
+  std::vector<int> progress_;
+  std::vector<bool> poll_;
+  QString fields_[10];
+  int settingsIndex_ = -1;
+};
+
+// lxa-monitor-sim as a child process serving a pseudo-terminal linked at link().
+class EmulatorProcess {
+ public:
+  // Starts the emulator with the given extra arguments (--mode, --fault, ...); it logs to log().
+  explicit EmulatorProcess(const QStringList& arguments = {});
+  ~EmulatorProcess();
+  bool started() const { return started_; }
+  QString link() const { return dir_.filePath(QStringLiteral("monitor")); }
+  QString logPath() const { return dir_.filePath(QStringLiteral("monitor.log")); }
+  QString capturePath() const { return dir_.filePath(QStringLiteral("capture.bin")); }
+  QString dir() const { return dir_.path(); }
+  QString Log() const;
+  // Waits until the log holds a line containing text.
+  bool WaitForLog(const QString& text, int timeoutMs = 3000) const;
+  // Ends the emulator (SIGTERM) and waits for it.
+  void Stop();
+
+ private:
+  QTemporaryDir dir_;
+  QProcess process_;
+  bool started_ = false;
+};
 
 }  // namespace lxa::test

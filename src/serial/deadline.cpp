@@ -1,0 +1,30 @@
+#include "deadline.h"
+
+namespace lxa {
+
+namespace {
+std::int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             Deadline::Clock::now().time_since_epoch())
+      .count();
+}
+}  // namespace
+
+void Deadline::Arm(int milliseconds) {
+  deadline_ns_.store(NowNs() + std::int64_t{milliseconds} * 1'000'000, std::memory_order_relaxed);
+}
+
+bool Deadline::Expired() const { return NowNs() >= deadline_ns_.load(std::memory_order_relaxed); }
+
+int Deadline::RemainingMs() const {
+  const std::int64_t left = deadline_ns_.load(std::memory_order_relaxed) - NowNs();
+  if (left <= 0) return 0;
+  return static_cast<int>((left + 999'999) / 1'000'000);
+}
+
+Deadline& SharedDeadline() {
+  static Deadline shared;
+  return shared;
+}
+
+}  // namespace lxa

@@ -1,0 +1,298 @@
+// The port layer on real pseudo-terminals: the test plays the monitor on the master side.
+#include <gtest/gtest.h>
+#include <termios.h>
+
+#include <QElapsedTimer>
+#include <thread>
+
+#include "deadline.h"
+#include "serial_port.h"
+#include "test_support.h"
+
+namespace lxa {
+namespace {
+
+using test::MemoryHost;
+using test::PtyPair;
+
+class PortTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(OpenPort(port, pty.path(), 0, true)); }
+  void TearDown() override { ClosePort(port); }
+
+  // Runs the receiver with a fresh 1500 ms deadline on bytes the monitor sent beforehand.
+  bool Receive(const QByteArray& fromMonitor, ReceiveMode mode, int& lines, int wanted = 1,
+               int deadlineMs = 1500) {
+    pty.Write(fromMonitor);
+    ArmDeadline(SharedDeadline(), deadlineMs);
+    return ReceiveAnswers(port, host, mode, lines, wanted);
+  }
+
+  PtyPair pty;
+  SerialPort port;
+  MemoryHost host;
+};
+
+TEST(LineSettings, EntriesGiveSpeedParityAndRawMode) {
+  struct Case {
+    int index;
+    speed_t speed;
+    bool parity;
+  } cases[] = {{0, B115200, true}, {1, B460800, true}, {2, B115200, false}, {-1, B115200, true}};
+  for (const Case& c : cases) {
+    termios t{};
+    t.c_iflag = IXON | IXOFF | ICRNL | INPCK;
+    t.c_lflag = ICANON | ECHO;
+    t.c_cflag = CRTSCTS | HUPCL | CSTOPB;
+    ConfigureTermios(t, c.index);
+    SCOPED_TRACE(c.index);
+    EXPECT_EQ(cfgetospeed(&t), c.speed);
+    EXPECT_EQ(cfgetispeed(&t), c.speed);
+    EXPECT_EQ((t.c_cflag & PARENB) != 0, c.parity);
+    EXPECT_EQ(t.c_cflag & (CSIZE | CSTOPB | CRTSCTS | HUPCL | PARODD), static_cast<tcflag_t>(CS8));
+    EXPECT_TRUE(t.c_cflag & CLOCAL);
+    EXPECT_EQ(t.c_iflag & (IXON | IXOFF | IXANY | INPCK | PARMRK | ICRNL), 0u);
+    EXPECT_EQ(t.c_lflag & (ICANON | ECHO), 0u);
+    EXPECT_EQ(t.c_cc[VMIN], 0);
+    EXPECT_EQ(t.c_cc[VTIME], 0);
+  }
+}
+
+TEST(PortNames, NumberPathAndDeviceName) {
+  EXPECT_EQ(ReadPortNumber(QStringLiteral("  12abc")), 12);
+  EXPECT_EQ(ReadPortNumber(QStringLiteral("-3")), -3);
+  EXPECT_EQ(ReadPortNumber(QStringLiteral("abc")), 0);
+  EXPECT_EQ(DevicePath(QStringLiteral("1")), QStringLiteral("/dev/ttyS0"));
+  EXPECT_EQ(DevicePath(QStringLiteral("3")), QStringLiteral("/dev/ttyS2"));
+  EXPECT_EQ(DevicePath(QStringLiteral("/dev/ttyUSB0")), QStringLiteral("/dev/ttyUSB0"));
+  EXPECT_EQ(DevicePath(QStringLiteral("ttyACM1")), QStringLiteral("/dev/ttyACM1"));
+  EXPECT_EQ(DevicePath(QStringLiteral("serial/by-id/usb-FTDI-if00")),
+            QStringLiteral("/dev/serial/by-id/usb-FTDI-if00"));
+  EXPECT_EQ(DevicePath(QStringLiteral("0")), QString());
+  EXPECT_EQ(DevicePath(QStringLiteral("")), QString());
+  EXPECT_EQ(DevicePath(QStringLiteral("?")), QString());
+}
+
+TEST(NarrowText, ControlsDroppedWindows1252Kept) {
+  EXPECT_EQ(NarrowText(QStringLiteral("a\tb\r\nc")), QByteArray("abc"));
+  EXPECT_EQ(NarrowText(QStringLiteral("Grüße €")), QByteArray("Gr\xFC\xDF" "e \x80"));
+  // Characters the code page lacks become '?', never a control byte.
+  EXPECT_EQ(NarrowText(QStringLiteral("x\u0100\u4E2Dy")), QByteArray("x??y"));
+  EXPECT_EQ(MonitorText(QByteArray("\x80\xE4")), QStringLiteral("€ä"));
+}
+
+TEST(OpenPort, MissingDeviceReportsBothMessages) {
+  for (const QString& text : {QStringLiteral("/dev/does-not-exist"), QStringLiteral("xyz?"),
+                             QStringLiteral("250")}) {
+    SerialPort port;
+    MemoryHost host;
+    const StatusWord word = ReopenPort(port, host, text, 0);
+    EXPECT_EQ(word, status::kNoSuccessLine | status::kPortNotOpened | status::kSettingsNotSet);
+    EXPECT_EQ(host.TerminalText(),
+              QStringLiteral("Fehler: COM-Parameter konnten nicht gesetzt werden\r\n"
+                             "Fehler: COM Port konnte nicht geöffnet werden\r\n"));
+    EXPECT_FALSE(port.isOpen);
+    const char byte = 'x';
+    EXPECT_FALSE(WriteBytes(port, &byte, 1));
+  }
+}
+
+TEST(OpenPort, DeviceHeldByAnotherProgram) {
+  PtyPair pty;
+  SerialPort first, second;
+  ASSERT_TRUE(OpenPort(first, pty.path(), 0, true));
+  MemoryHost host;
+  ReopenPort(second, host, pty.path(), 0);
+  EXPECT_FALSE(second.isOpen);
+  EXPECT_TRUE(host.TerminalText().endsWith(
+      QStringLiteral("Fehler: %1 wird von einem anderen Programm benutzt\r\n").arg(pty.path())));
+  ClosePort(first);
+  EXPECT_TRUE(OpenPort(second, pty.path(), 0, true));
+  ClosePort(second);
+}
+
+TEST(OpenPort, SetsSpeedAndKeepsAnUnchangedDeviceOpen) {
+  PtyPair pty;
+  SerialPort port;
+  MemoryHost host;
+  EXPECT_EQ(ReopenPort(port, host, pty.path(), 1), status::kNoSuccessLine);
+  EXPECT_EQ(host.TerminalText(), QString());
+  termios t{};
+  tcgetattr(pty.slave(), &t);
+  EXPECT_EQ(cfgetospeed(&t), B460800);
+  const int handle = port.handle;
+  ReopenPort(port, host, pty.path(), 2);
+  EXPECT_EQ(port.handle, handle) << "same device: no close and reopen";
+  tcgetattr(pty.slave(), &t);
+  EXPECT_EQ(cfgetospeed(&t), B115200);
+  ClosePort(port);
+}
+
+TEST_F(PortTest, SendLineDropsControlsAndRefusesOverlongLines) {
+  EXPECT_TRUE(SendLine(port, QStringLiteral("Ver\tsion?")));
+  EXPECT_EQ(pty.Read(10), QByteArray("Version?\r\n"));
+
+  EXPECT_TRUE(SendLine(port, QString(249, QLatin1Char('a'))));
+  EXPECT_EQ(pty.Read(300, 300).size(), 251);
+
+  // 250 bytes after encoding: refused whole, with a message, nothing on the wire.
+  EXPECT_FALSE(SendLine(port, QString(248, QLatin1Char('a')) + QStringLiteral("€€"), &host));
+  EXPECT_EQ(pty.ReadAll(50), QByteArray());
+  EXPECT_TRUE(host.TerminalText().contains(QStringLiteral("250 Bytes")));
+}
+
+TEST_F(PortTest, WriteHexLine) {
+  const std::uint8_t bytes[] = {0x10, 0x00, 0xAB};
+  EXPECT_TRUE(WriteHexLine(port, bytes, 3));
+  EXPECT_EQ(pty.Read(9), QByteArray(":1000AB\r\n"));
+  std::uint8_t many[65] = {};
+  EXPECT_FALSE(WriteHexLine(port, many, 65));
+}
+
+TEST_F(PortTest, ReceiveAnswersLineEndsAndErrorBytes) {
+  struct Case {
+    QByteArray fromMonitor;
+    QString shown;
+    int lines;
+    bool result;
+  } cases[] = {
+      {"OK\r\n", QStringLiteral("OK\r\n"), 1, true},
+      {"\x0E", QStringLiteral("ERR_NACK"), 0, false},
+      {"\xFB", QStringLiteral("ûERR_WRONGLINEFORMAT"), 0, false},
+      {"\xF3", QStringLiteral("ó"), 0, false},
+      {"A\x03", QStringLiteral("A"), 1, true},          // ETX ends a line, and is not shown
+      {"B\x0A\xFA", QStringLiteral("B\núERR_WRONGCRC"), 1, false},  // both take effect
+      {"\xFF\x01\x11x\n", QStringLiteral("x\n"), 1, true},      // 0xFF and controls not shown
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown.toStdString());
+    host.SetTerminalText(QString());
+    int lines = -1;
+    EXPECT_EQ(Receive(c.fromMonitor, ReceiveMode::CountLineEnds, lines), c.result);
+    EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(host.TerminalText(), c.shown);
+  }
+}
+
+TEST_F(PortTest, CarriageReturnAloneIsNoLineEnd) {
+  int lines = -1;
+  EXPECT_TRUE(Receive("OK\r", ReceiveMode::CountLineEnds, lines, 1, 150));
+  EXPECT_EQ(lines, 0);
+  EXPECT_EQ(host.TerminalText(), QStringLiteral("OK\r"));
+}
+
+TEST_F(PortTest, CountReadsWaitsThroughXoffUntilXon) {
+  std::thread monitor([&] {
+    pty.Write("\x13" "busy");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    pty.Write("\x11" "go");
+  });
+  int lines = -1;
+  ArmDeadline(SharedDeadline(), 1500);
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_TRUE(ReceiveAnswers(port, host, ReceiveMode::CountReads, lines, 1));
+  monitor.join();
+  EXPECT_GE(clock.elapsed(), 250);
+  EXPECT_EQ(lines, 1);
+  EXPECT_EQ(host.TerminalText(), QStringLiteral("busygo"));
+  // XON moved the shared deadline to 1500 ms after its arrival.
+  EXPECT_FALSE(DeadlineExpired(SharedDeadline()));
+  EXPECT_GT(SharedDeadline().RemainingMs(), 1000);
+}
+
+TEST_F(PortTest, CountReadsTakesOnePassWithoutXoff) {
+  int lines = -1;
+  EXPECT_TRUE(Receive("abc", ReceiveMode::CountReads, lines));
+  EXPECT_EQ(lines, 1);
+  EXPECT_EQ(host.TerminalText(), QStringLiteral("abc"));
+}
+
+TEST_F(PortTest, DrainDiscardsAndLeavesLinesAlone) {
+  pty.Write(QByteArray(1000, 'z'));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  int lines = 77;
+  EXPECT_TRUE(ReceiveAnswers(port, host, ReceiveMode::Drain, lines, 1));
+  EXPECT_EQ(lines, 77);
+  EXPECT_EQ(host.TerminalText(), QString());
+  std::uint8_t b;
+  EXPECT_EQ(ReadSome(port, &b, 1), 0u);
+}
+
+TEST_F(PortTest, ReadAvailableGathersUntilAPause) {
+  std::thread monitor([&] {
+    for (int i = 0; i < 5; ++i) {
+      pty.Write(QByteArray(1, static_cast<char>('0' + i)));
+      std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    }
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ArmDeadline(SharedDeadline(), 1);
+  QByteArray got;
+  EXPECT_TRUE(ReadAvailable(port, got));
+  monitor.join();
+  EXPECT_EQ(got, QByteArray("01234"));
+  ArmDeadline(SharedDeadline(), 1);
+  EXPECT_FALSE(ReadAvailable(port, got));
+  EXPECT_EQ(got, QByteArray());
+}
+
+TEST(ClosedPort, EverythingReturnsAtOnce) {
+  SerialPort port;
+  MemoryHost host;
+  int lines = 5;
+  ArmDeadline(SharedDeadline(), 1500);
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_TRUE(ReceiveAnswers(port, host, ReceiveMode::CountLineEnds, lines, 1));
+  EXPECT_EQ(lines, 0);
+  EXPECT_TRUE(ReceiveAnswers(port, host, ReceiveMode::CountReads, lines, 1));
+  EXPECT_EQ(lines, 0);
+  EXPECT_LT(clock.elapsed(), 1000);
+  QByteArray got("x");
+  EXPECT_FALSE(ReadAvailable(port, got));
+  EXPECT_TRUE(got.isEmpty());
+  EXPECT_FALSE(SendLine(port, QStringLiteral("a")));
+  const std::uint8_t b = 1;
+  EXPECT_FALSE(WriteHexLine(port, &b, 1));
+}
+
+TEST_F(PortTest, VanishedDeviceEndsWaitsAndClosesThePort) {
+  std::thread monitor([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    pty.HangUp();
+  });
+  int lines = -1;
+  ArmDeadline(SharedDeadline(), 5000);
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_TRUE(ReceiveAnswers(port, host, ReceiveMode::CountLineEnds, lines, 1));
+  monitor.join();
+  EXPECT_LT(clock.elapsed(), 3000);
+  EXPECT_EQ(lines, 0);
+  EXPECT_FALSE(port.isOpen);
+  EXPECT_FALSE(SendLine(port, QStringLiteral("x")));
+}
+
+TEST_F(PortTest, StopSignalEndsAWaitAndRefusesWrites) {
+  StopSignal stop;
+  port.stop = &stop;
+  std::thread closer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    stop.Raise();
+  });
+  int lines = -1;
+  ArmDeadline(SharedDeadline(), 5000);
+  QElapsedTimer clock;
+  clock.start();
+  ReceiveAnswers(port, host, ReceiveMode::CountLineEnds, lines, 1);
+  closer.join();
+  EXPECT_LT(clock.elapsed(), 3000);
+  EXPECT_FALSE(SendLine(port, QStringLiteral("x")));
+  stop.Clear();
+  EXPECT_TRUE(SendLine(port, QStringLiteral("x")));
+  port.stop = nullptr;
+}
+
+}  // namespace
+}  // namespace lxa

@@ -1,0 +1,396 @@
+// lxa-monitor-sim: the monitor at the other end of a pseudo-terminal.
+//
+//   lxa-monitor-sim --link PATH [--mode monitor|isp] [--baud N] [--image-out FILE] [--log FILE]
+//                   [--capture FILE] [--files text|binary] [--fault WHAT]...
+//
+// Creates a pseudo-terminal, links PATH to it, prints the device path as its first output line and
+// serves until SIGTERM or SIGINT; then writes --image-out and removes the link.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "sim.h"
+
+namespace lxa::sim {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Options {
+  std::string link;
+  std::string mode = "monitor";
+  long baud = 0;
+  std::string imageOut;
+  std::string log;
+  std::string capture;
+  std::vector<std::string> modeOptions;
+  std::vector<Fault> faults;
+};
+
+[[noreturn]] void Usage(const std::string& why) {
+  std::cerr << "lxa-monitor-sim: " << why << "\n"
+            << "usage: lxa-monitor-sim --link PATH [--mode monitor|isp] [--baud N] [--image-out FILE]\n"
+            << "                       [--log FILE] [--capture FILE] [--files text|binary] [--fault WHAT]...\n";
+  std::exit(2);
+}
+
+Options ParseOptions(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) Usage(arg + " needs a value");
+      return argv[++i];
+    };
+    if (arg == "--link") o.link = value();
+    else if (arg == "--mode") o.mode = value();
+    else if (arg == "--baud") o.baud = std::strtol(value().c_str(), nullptr, 10);
+    else if (arg == "--image-out") o.imageOut = value();
+    else if (arg == "--log") o.log = value();
+    else if (arg == "--capture") o.capture = value();
+    else if (arg == "--files") o.modeOptions.push_back("files=" + value());
+    else if (arg == "--fault") {
+      const std::string text = value();
+      auto fault = ParseFault(text);
+      if (!fault) Usage("unknown fault: " + text);
+      o.faults.push_back(*fault);
+    } else {
+      Usage("unknown option: " + arg);
+    }
+  }
+  if (o.link.empty()) Usage("--link is required");
+  if (o.mode != "monitor" && o.mode != "isp") Usage("unknown mode: " + o.mode);
+  if (o.baud < 0) Usage("bad --baud");
+  return o;
+}
+
+std::string DescribeLine(const termios& t) {
+  static const std::pair<speed_t, long> kSpeeds[] = {
+      {B9600, 9600},     {B19200, 19200},   {B38400, 38400},   {B57600, 57600},
+      {B115200, 115200}, {B230400, 230400}, {B460800, 460800}, {B921600, 921600}};
+  long baud = 0;
+  const speed_t s = cfgetospeed(&t);
+  for (auto [constant, value] : kSpeeds) {
+    if (constant == s) baud = value;
+  }
+  int bits = 5;
+  switch (t.c_cflag & CSIZE) {
+    case CS6: bits = 6; break;
+    case CS7: bits = 7; break;
+    case CS8: bits = 8; break;
+    default: break;
+  }
+  const char parity = !(t.c_cflag & PARENB) ? 'N' : (t.c_cflag & PARODD) ? 'O' : 'E';
+  return std::to_string(baud) + " " + std::to_string(bits) + parity +
+         ((t.c_cflag & CSTOPB) ? "2" : "1");
+}
+
+class Emulator final : public Link {
+ public:
+  explicit Emulator(Options options) : o_(std::move(options)) {}
+
+  int Run();
+
+  void Send(const Bytes& bytes) override {
+    if (silent_ || master_ < 0) return;
+    ++answers_;
+    Log("tx: " + EscapeBytes(bytes.data(), bytes.size()));
+    out_.insert(out_.end(), bytes.begin(), bytes.end());
+    if (const Fault* f = FaultAt("garbage", answers_)) {
+      (void)f;
+      std::mt19937 random(static_cast<unsigned>(answers_));
+      Bytes junk(64);
+      for (auto& b : junk) b = static_cast<std::uint8_t>(random());
+      junk[0] = 0x00;
+      junk[1] = 0x80;
+      junk[2] = 0xFF;
+      Log("fault: garbage after answer " + std::to_string(answers_));
+      out_.insert(out_.end(), junk.begin(), junk.end());
+    }
+    if (FaultAt("silence", answers_)) {
+      Log("fault: silent after answer " + std::to_string(answers_));
+      silent_ = true;
+    }
+    if (FaultAt("hangup", answers_)) hangupPending_ = true;
+  }
+
+  void Log(const std::string& line) override {
+    if (!log_) return;
+    std::fprintf(log_, "%s\n", line.c_str());
+    std::fflush(log_);
+  }
+
+  void StartTimer(int ms) override { timerAt_ = Clock::now() + std::chrono::milliseconds(ms); }
+
+  const std::vector<Fault>& Faults() const override { return o_.faults; }
+
+ private:
+  bool OpenPty();
+  void CheckLineSettings();
+  void Flush();
+  void Receive();
+  void HangUp();
+  // Seconds one character takes on the line, 0 when not paced.
+  double CharacterTime() const {
+    if (o_.baud <= 0) return 0;
+    return (parity_ ? 11.0 : 10.0) / static_cast<double>(o_.baud);
+  }
+
+  Options o_;
+  std::unique_ptr<Mode> mode_;
+  FILE* log_ = nullptr;
+  FILE* capture_ = nullptr;
+  int master_ = -1;
+  int slave_ = -1;  // kept open so that the line settings the host sets can be read back
+  std::string device_;
+  std::string lastLine_;
+  bool parity_ = false;
+  bool silent_ = false;
+  bool hangupPending_ = false;
+  long answers_ = 0;
+  std::deque<std::uint8_t> out_;
+  Clock::time_point nextOut_ = Clock::now();
+  Clock::time_point nextIn_ = Clock::now();
+  std::optional<Clock::time_point> timerAt_;
+};
+
+bool Emulator::OpenPty() {
+  master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return false;
+  const char* name = ptsname(master_);
+  if (!name) return false;
+  device_ = name;
+  slave_ = open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (slave_ < 0) return false;
+  // A serial line has no echo and no line editing: start raw, as a real port would be.
+  termios t{};
+  tcgetattr(slave_, &t);
+  cfmakeraw(&t);
+  cfsetispeed(&t, B115200);
+  cfsetospeed(&t, B115200);
+  tcsetattr(slave_, TCSANOW, &t);
+  return true;
+}
+
+void Emulator::CheckLineSettings() {
+  if (slave_ < 0) return;
+  termios t{};
+  if (tcgetattr(slave_, &t) != 0) return;
+  const std::string line = DescribeLine(t);
+  if (line != lastLine_) {
+    lastLine_ = line;
+    parity_ = (t.c_cflag & PARENB) != 0;
+    Log("line: " + line);
+  }
+}
+
+void Emulator::Flush() {
+  if (master_ < 0) return;
+  const auto now = Clock::now();
+  while (!out_.empty()) {
+    std::size_t allowed = out_.size();
+    if (CharacterTime() > 0) {
+      if (now < nextOut_) return;
+      allowed = 1;
+    }
+    std::uint8_t chunk[4096];
+    const std::size_t n = std::min({allowed, sizeof chunk, out_.size()});
+    std::copy_n(out_.begin(), n, chunk);
+    const ssize_t w = write(master_, chunk, n);
+    if (w <= 0) return;  // the pty's buffer is full; poll() says when it drains
+    out_.erase(out_.begin(), out_.begin() + w);
+    if (CharacterTime() > 0) {
+      nextOut_ = std::max(nextOut_, now) +
+                 std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(CharacterTime() * w));
+    }
+  }
+}
+
+void Emulator::Receive() {
+  std::uint8_t buffer[4096];
+  std::size_t max = sizeof buffer;
+  const auto now = Clock::now();
+  if (CharacterTime() > 0) {
+    if (now < nextIn_) return;
+    max = 16;  // take a few characters at a time, at the line's rate
+  }
+  const ssize_t n = read(master_, buffer, max);
+  if (n <= 0) return;
+  if (CharacterTime() > 0) {
+    nextIn_ = std::max(nextIn_, now) +
+              std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(CharacterTime() * n));
+  }
+  if (capture_) {
+    std::fwrite(buffer, 1, static_cast<std::size_t>(n), capture_);
+    std::fflush(capture_);
+  }
+  Log("rx: " + EscapeBytes(buffer, static_cast<std::size_t>(n)));
+  if (silent_) return;
+  mode_->OnBytes(buffer, static_cast<std::size_t>(n));
+}
+
+void Emulator::HangUp() {
+  Log("fault: hang-up");
+  if (master_ >= 0) close(master_);
+  if (slave_ >= 0) close(slave_);
+  master_ = slave_ = -1;
+  out_.clear();
+}
+
+int Emulator::Run() {
+  if (!o_.log.empty()) {
+    log_ = std::fopen(o_.log.c_str(), "a");
+    if (!log_) Usage("cannot open log " + o_.log);
+  }
+  if (!o_.capture.empty()) {
+    capture_ = std::fopen(o_.capture.c_str(), "ab");
+    if (!capture_) Usage("cannot open capture " + o_.capture);
+  }
+  if (!OpenPty()) {
+    std::perror("lxa-monitor-sim: pseudo-terminal");
+    return 1;
+  }
+  unlink(o_.link.c_str());
+  if (symlink(device_.c_str(), o_.link.c_str()) != 0) {
+    std::perror(("lxa-monitor-sim: link " + o_.link).c_str());
+    return 1;
+  }
+  mode_ = o_.mode == "isp" ? MakeIspMode(*this, o_.modeOptions) : MakeMonitorMode(*this, o_.modeOptions);
+  if (!mode_) {
+    std::cerr << "lxa-monitor-sim: mode " << o_.mode << " is not available\n";
+    unlink(o_.link.c_str());
+    return 1;
+  }
+  Log("start: " + device_ + " mode " + o_.mode);
+  CheckLineSettings();
+  std::cout << device_ << std::endl;
+
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGINT);
+  sigprocmask(SIG_BLOCK, &signals, nullptr);
+  const int sigfd = signalfd(-1, &signals, SFD_CLOEXEC);
+
+  for (;;) {
+    if (hangupPending_ && out_.empty()) {
+      hangupPending_ = false;
+      HangUp();
+    }
+    // Wake at least every 20 ms to notice new line settings; sooner for paced output and timers.
+    auto now = Clock::now();
+    int timeout = 20;
+    auto until = [&](Clock::time_point t) {
+      const auto ms = std::chrono::ceil<std::chrono::milliseconds>(t - now).count();
+      timeout = std::clamp(static_cast<int>(ms), 0, timeout);
+    };
+    if (timerAt_) until(*timerAt_);
+    if (!out_.empty() && CharacterTime() > 0) until(nextOut_);
+    if (CharacterTime() > 0 && nextIn_ > now) until(nextIn_);
+    const bool canRead = master_ >= 0 && !(CharacterTime() > 0 && nextIn_ > now);
+    pollfd fds[2] = {{sigfd, POLLIN, 0},
+                     {master_, static_cast<short>((canRead ? POLLIN : 0) |
+                                                  (!out_.empty() && master_ >= 0 ? POLLOUT : 0)),
+                      0}};
+    const int r = poll(fds, 2, timeout);
+    if (r < 0 && errno != EINTR) break;
+    if (fds[0].revents & POLLIN) break;
+    CheckLineSettings();
+    if (master_ >= 0 && (fds[1].revents & POLLIN)) Receive();
+    if (timerAt_ && Clock::now() >= *timerAt_) {
+      timerAt_.reset();
+      mode_->OnTimer();
+    }
+    Flush();
+  }
+
+  Log("stop");
+  if (!o_.imageOut.empty()) {
+    const Bytes image = mode_->Image();
+    std::ofstream out(o_.imageOut, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  }
+  unlink(o_.link.c_str());
+  if (log_) std::fclose(log_);
+  if (capture_) std::fclose(capture_);
+  return 0;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+std::optional<Fault> ParseFault(const std::string& text) {
+  static const char* kNames[] = {"silence", "hangup", "error", "resend", "rc", "xoff", "garbage"};
+  Fault f;
+  std::string rest = text;
+  if (const auto at = rest.find('@'); at != std::string::npos) {
+    char* end = nullptr;
+    f.at = std::strtol(rest.c_str() + at + 1, &end, 0);
+    if (*end != '\0' || f.at < 0) return std::nullopt;
+    rest.resize(at);
+  }
+  if (const auto eq = rest.find('='); eq != std::string::npos) {
+    char* end = nullptr;
+    f.value = std::strtol(rest.c_str() + eq + 1, &end, 0);
+    if (*end != '\0') return std::nullopt;
+    rest.resize(eq);
+  }
+  f.name = rest;
+  if (std::none_of(std::begin(kNames), std::end(kNames), [&](const char* n) { return f.name == n; })) {
+    return std::nullopt;
+  }
+  return f;
+}
+
+const Fault* Link::FaultAt(const std::string& name, long n) const {
+  for (const Fault& f : Faults()) {
+    if (f.name == name && f.at == n) return &f;
+  }
+  return nullptr;
+}
+
+std::string EscapeBytes(const std::uint8_t* data, std::size_t count) {
+  std::string s;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint8_t b = data[i];
+    switch (b) {
+      case '\r': s += "\\r"; break;
+      case '\n': s += "\\n"; break;
+      case '\t': s += "\\t"; break;
+      case '\\': s += "\\\\"; break;
+      default:
+        if (b >= 0x20 && b <= 0x7E) {
+          s += static_cast<char>(b);
+        } else {
+          char hex[5];
+          std::snprintf(hex, sizeof hex, "\\x%02X", b);
+          s += hex;
+        }
+    }
+  }
+  return s;
+}
+
+}  // namespace lxa::sim
+
+int main(int argc, char** argv) {
+  lxa::sim::Emulator emulator(lxa::sim::ParseOptions(argc, argv));
+  return emulator.Run();
+}
