@@ -1,0 +1,127 @@
+// lxa-kvc: the picture conversion without a window, for firmware builds and batch jobs.
+//   lxa-kvc INPUT.bmp [--out-dir DIR]    writes kvc_B.c, kvc_B.kvc and kvc_B.bmp
+//   lxa-kvc --decode FILE.kvc OUT.bmp     turns a .kvc file back into a 24-bit bitmap
+// Messages go to standard error; the exit status is 0 only when every file was written.
+#include <QCoreApplication>
+#include <QImage>
+#include <QSaveFile>
+#include <QStringList>
+#include <cstdio>
+
+#include "kvc_files.h"
+#include "kvc_stream.h"
+#include "picture_conversion.h"
+
+namespace {
+
+void PrintLine(const QString& text) {
+  const QByteArray bytes = text.toLocal8Bit();
+  std::fprintf(stderr, "%s\n", bytes.constData());
+}
+
+class StderrHost : public lxa::ConversionHost {
+ public:
+  void AddTerminalLine(const QString& text) override { PrintLine(text); }
+  void RepaintTerminal() override {}
+  void SetProgressRange(int, int) override {}
+  void SetProgress(int) override {}
+  void ShowPicture(const QImage&) override {}
+  void ReportToolkitError(const QString& message) override {
+    PrintLine(QStringLiteral("Fehler: ") + message);
+  }
+};
+
+int Usage() {
+  PrintLine(QStringLiteral("Aufruf: lxa-kvc BILD.bmp [--out-dir VERZEICHNIS]\n"
+                           "        lxa-kvc --decode DATEI.kvc AUSGABE.bmp"));
+  return 2;
+}
+
+QString DecodeFailure(const lxa::KvcDecodeResult& result) {
+  const QString where = QStringLiteral(" an Stelle %1").arg(result.position);
+  switch (result.status) {
+    case lxa::KvcDecodeStatus::UnknownMarker:
+      return QStringLiteral("Fehler: unbekannte Kennung 0x%1")
+                 .arg(result.marker, 2, 16, QLatin1Char('0')) +
+             where;
+    case lxa::KvcDecodeStatus::LineBeforeHeader:
+      return QStringLiteral("Fehler: Bildzeile vor dem Kopfsatz") + where;
+    case lxa::KvcDecodeStatus::Truncated:
+      return QStringLiteral("Fehler: Datensatz abgeschnitten") + where;
+    case lxa::KvcDecodeStatus::Ok:
+      break;
+  }
+  return {};
+}
+
+int Decode(const QString& input, const QString& output) {
+  QString error;
+  const std::optional<QByteArray> bytes = lxa::ReadKvcBinary(input, &error);
+  if (!bytes) {
+    PrintLine(error);
+    return 1;
+  }
+  const std::span<const std::uint8_t> stream(reinterpret_cast<const std::uint8_t*>(bytes->data()),
+                                             static_cast<std::size_t>(bytes->size()));
+  const std::optional<lxa::KvcHeader> header = lxa::ReadKvcHeader(stream);
+  if (!header || !header->magicOk) {
+    PrintLine(QStringLiteral("Fehler: kein KVC-Bild: ") + input);
+    return 1;
+  }
+  // The same bound the bitmap reader applies (256 MB of 32-bit pixels).
+  constexpr qint64 kMaxPixels = qint64{256} * 1024 * 1024 / 4;
+  if (qint64{header->width} * header->height > kMaxPixels) {
+    PrintLine(QStringLiteral("Fehler: Bild zu groß: %1 x %2").arg(header->width).arg(header->height));
+    return 1;
+  }
+  QImage surface(header->width, header->height, QImage::Format_RGB32);
+  if (header->width > 0 && header->height > 0 && surface.isNull()) {
+    PrintLine(QStringLiteral("Fehler: zu wenig Speicher"));
+    return 1;
+  }
+  surface.fill(Qt::black);
+  const lxa::KvcDecodeResult result = lxa::DecodeKvcStream(stream, surface);
+  if (result.status != lxa::KvcDecodeStatus::Ok) {
+    PrintLine(DecodeFailure(result));
+    return 1;
+  }
+  PrintLine(QStringLiteral("Erzeuge: ") + output);
+  QSaveFile file(output);
+  if (surface.isNull() || !file.open(QIODevice::WriteOnly) || !surface.save(&file, "BMP") ||
+      !file.commit()) {
+    PrintLine(QStringLiteral("Fehler: Datei konnte nicht geschrieben werden: ") + output);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QStringList args = app.arguments();
+  args.removeFirst();
+
+  if (!args.isEmpty() && args.first() == QStringLiteral("--decode")) {
+    if (args.size() != 3) return Usage();
+    return Decode(args[1], args[2]);
+  }
+
+  QString input;
+  QString outDir;
+  for (qsizetype i = 0; i < args.size(); ++i) {
+    if (args[i] == QStringLiteral("--out-dir")) {
+      if (i + 1 >= args.size() || !outDir.isEmpty()) return Usage();
+      outDir = args[++i];
+      if (outDir.isEmpty()) return Usage();
+    } else if (args[i].startsWith(QStringLiteral("--")) || !input.isEmpty()) {
+      return Usage();
+    } else {
+      input = args[i];
+    }
+  }
+  if (input.isEmpty()) return Usage();
+
+  StderrHost host;
+  return lxa::ConvertPicture(input, host, outDir) ? 0 : 1;
+}
