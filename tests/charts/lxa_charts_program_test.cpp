@@ -1,0 +1,57 @@
+// lxa-charts DIR writes every drawn chart as DIR/<name>.png, the same pixels RenderCharts draws.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "charts.h"
+#include "gui_app.h"
+#include "test_support.h"
+
+namespace lxa {
+namespace {
+
+int RunCharts(const QStringList& args) {
+  QProcess p;
+  p.start(test::BinDir() + "/lxa-charts", args);
+  if (!p.waitForFinished(60000)) return -1;
+  return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+TEST(LxaChartsProgram, WritesTheTenDrawnChartsAsPng) {
+  test::EnsureGuiApplication();
+  QTemporaryDir tmp;
+  ASSERT_TRUE(tmp.isValid());
+  const QString out = tmp.filePath("charts/sub");  // created on demand
+  ASSERT_EQ(RunCharts({out}), 0);
+
+  const ChartSet charts = RenderCharts();
+  const QStringList files = QDir(out).entryList({"*.png"}, QDir::Files);
+  EXPECT_EQ(files.size(), 10);
+  for (const Chart& chart : charts.All()) {
+    const QString path = QDir(out).filePath(QString::fromLatin1(ChartName(chart.id)) + ".png");
+    if (chart.bitmap.isNull()) {
+      EXPECT_FALSE(QFile::exists(path)) << ChartName(chart.id);
+      continue;
+    }
+    const QImage written(path);
+    ASSERT_FALSE(written.isNull()) << ChartName(chart.id);
+    EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32), chart.bitmap) << ChartName(chart.id);
+  }
+}
+
+TEST(LxaChartsProgram, UsageAndUnwritableDirectory) {
+  EXPECT_EQ(RunCharts({}), 2);
+  EXPECT_EQ(RunCharts({"a", "b"}), 2);
+  QTemporaryDir tmp;
+  ASSERT_TRUE(tmp.isValid());
+  QFile file(tmp.filePath("plain-file"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  EXPECT_EQ(RunCharts({tmp.filePath("plain-file")}), 1);  // a file where the folder should be
+}
+
+}  // namespace
+}  // namespace lxa
