@@ -136,9 +136,13 @@ bool IsPseudoTerminal(int fd) {
 
 }  // namespace
 
+SerialPort::~SerialPort() { ClosePort(*this); }
+
 void ClosePort(SerialPort& port) {
-  if (port.isOpen && port.handle >= 0) ::close(port.handle);
-  if (!port.isOpen && port.handle >= 0) ::close(port.handle);
+  if (port.handle >= 0) {
+    ::ioctl(port.handle, TIOCNXCL);  // the exclusive flag outlives the descriptor otherwise
+    ::close(port.handle);
+  }
   port.handle = -1;
   port.isOpen = false;
   port.appliedSettings = -2;

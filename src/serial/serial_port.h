@@ -37,6 +37,11 @@ class StopSignal {
 enum class OpenFailure { None, NoDevice, NotFound, PermissionDenied, Busy, NotATerminal, Other };
 
 struct SerialPort {
+  SerialPort() = default;
+  ~SerialPort();
+  SerialPort(const SerialPort&) = delete;
+  SerialPort& operator=(const SerialPort&) = delete;
+
   int handle = -1;        // file descriptor; not valid after a failed open
   int portNumber = 0;     // the number n of COMn, as last read from the port field
   bool isOpen = false;    // set only by a complete OpenPort; reads and writes do nothing while clear

@@ -8,9 +8,14 @@
 #include <QTemporaryDir>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <vector>
 
 #include "job_host.h"
+
+// Readable failure messages for Qt strings.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QByteArray& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace lxa::test {
 

@@ -178,12 +178,13 @@ bool Emulator::OpenPty() {
   device_ = name;
   slave_ = open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (slave_ < 0) return false;
-  // A serial line has no echo and no line editing: start raw, as a real port would be.
+  // A serial line has no echo and no line editing: start raw at 9600 baud, as a port fresh from
+  // the driver would be, so that the host's own settings show in the log as a change.
   termios t{};
   tcgetattr(slave_, &t);
   cfmakeraw(&t);
-  cfsetispeed(&t, B115200);
-  cfsetospeed(&t, B115200);
+  cfsetispeed(&t, B9600);
+  cfsetospeed(&t, B9600);
   tcsetattr(slave_, TCSANOW, &t);
   return true;
 }

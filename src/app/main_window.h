@@ -1,0 +1,159 @@
+#pragma once
+// The main window: port and firmware fields, the three update buttons, the progress bar, the
+// terminal with its buttons, the six send-file slots and the hidden picture control.
+// Its handlers are thin: they reopen the port, start jobs, or hand over to the terminal, file
+// sending and picture conversion. Jobs reach it only through the JobHost it implements, carried
+// over to its thread by a ThreadBridge.
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+#include <array>
+#include <functional>
+
+#include "job_host.h"
+#include "job_runner.h"
+#include "serial_port.h"
+#include "settings.h"
+#include "thread_bridge.h"
+
+namespace lxa {
+
+// The frame round the picture control; empty until the control is revealed.
+class TPaintBox : public QWidget {
+  Q_OBJECT
+ public:
+  using QWidget::QWidget;
+  bool framed = false;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
+
+// A picture scaled to fit, keeping its proportions, that reports clicks.
+class TImage : public QLabel {
+  Q_OBJECT
+ public:
+  using QLabel::QLabel;
+  void SetPicture(const QImage& picture);
+
+ signals:
+  void clicked();
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QPixmap picture_;
+};
+
+class TForm7 : public QWidget, public JobHost {
+  Q_OBJECT
+ public:
+  // settingsFile: where the settings are read from and written to (normally SettingsFilePath()).
+  explicit TForm7(const QString& settingsFile = SettingsFilePath(), QWidget* parent = nullptr);
+  ~TForm7() override;
+
+  // JobHost, on the window's thread.
+  void AppendTerminal(const QString& text) override;
+  void AddTerminalLine(const QString& text) override;
+  void SetTerminalText(const QString& text) override;
+  QString TerminalText() override;
+  void CaretToEnd() override;
+  void RepaintTerminal() override;
+  void SetProgressRange(int minimum, int maximum) override;
+  void SetProgress(int position) override;
+  void SetPollEnabled(bool enabled) override;
+  QString FieldText(Field field) override;
+  int SettingsIndex() override;
+
+  // The chooser of files behind the dialogs; tests replace it. It gets the dialog's filter and
+  // returns the chosen path or an empty text.
+  std::function<QString(const QString& filter)> chooseOpenFile;
+
+  SerialPort& Port() { return port_; }
+  JobRunner& Runner() { return runner_; }
+  // The window's side of the jobs: what a job calls goes through here.
+  JobHost& JobSide() { return bridge_; }
+
+  // Controls, by their object names.
+  QLabel* Label1;
+  QLineEdit* editComNr;
+  QLabel* Label3;
+  QComboBox* editCOMSettings;
+  QLabel* Label2;
+  QLineEdit* editFirmwareFile;
+  QLabel* Label8;
+  QLineEdit* editFWfileRealterm;
+  QLabel* Label7;
+  QLineEdit* editFWfileBootLoader;
+  QPushButton* btnUpdate;
+  QPushButton* Button1;
+  QPushButton* Button2;
+  QProgressBar* ProgressBar1;
+  TPaintBox* PaintBox1;
+  TImage* Image1;
+  QPlainTextEdit* txMemo;
+  QPushButton* Button3;
+  QPushButton* Button4;
+  QPushButton* Button5;
+  QPlainTextEdit* OutputWindow;
+  std::array<QLineEdit*, 6> editSendFile;
+  std::array<QPushButton*, 6> sendFileButton;  // Button6 ... Button11
+  QFileDialog* OpenDialog1;
+  QFileDialog* SaveDialog1;
+  QTimer* Timer1;
+
+ public slots:
+  void editComNrExit();
+  void editComNrDblClick();
+  void editComNrKeyDown(int key);
+  void editComNrChange();
+  void editCOMSettingsChange();
+  void editCOMSettingsDblClick();
+  void editFirmwareFileDblClick();
+  void editFWfileRealtermDblClick();
+  void editFWfileRealtermKeyDown(int key);
+  void editFWfileBootLoaderDblClick();
+  void editFWfileBootLoaderKeyDown(int key);
+  void btnUpdateClick();
+  void Button1Click();
+  void Button2Click();
+  void Button3Click();
+  void Button4Click();
+  void Button5Click();
+  void OutputWindowKeyDown(int key);
+  void Timer1Timer();
+  void SendFileClick(int slot);          // Button6Click ... Button11Click
+  void editSendFileDblClick(int slot);   // editSendFile1DblClick ... editSendFile6DblClick
+  void Image1Click();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void FormClose();
+  void ReopenPort();
+  void ChooseHexFile(QLineEdit* edit);
+  SettingsValues CurrentSettings() const;
+  void ApplySettings(const SettingsValues& values);
+
+  QString settingsFile_;
+  SerialPort port_;
+  ThreadBridge bridge_;
+  JobRunner runner_;
+  // The chosen entry of editCOMSettings; -1 while none is chosen or the user typed a text.
+  int settingsIndex_ = -1;
+  // A port change that came while a job ran; done when the job has finished.
+  bool reopenPending_ = false;
+  bool closed_ = false;
+};
+
+}  // namespace lxa

@@ -1,0 +1,349 @@
+// The main window under the offscreen platform, driven with QTest events, with real settings files
+// in a temporary folder, real pseudo-terminals and the monitor emulator.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+#include <future>
+
+#include "deadline.h"
+#include "main_window.h"
+#include "settings.h"
+#include "test_support.h"
+
+namespace lxa {
+namespace {
+
+const QString kInitial = QStringLiteral("Output & Terminal Window\r\n");
+const QString kPortMessages = QStringLiteral(
+    "Fehler: COM-Parameter konnten nicht gesetzt werden\r\n"
+    "Fehler: COM Port konnte nicht geöffnet werden\r\n");
+
+class WindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!qApp) {
+      static int argc = 1;
+      static char name[] = "main_window_test";
+      static char* argv[] = {name, nullptr};
+      new QApplication(argc, argv);
+    }
+  }
+
+  QString SettingsFile() const { return dir.filePath(QStringLiteral("KALVORENTISK/VRN1.0.json")); }
+
+  // Writes a settings file with the given members (key path -> value), each under its own path.
+  void StoreSettings(const QList<QPair<QString, QJsonValue>>& members) {
+    QJsonObject root;
+    for (const auto& [path, value] : members) root.insert(path, QJsonObject{{path, value}});
+    WriteSettingsText(QJsonDocument(root).toJson());
+  }
+  void WriteSettingsText(const QByteArray& text) {
+    QDir().mkpath(dir.filePath(QStringLiteral("KALVORENTISK")));
+    QFile f(SettingsFile());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+  }
+  QJsonObject StoredSettings() {
+    QFile f(SettingsFile());
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return QJsonDocument::fromJson(f.readAll()).object();
+  }
+  QJsonValue Stored(int code, int n = 0) {
+    const QString path = SettingPath(code, n);
+    return StoredSettings().value(path).toObject().value(path);
+  }
+  std::unique_ptr<TForm7> Open() {
+    auto form = std::make_unique<TForm7>(SettingsFile());
+    form->show();
+    form->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    return form;
+  }
+  static bool WaitIdle(TForm7& form, int timeoutMs = 5000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (form.Runner().IsJobRunning() && clock.elapsed() < timeoutMs) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    QCoreApplication::processEvents();
+    return !form.Runner().IsJobRunning();
+  }
+
+  QTemporaryDir dir;
+};
+
+TEST_F(WindowTest, ControlsStandWhereTheyBelong) {
+  StoreSettings({{SettingPath(kComNo), QStringLiteral("/dev/does-not-exist")}});
+  auto form = Open();
+  EXPECT_EQ(form->objectName(), QStringLiteral("Form7"));
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("KALVORENTISK - VRN1.2 LXA Service Tool"));
+  EXPECT_EQ(form->size(), QSize(736, 730));
+  struct Control {
+    const char* name;
+    QRect geometry;
+    const char* caption;
+  } controls[] = {
+      {"editComNr", {152, 16, 65, 21}, nullptr},
+      {"editCOMSettings", {304, 16, 161, 21}, nullptr},
+      {"editFirmwareFile", {152, 43, 313, 21}, nullptr},
+      {"editFWfileRealterm", {152, 70, 313, 21}, nullptr},
+      {"editFWfileBootLoader", {152, 97, 313, 21}, nullptr},
+      {"btnUpdate", {20, 124, 141, 51}, "Update (VRN)"},
+      {"Button1", {167, 124, 141, 51}, "Update (Realterm)"},
+      {"Button2", {314, 124, 151, 51}, "Update (Bootloader)"},
+      {"ProgressBar1", {20, 181, 445, 17}, nullptr},
+      {"PaintBox1", {471, 8, 257, 159}, nullptr},
+      {"Image1", {480, 16, 241, 141}, nullptr},
+      {"Button3", {480, 173, 75, 25}, "Load Terminal"},
+      {"Button4", {561, 173, 75, 25}, "Save Terminal"},
+      {"Button5", {642, 173, 75, 25}, "Send Terminal"},
+      {"OutputWindow", {20, 204, 709, 373}, nullptr},
+      {"editSendFile3", {19, 655, 278, 21}, nullptr},
+      {"Button8", {305, 655, 75, 21}, "Send File 3"},
+      {"editSendFile6", {400, 655, 248, 21}, nullptr},
+      {"Button11", {654, 655, 75, 21}, "Send File 6"},
+  };
+  for (const Control& c : controls) {
+    auto* w = form->findChild<QWidget*>(QString::fromLatin1(c.name));
+    ASSERT_NE(w, nullptr) << c.name;
+    EXPECT_EQ(w->geometry(), c.geometry) << c.name;
+    if (c.caption) {
+      EXPECT_EQ(static_cast<QPushButton*>(w)->text(), QString::fromUtf8(c.caption));
+    }
+  }
+  EXPECT_FALSE(form->Image1->isVisible());
+  EXPECT_FALSE(form->txMemo->isVisible());
+  EXPECT_TRUE(form->Timer1->isActive());
+  EXPECT_EQ(form->Timer1->interval(), 100);
+}
+
+TEST_F(WindowTest, FirstStartAndAMissingDevice) {
+  auto fresh = Open();  // nothing stored
+  EXPECT_EQ(fresh->editComNr->text(), QStringLiteral("1"));
+  EXPECT_EQ(fresh->editCOMSettings->currentText(), QStringLiteral("115200,8,E,1"));
+  EXPECT_EQ(fresh->SettingsIndex(), -1);
+  EXPECT_TRUE(fresh->editFWfileRealterm->text().isEmpty());
+  EXPECT_TRUE(fresh->editSendFile[0]->text().isEmpty());
+  EXPECT_TRUE(fresh->TerminalText().startsWith(kInitial));
+  fresh.reset();
+
+  StoreSettings({{SettingPath(kComNo), QStringLiteral("/dev/does-not-exist")}});
+  auto form = Open();
+  EXPECT_EQ(form->TerminalText(), kInitial + kPortMessages);
+}
+
+TEST_F(WindowTest, SettingsSurviveARestart) {
+  test::PtyPair pty;
+  {
+    auto form = Open();
+    form->editComNr->setText(QStringLiteral("3"));
+    form->editCOMSettings->setCurrentIndex(1);
+    emit form->editCOMSettings->activated(1);
+    form->editFWfileBootLoader->setText(QStringLiteral("/tmp/ä b.hex"));
+    form->editSendFile[5]->setText(QStringLiteral("/tmp/six.txt"));
+    form->close();
+  }
+  const QJsonObject stored = StoredSettings();
+  EXPECT_EQ(stored.size(), 12);
+  for (const QString& path : stored.keys()) {
+    EXPECT_EQ(stored.value(path).toObject().keys(), QStringList{path});
+  }
+  EXPECT_EQ(Stored(kComNo), QJsonValue(QStringLiteral("3")));
+  EXPECT_EQ(Stored(kComSetting), QJsonValue(1));
+  EXPECT_EQ(Stored(kRegistryAccessCheck), QJsonValue(1));
+  {
+    auto form = Open();
+    EXPECT_EQ(form->editComNr->text(), QStringLiteral("3"));
+    EXPECT_EQ(form->SettingsIndex(), 1);
+    EXPECT_EQ(form->editCOMSettings->currentText(), QStringLiteral("460800,8,E,1"));
+    EXPECT_EQ(form->editFWfileBootLoader->text(), QStringLiteral("/tmp/ä b.hex"));
+    EXPECT_EQ(form->editSendFile[5]->text(), QStringLiteral("/tmp/six.txt"));
+    EXPECT_EQ(form->Port().device, QStringLiteral("/dev/ttyS2"));
+    // No entry chosen and a typed port text are stored and restored as they are.
+    form->editComNr->setText(QStringLiteral("COM x"));
+    form->editCOMSettings->lineEdit()->setFocus();
+    QTest::keyClicks(form->editCOMSettings->lineEdit(), QStringLiteral("9"));
+    EXPECT_EQ(form->SettingsIndex(), -1);
+    form->close();
+  }
+  EXPECT_EQ(Stored(kComSetting), QJsonValue(-1));
+  auto form = Open();
+  EXPECT_EQ(form->SettingsIndex(), -1);
+  EXPECT_EQ(form->editComNr->text(), QStringLiteral("COM x"));
+}
+
+TEST_F(WindowTest, BadSettingsAreReportedAndMendedByTheNextSave) {
+  struct Case {
+    QByteArray file;
+    QString line;
+  } cases[] = {
+      {"{\"\\\\KALVORENTISK\\\\VRN1.0\\\\COMNO\": {\"\\\\KALVORENTISK\\\\VRN1.0\\\\COMNO\": 7},"
+       " \"\\\\KALVORENTISK\\\\VRN1.0\\\\COMSETTING\": {\"\\\\KALVORENTISK\\\\VRN1.0\\\\COMSETTING\": \"1\"}}",
+       QStringLiteral("Fehler: Einstellung \\KALVORENTISK\\VRN1.0\\COMNO hat keinen gültigen Wert – der "
+                      "Anfangswert bleibt")},
+      {"{\"\\\\KALVORENTISK\\\\VRN1.0\\\\COMSETTING\": {}}",
+       QStringLiteral("Fehler: Einstellung \\KALVORENTISK\\VRN1.0\\COMSETTING hat keinen gültigen Wert")},
+      {"{\"\\\\KALVORENTISK\\\\VRN1.0\\\\COMNO\": {\"\\\\KALVO", QStringLiteral("kann nicht gelesen werden")},
+      {"not json at all", QStringLiteral("kann nicht gelesen werden")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file.toStdString());
+    WriteSettingsText(c.file);
+    {
+      auto form = Open();
+      EXPECT_TRUE(form->TerminalText().contains(c.line)) << form->TerminalText().toStdString();
+      EXPECT_TRUE(form->TerminalText().startsWith(kInitial));
+      EXPECT_EQ(form->editComNr->text(), QStringLiteral("1"));
+      EXPECT_EQ(form->SettingsIndex(), -1);
+      form->close();
+    }
+    EXPECT_EQ(Stored(kComNo), QJsonValue(QStringLiteral("1")));
+    EXPECT_EQ(Stored(kComSetting), QJsonValue(-1));
+  }
+  // A key without its value empties a path field.
+  StoreSettings({{SettingPath(kFwFile), QJsonValue()}});
+  QJsonObject root = StoredSettings();
+  root.insert(SettingPath(kFwFile), QJsonObject());
+  WriteSettingsText(QJsonDocument(root).toJson());
+  auto form = Open();
+  EXPECT_TRUE(form->editFirmwareFile->text().isEmpty());
+}
+
+TEST_F(WindowTest, FirmwareFieldsEnterAndDoubleClick) {
+  auto form = Open();
+  form->editFirmwareFile->setText(QStringLiteral("/fw/app.hex"));
+  QTest::keyClick(form->editFWfileRealterm, Qt::Key_Return);
+  EXPECT_EQ(form->editFWfileRealterm->text(), QStringLiteral("/fw/app.hex"));
+  form->editFWfileBootLoader->setText(QStringLiteral("/fw/boot.hex"));
+  QTest::keyClick(form->editFWfileBootLoader, Qt::Key_Enter, Qt::ShiftModifier);
+  EXPECT_EQ(form->editFWfileBootLoader->text(), QStringLiteral("/fw/boot.hex"));
+
+  QString filterSeen;
+  form->chooseOpenFile = [&](const QString& filter) {
+    filterSeen = filter;
+    return QString();  // cancelled
+  };
+  QTest::mouseDClick(form->editFWfileBootLoader, Qt::LeftButton);
+  EXPECT_TRUE(form->editFWfileBootLoader->text().isEmpty());
+  EXPECT_TRUE(filterSeen.contains(QStringLiteral("*.HEX")));
+  QTemporaryDir files;
+  const QString chosen = files.filePath(QStringLiteral("x.HEX"));
+  QFile(chosen).open(QIODevice::WriteOnly);
+  form->chooseOpenFile = [&](const QString&) { return chosen; };
+  QTest::mouseDClick(form->editFirmwareFile, Qt::LeftButton);
+  EXPECT_EQ(form->editFirmwareFile->text(), chosen);
+}
+
+TEST_F(WindowTest, TypingDoesNotReopenEnterAndLeavingDo) {
+  test::PtyPair first, second;
+  StoreSettings({{SettingPath(kComNo), first.path()}});
+  auto form = Open();
+  EXPECT_EQ(form->Port().device, first.path());
+  form->editComNr->setFocus();
+  form->editComNr->selectAll();
+  QTest::keyClicks(form->editComNr, second.path());
+  EXPECT_EQ(form->Port().device, first.path());
+  QTest::keyClick(form->editComNr, Qt::Key_Return);
+  EXPECT_EQ(form->Port().device, second.path());
+  EXPECT_TRUE(form->Port().isOpen);
+  form->editComNr->setText(first.path());
+  form->editFirmwareFile->setFocus();  // leaving the field
+  QApplication::processEvents();
+  EXPECT_EQ(form->Port().device, first.path());
+}
+
+TEST_F(WindowTest, PortChangesWaitForARunningJob) {
+  test::PtyPair first, second;
+  StoreSettings({{SettingPath(kComNo), first.path()}});
+  auto form = Open();
+  std::promise<void> release;
+  auto released = release.get_future().share();
+  form->Runner().SetJob(job::kLegacyDownload, [released](JobContext& job) {
+    const StatusWord word = BeginJob(job) | status::kNoSuccessLine;
+    released.wait();
+    EndJob(job, word);
+  });
+  QTest::mouseClick(form->Button1, Qt::LeftButton);
+  ASSERT_TRUE(form->Runner().IsJobRunning());
+  form->editComNr->setText(second.path());
+  QTest::keyClick(form->editComNr, Qt::Key_Return);
+  EXPECT_EQ(form->Port().device, first.path()) << "no reopen under a running job";
+  release.set_value();
+  ASSERT_TRUE(WaitIdle(*form));
+  QApplication::processEvents();
+  EXPECT_EQ(form->Port().device, second.path());
+  EXPECT_EQ(form->TerminalText(), kInitial);
+}
+
+TEST_F(WindowTest, ClosingStopsARunningJobAndSavesTheSettings) {
+  test::PtyPair pty;  // a monitor that never answers
+  StoreSettings({{SettingPath(kComNo), pty.path()}});
+  auto form = Open();
+  form->Runner().SetJob(job::kApplicationDownload, [](JobContext& job) {
+    StatusWord word = BeginJob(job) | status::kNoSuccessLine;
+    job.host.SetTerminalText(QString());
+    SendLine(job.port, QStringLiteral("LoadFWVRN?"));
+    for (int i = 0; i < 10; ++i) {  // would take 15 s without a stop
+      ArmDeadline(SharedDeadline(), 1500);
+      int lines = 0;
+      ReceiveAnswers(job.port, job.host, ReceiveMode::CountLineEnds, lines, 1);
+      if (lines < 1) word |= status::kTimeout;
+    }
+    EndJob(job, word);
+  });
+  QTest::mouseClick(form->btnUpdate, Qt::LeftButton);
+  // The job's window calls need this thread: keep the events going while waiting for its line.
+  QByteArray sent;
+  QElapsedTimer waited;
+  waited.start();
+  while (sent.size() < 12 && waited.elapsed() < 5000) {
+    QApplication::processEvents(QEventLoop::AllEvents, 5);
+    sent += pty.Read(12 - static_cast<int>(sent.size()), 5);
+  }
+  ASSERT_EQ(sent, QByteArray("LoadFWVRN?\r\n"));
+  QApplication::processEvents();
+  form->editComNr->setText(QStringLiteral("7"));
+  QElapsedTimer clock;
+  clock.start();
+  form->close();
+  EXPECT_LT(clock.elapsed(), 1500);
+  EXPECT_EQ(form->Runner().State(), JobState::Idle);
+  QApplication::processEvents();
+  EXPECT_FALSE(form->TerminalText().contains(QStringLiteral("Zeitüberschreitung")));
+  EXPECT_EQ(Stored(kComNo), QJsonValue(QStringLiteral("7")));
+}
+
+TEST_F(WindowTest, TerminalOperations) {
+  StoreSettings({{SettingPath(kComNo), QStringLiteral("/dev/does-not-exist")}});
+  auto form = Open();
+  form->SetTerminalText(QString());
+  form->AddTerminalLine(QStringLiteral("a"));
+  form->AddTerminalLine(QStringLiteral("b"));
+  form->AppendTerminal(QStringLiteral("c\r\n"));
+  form->AddTerminalLine(QStringLiteral("d"));
+  EXPECT_EQ(form->TerminalText(), QStringLiteral("a\r\nb\r\nc\r\nd\r\n"));
+  form->CaretToEnd();
+  EXPECT_TRUE(form->OutputWindow->textCursor().atEnd());
+  EXPECT_FALSE(form->OutputWindow->textCursor().hasSelection());
+}
+
+TEST_F(WindowTest, ToolSetsTheEntrysLineSettingsOnTheEmulator) {
+  test::EmulatorProcess emulator;
+  ASSERT_TRUE(emulator.started());
+  for (const auto& [entry, line] : {std::pair{1, "line: 460800 8"}, std::pair{2, "line: 115200 8N1"}}) {
+    StoreSettings({{SettingPath(kComNo), emulator.link()}, {SettingPath(kComSetting), entry}});
+    auto form = Open();
+    EXPECT_EQ(form->TerminalText(), kInitial);
+    EXPECT_TRUE(emulator.WaitForLog(QString::fromLatin1(line))) << line;
+    form->close();
+  }
+}
+
+}  // namespace
+}  // namespace lxa

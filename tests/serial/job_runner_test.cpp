@@ -1,0 +1,169 @@
+// The job runner and its frame, with a trivial job against a pseudo-terminal and the emulator.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <atomic>
+#include <future>
+#include <system_error>
+
+#include "deadline.h"
+#include "job_runner.h"
+#include "test_support.h"
+#include "thread_bridge.h"
+
+namespace lxa {
+namespace {
+
+using test::MemoryHost;
+
+// The trivial job: frame, one command line, one answer line, report.
+void AskVersionJob(JobContext& job) {
+  StatusWord word = BeginJob(job) | status::kNoSuccessLine;
+  int ignored = 0;
+  ReceiveAnswers(job.port, job.host, ReceiveMode::Drain, ignored, 0);
+  if (!SendLine(job.port, QStringLiteral("Version?"))) word |= status::kWriteIncomplete;
+  ArmDeadline(SharedDeadline(), 1500);
+  int lines = 0;
+  if (!ReceiveAnswers(job.port, job.host, ReceiveMode::CountLineEnds, lines, 1)) {
+    word |= status::kErrorByte;
+  }
+  if (lines < 1) word |= status::kTimeout;
+  EndJob(job, word);
+}
+
+bool WaitFinished(JobRunner& runner, int timeoutMs = 5000) {
+  QElapsedTimer clock;
+  clock.start();
+  while (runner.IsJobRunning() && clock.elapsed() < timeoutMs) QThread::msleep(5);
+  return !runner.IsJobRunning();
+}
+
+TEST(JobRunner, RunsTheFrameAgainstTheEmulator) {
+  test::EmulatorProcess emulator;
+  ASSERT_TRUE(emulator.started());
+  SerialPort port;
+  MemoryHost host;
+  host.SetField(Field::PortNumber, emulator.link());
+  host.SetSettingsIndex(1);
+  JobRunner runner(port, host);
+  runner.InitJobs();
+  runner.SetJob(job::kApplicationDownload, AskVersionJob);
+  ASSERT_TRUE(runner.StartJob(job::kApplicationDownload));
+  ASSERT_TRUE(WaitFinished(runner));
+  EXPECT_EQ(runner.State(), JobState::Finished);
+  EXPECT_EQ(host.TerminalText(), QStringLiteral("Version=0\n"));
+  EXPECT_EQ(host.PollHistory(), (std::vector<bool>{false, true}));
+  // The emulator saw the line settings of entry 1 (a pseudo-terminal keeps no parity).
+  EXPECT_TRUE(emulator.WaitForLog(QStringLiteral("line: 460800 8")));
+  EXPECT_TRUE(emulator.Log().contains(QStringLiteral("rx: Version?\\r\\n")));
+  runner.StopJob();
+}
+
+TEST(JobRunner, OneJobAtATimeAndTheParameterIsTakenAtTheStart) {
+  SerialPort port;
+  MemoryHost host;
+  JobRunner runner(port, host);
+  runner.InitJobs();
+  EXPECT_EQ(runner.Parameter(), 1);
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<int> runs{0};
+  std::atomic<int> seen{-1};
+  runner.SetJob(job::kSendFile, [&](JobContext& job) {
+    ++runs;
+    released.wait();
+    seen = job.parameter;
+  });
+  runner.SetParameter(3);
+  ASSERT_TRUE(runner.StartJob(job::kSendFile));
+  runner.SetParameter(5);  // a second button: the word changes, the request is dropped
+  EXPECT_FALSE(runner.StartJob(job::kSendFile));
+  EXPECT_TRUE(runner.IsJobRunning());
+  release.set_value();
+  ASSERT_TRUE(WaitFinished(runner));
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(seen, 3);
+  // After a finished job the next request starts at once.
+  EXPECT_TRUE(runner.StartJob(job::kSendFile));
+  ASSERT_TRUE(WaitFinished(runner));
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(seen, 5);
+}
+
+TEST(JobRunner, StopEndsAWaitingJobWithoutAReport) {
+  test::PtyPair pty;  // a monitor that never answers
+  SerialPort port;
+  MemoryHost host;
+  host.SetField(Field::PortNumber, pty.path());
+  JobRunner runner(port, host);
+  runner.SetJob(job::kApplicationDownload, AskVersionJob);
+  ASSERT_TRUE(runner.StartJob(job::kApplicationDownload));
+  ASSERT_EQ(pty.Read(10), QByteArray("Version?\r\n"));
+  QElapsedTimer clock;
+  clock.start();
+  runner.StopJob();
+  EXPECT_LT(clock.elapsed(), 1000) << "the job ends at its wait, not at its deadline";
+  EXPECT_EQ(runner.State(), JobState::Idle);
+}
+
+class RefusingRunner : public JobRunner {
+ public:
+  using JobRunner::JobRunner;
+
+ protected:
+  std::jthread Launch(std::function<void(std::stop_token)>) override {
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+  }
+};
+
+TEST(JobRunner, ARefusedThreadIsReportedAndTheRunnerStaysIdle) {
+  SerialPort port;
+  MemoryHost host;
+  RefusingRunner runner(port, host);
+  runner.SetJob(job::kSendTerminal, [](JobContext&) {});
+  EXPECT_FALSE(runner.StartJob(job::kSendTerminal));
+  EXPECT_EQ(runner.State(), JobState::Idle);
+  EXPECT_TRUE(host.TerminalText().startsWith(QStringLiteral("Fehler: Der Auftrag konnte nicht gestartet werden")));
+}
+
+TEST(JobProgress, SetsOnlyChangedPercentages) {
+  MemoryHost host;
+  Progress progress(host);
+  progress.Start();
+  for (long long done : {10, 20, 150, 990, 1000}) progress.Update(done, 1000);
+  EXPECT_EQ(host.ProgressHistory(), (std::vector<int>{0, 1, 2, 15, 99, 100}));
+}
+
+// The bridge carries calls to the window thread in order, and gives way when cancelled.
+TEST(ThreadBridge, CallsRunOnTheWindowThreadInOrder) {
+  int argc = 0;
+  QCoreApplication app(argc, nullptr);
+  QObject window;
+  MemoryHost target;
+  ThreadBridge bridge(&window, target);
+  std::atomic<bool> done{false};
+  std::thread job([&] {
+    for (int i = 0; i < 50; ++i) bridge.AppendTerminal(QString::number(i % 10));
+    bridge.AddTerminalLine(QStringLiteral("end"));
+    done = true;
+  });
+  QElapsedTimer clock;
+  clock.start();
+  while (!done && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  job.join();
+  EXPECT_EQ(target.TerminalText(), QString(QStringLiteral("0123456789")).repeated(5) +
+                                       QStringLiteral("\r\nend"));
+
+  // Cancelled while the job waits for a window that is busy: the call returns untouched.
+  std::thread blocked([&] { bridge.SetTerminalText(QStringLiteral("late")); });
+  QThread::msleep(50);
+  bridge.Cancel();
+  blocked.join();
+  QCoreApplication::processEvents();
+  EXPECT_NE(target.TerminalText(), QStringLiteral("late"));
+}
+
+}  // namespace
+}  // namespace lxa
