@@ -111,7 +111,8 @@ std::string FormatItemValue(const ParameterStore& store, int item) {
     case kind::kTwoDigits:
       return Printf("%02d", v);
     case kind::kHex:
-      return Printf("0x%04x", static_cast<unsigned>(v));
+      // The 16 bits of the field, also for a negative whole word ("0xffff", not "0xffffffff").
+      return Printf("0x%04x", static_cast<unsigned>(static_cast<std::uint16_t>(v)));
     case kind::kPlainList:
       return ListText(d->list, v);
     case kind::kNamedList:
