@@ -1,17 +1,8 @@
 #pragma once
-// The chart texts need fonts, hence a QGuiApplication; tests create one on first use and keep it
-// for the rest of the run.
-#include <QGuiApplication>
-
+// The chart texts need fonts, hence a QGuiApplication: tests create one on first use; it lives
+// until all tests of the binary have run (gui_app.cpp).
 namespace lxa::test {
 
-inline void EnsureGuiApplication() {
-  if (QGuiApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "charts-test";
-  static char* argv[] = {name, nullptr};
-  static QGuiApplication* app = new QGuiApplication(argc, argv);
-  (void)app;
-}
+void EnsureGuiApplication();
 
 }  // namespace lxa::test
