@@ -37,7 +37,28 @@ const Row* RowOfKey(std::span<const Row> table, int list, std::int32_t key) {
   return &table[last];
 }
 
+template <class Row>
+std::span<const Row> RowsOf(std::span<const Row> table, int list) {
+  const std::size_t first = FirstRowOf(table, list);
+  if (first == table.size() || ListNumber(table[first].list) != list) return {};
+  std::size_t end = first;
+  while (end < table.size() && ListNumber(table[end].list) == list) ++end;
+  return table.subspan(first, end - first);
+}
+
 }  // namespace
+
+std::span<const ListRow> PlainListRowsOf(int list) {
+  return RowsOf(std::span<const ListRow>(kPlainListRows), list);
+}
+
+std::span<const NamedListRow> NamedListRowsOf(int list) {
+  return RowsOf(std::span<const NamedListRow>(kNamedListRows), list);
+}
+
+const char* NamedRowText(const ParameterStore& store, const NamedListRow& row) {
+  return row.textEntry != 0 ? store.TextOfEntry(row.textEntry) : row.text;
+}
 
 std::size_t FindListRow(std::span<const ListRow> table, int list) { return FirstRowOf(table, list); }
 
@@ -52,9 +73,7 @@ const char* ListText(int list, std::int32_t key) {
 
 const char* NamedListText(const ParameterStore& store, int list, std::int32_t key) {
   const NamedListRow* row = RowOfKey(std::span<const NamedListRow>(kNamedListRows), list, key);
-  if (row == nullptr) return kNotFound;
-  if (row->textEntry != 0) return store.TextOfEntry(row->textEntry);
-  return row->text;
+  return row != nullptr ? NamedRowText(store, *row) : kNotFound;
 }
 
 }  // namespace lxa::menu

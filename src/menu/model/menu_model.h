@@ -176,6 +176,13 @@ extern const std::array<NamedListRow, kNamedListRowCount> kNamedListRows;
 std::size_t FindListRow(std::span<const ListRow> table, int list);
 std::size_t FindListRow(std::span<const NamedListRow> table, int list);
 
+// The rows of list `list` in table order (the menu's order of choices); empty when the table has
+// no such list.
+std::span<const ListRow> PlainListRowsOf(int list);
+std::span<const NamedListRow> NamedListRowsOf(int list);
+// What a named row shows: its text entry's buffer from `store` when it has one, else its own text.
+const char* NamedRowText(const ParameterStore& store, const NamedListRow& row);
+
 // Text of `key` in list `list` of the plain table: the row with that key, else the list's last
 // row, or "NOTFOUND" for a list the table does not hold.
 const char* ListText(int list, std::int32_t key);

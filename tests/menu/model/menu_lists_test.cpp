@@ -66,6 +66,23 @@ TEST_F(MenuLists, NamedListTextsShowTheEditableNames) {
   EXPECT_STREQ(NamedListText(store, 14, 13), "Kamera");
 }
 
+TEST_F(MenuLists, RowsOfAListInMenuOrder) {
+  const auto format = PlainListRowsOf(17);
+  ASSERT_EQ(format.size(), 7u);
+  EXPECT_EQ(format.front().key, 2);
+  EXPECT_EQ(format.back().key, 5);
+  EXPECT_EQ(PlainListRowsOf(85).size(), 11u);
+  EXPECT_TRUE(PlainListRowsOf(9).empty());
+  EXPECT_TRUE(PlainListRowsOf(86).size() == 1u);
+
+  const auto inputs = NamedListRowsOf(14);
+  ASSERT_EQ(inputs.size(), 20u);
+  EXPECT_STREQ(NamedRowText(store, inputs.back()), "Testbild");
+  EXPECT_STREQ(NamedRowText(store, NamedListRowsOf(77)[8]), "NTSC");
+  EXPECT_EQ(NamedListRowsOf(11).size(), 73u);
+  EXPECT_TRUE(NamedListRowsOf(12).empty());
+}
+
 TEST(FindListRow, FirstRowEndRowOrTableEnd) {
   EXPECT_EQ(FindListRow(kPlainListRows, 10), 0u);
   EXPECT_EQ(FindListRow(kPlainListRows, 12), 27u);
