@@ -65,8 +65,10 @@ bool WriteAll(const QString& path, const QByteArray& bytes) {
   return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-quint32 U32(const QByteArray& b, int offset) { return qFromLittleEndian<quint32>(b.constData() + offset); }
-quint16 U16(const QByteArray& b, int offset) { return qFromLittleEndian<quint16>(b.constData() + offset); }
+quint16 U16(const QByteArray& b, int offset) {
+  return static_cast<quint8>(b.at(offset)) | static_cast<quint8>(b.at(offset + 1)) << 8;
+}
+quint32 U32(const QByteArray& b, int offset) { return U16(b, offset) | quint32{U16(b, offset + 2)} << 16; }
 
 // Turns an uncompressed bottom-up BMP into a top-down one: negative height, lines reversed.
 QByteArray TopDown(const QByteArray& bmp) {
