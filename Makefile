@@ -5,6 +5,9 @@ SANITIZE ?=
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
+# ThreadSanitizer does not see inside Debian's Qt libraries; their own races are suppressed.
+export TSAN_OPTIONS ?= suppressions=$(CURDIR)/tests/tsan.supp halt_on_error=1
+
 .PHONY: deps configure build run test bench clean
 
 deps:
