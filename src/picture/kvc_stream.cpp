@@ -9,6 +9,10 @@ KvcPicture KvcPictureOf(const QImage& image) {
   if (image.isNull()) return picture;
   picture.width = image.width();
   picture.height = image.height();
+  // Any other layout gives a view without pixels, which the encoder refuses.
+  if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32) {
+    return picture;
+  }
   picture.pixels = reinterpret_cast<const std::uint32_t*>(image.constBits());
   picture.stride = image.bytesPerLine() / 4;
   return picture;

@@ -59,7 +59,8 @@ struct KvcPicture {
   std::ptrdiff_t stride = 0;
 };
 
-// A view of a Format_RGB32 or Format_ARGB32 image (the image must outlive the view).
+// A view of a Format_RGB32 or Format_ARGB32 image (the image must outlive the view); for any
+// other format the view has no pixels and the encoder refuses it.
 KvcPicture KvcPictureOf(const QImage& image);
 
 // The encoder's work areas: three line lists of kKvcMaxWidth 32-bit entries and the stream area of

@@ -65,6 +65,21 @@ QImage Logo(int width = 40, int height = 5) {
   });
 }
 
+// A one-line 32-bit BMP with an alpha mask (BITMAPV4HEADER), as image editors write it.
+QByteArray Bmp32WithAlpha(const QRgb* pixels, int width) {
+  QByteArray bmp("BM");
+  auto u32 = [&](quint32 v) { for (int i = 0; i < 4; ++i) bmp.append(static_cast<char>(v >> (8 * i))); };
+  auto u16 = [&](quint16 v) { for (int i = 0; i < 2; ++i) bmp.append(static_cast<char>(v >> (8 * i))); };
+  const quint32 offset = 14 + 108;
+  u32(offset + 4 * width); u32(0); u32(offset);
+  u32(108); u32(width); u32(1); u16(1); u16(32); u32(3 /* bit fields */); u32(4 * width);
+  u32(2835); u32(2835); u32(0); u32(0);
+  u32(0x00FF0000); u32(0x0000FF00); u32(0x000000FF); u32(0xFF000000); u32(0x73524742 /* sRGB */);
+  bmp.append(QByteArray(48, '\0'));  // end points and gamma
+  for (int x = 0; x < width; ++x) u32(pixels[x]);
+  return bmp;
+}
+
 Bytes ExpectedStream(const QImage& picture) { return test::Encode(picture); }
 
 TEST(SplitPicturePath, DirectoryAndCompleteBaseName) {
@@ -152,6 +167,23 @@ TEST(ConvertPicture, PreviewIs24BitWhateverTheSource) {
   ASSERT_TRUE(ConvertPicture(source, host));
   EXPECT_TRUE(host.events.contains(QStringLiteral("range 0 0")));
   EXPECT_EQ(BmpBitsPerPixel(dir.filePath(QStringLiteral("kvc_pal.bmp"))), 24);
+
+  // A 32-bit source with an alpha channel: each pixel counts with its colour, alpha ignored (not
+  // blended onto black).
+  const QRgb pixels[3] = {qRgba(255, 0, 0, 0), qRgba(0, 255, 0, 128), qRgba(0, 0, 255, 255)};
+  const QString alphaSource = dir.filePath(QStringLiteral("alpha.bmp"));
+  {
+    QFile file(alphaSource);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(Bmp32WithAlpha(pixels, 3));
+  }
+  RecordingHost alphaHost;
+  ASSERT_TRUE(ConvertPicture(alphaSource, alphaHost)) << alphaHost.errors.join(' ').toStdString();
+  const auto stream = ReadKvcBinary(dir.filePath(QStringLiteral("kvc_alpha.kvc")), nullptr);
+  ASSERT_TRUE(stream);
+  EXPECT_EQ(Bytes(stream->begin(), stream->end()),
+            test::Encode(test::LineOfRuns({{qRgb(255, 0, 0), 1}, {qRgb(0, 255, 0), 1}, {qRgb(0, 0, 255), 1}})));
+  EXPECT_EQ(BmpBitsPerPixel(dir.filePath(QStringLiteral("kvc_alpha.bmp"))), 24);
 }
 
 TEST(ConvertPicture, RefusesPicturesBeyondCapacityBeforeShowingOrWriting) {
