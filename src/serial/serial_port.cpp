@@ -265,10 +265,17 @@ StatusWord ReopenPort(SerialPort& port, TerminalSink& terminal, const QString& p
 // ---------------------------------------------------------------------------------------------
 // Writes
 
-bool WriteBytes(SerialPort& port, const void* data, std::size_t count) {
+bool WriteBytes(SerialPort& port, const void* data, std::size_t count, std::size_t* writtenOut) {
+  std::size_t written = 0;
+  struct Report {
+    std::size_t& from;
+    std::size_t* to;
+    ~Report() {
+      if (to) *to = from;
+    }
+  } report{written, writtenOut};
   if (!port.isOpen || StopRequested(port)) return false;
   const auto* p = static_cast<const std::uint8_t*>(data);
-  std::size_t written = 0;
   Deadline limit;
   limit.Arm(100);
   while (written < count) {

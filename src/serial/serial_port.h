@@ -93,8 +93,9 @@ constexpr int kMaxLineBytes = 249;
 // Sends one line and CR LF in one write. A line over kMaxLineBytes is refused (nothing is sent);
 // when messages is given, a German line says so.
 bool SendLine(SerialPort& port, const QString& text, TerminalSink* messages = nullptr);
-// Writes count bytes, bounded by 100 ms; true only when all of them went out.
-bool WriteBytes(SerialPort& port, const void* data, std::size_t count);
+// Writes count bytes, bounded by 100 ms; true only when all of them went out. written (when given)
+// gets the number of bytes that really went out.
+bool WriteBytes(SerialPort& port, const void* data, std::size_t count, std::size_t* written = nullptr);
 // ':' + two upper-case hex digits per byte + CR LF; at most 64 bytes.
 bool WriteHexLine(SerialPort& port, const std::uint8_t* bytes, int count);
 
