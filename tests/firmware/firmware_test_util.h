@@ -1,0 +1,74 @@
+#pragma once
+// Running a firmware job against a device path with an in-memory window.
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "fake_host.h"
+#include "firmware_jobs.h"
+#include "hex_fixtures.h"
+#include "test_support.h"
+
+namespace lxa::test {
+
+using JobFunction = StatusWord (*)(JobContext&);
+
+inline StatusWord RunJob(JobFunction body, FakeHost& host, const QString& device, Field fileField,
+                         const QString& file) {
+  SerialPort port;
+  host.fields[Field::PortNumber] = device;
+  host.fields[fileField] = file;
+  JobContext context{port, host, 0, [] { return false; }};
+  const StatusWord word = body(context);
+  ClosePort(port);
+  return word;
+}
+
+// srec_cat's image of the file as a boot loader must hold it: when the file has data in the first
+// 256 bytes, the word at 0x14 makes the eight vector words sum to zero. Trailing 0xFF trimmed.
+inline QByteArray FlashImageOf(const QByteArray& srecImage) {
+  QByteArray image = srecImage;
+  if (!TrimErased(image.left(256)).isEmpty()) {
+    if (image.size() < 32) image.append(QByteArray(32 - image.size(), '\xFF'));
+    auto word = [&](int i) {
+      std::uint32_t v = 0;
+      for (int k = 3; k >= 0; --k) v = v << 8 | static_cast<std::uint8_t>(image[4 * i + k]);
+      return v;
+    };
+    std::uint32_t sum = 0;
+    for (int i = 0; i < 8; ++i) {
+      if (i != 5) sum += word(i);
+    }
+    const std::uint32_t value = 0u - sum;
+    for (int k = 0; k < 4; ++k) image[0x14 + k] = static_cast<char>(value >> (8 * k));
+  }
+  return TrimErased(image);
+}
+
+// The emulator in one mode, writing its image into a folder of the test's.
+class Emulator {
+ public:
+  bool Start(const QString& mode, const QStringList& extra = {}) {
+    process_ = std::make_unique<EmulatorProcess>(
+        QStringList{QStringLiteral("--mode"), mode, QStringLiteral("--image-out"), ImagePath()} + extra);
+    return process_->started();
+  }
+  QString Link() const { return process_->link(); }
+  QString Log() const { return process_->Log(); }
+  // Ends the emulator and returns the image it wrote.
+  QByteArray Stop() {
+    process_->Stop();
+    QFile image(ImagePath());
+    if (!image.open(QIODevice::ReadOnly)) return {};
+    return image.readAll();
+  }
+
+ private:
+  QString ImagePath() const { return dir_.filePath(QStringLiteral("image.bin")); }
+  QTemporaryDir dir_;
+  std::unique_ptr<EmulatorProcess> process_;
+};
+
+}  // namespace lxa::test
