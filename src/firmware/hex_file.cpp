@@ -1,8 +1,8 @@
 #include "hex_file.h"
 
-#include <QFile>
-#include <memory>
+#include <QFileInfo>
 
+#include "file_image.h"
 #include "job_host.h"
 
 namespace lxa {
@@ -34,11 +34,7 @@ bool IsValidRecord(const HexRecord& record, int n) {
 
 }  // namespace
 
-std::uint8_t* FirmwareImage() {
-  // Allocated on first use and kept for the program's lifetime.
-  static const std::unique_ptr<std::uint8_t[]> image(new std::uint8_t[kFirmwareImageSize]);
-  return image.get();
-}
+std::uint8_t* FirmwareImage() { return FileImageData(); }
 
 HexSource& FirmwareSource() {
   static HexSource source{FirmwareImage(), 0, 0};
@@ -54,40 +50,18 @@ std::uint8_t RecordChecksum(const std::uint8_t* bytes, int count) {
 bool LoadFirmwareFile(const QString& path, TerminalSink* messages) {
   HexSource& source = FirmwareSource();
   source = {FirmwareImage(), 0, 0};
-  if (path.isEmpty()) return false;
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return false;
-  const qint64 size = file.isSequential() ? -1 : file.size();
-  if (size > kFirmwareImageSize) {
-    if (messages) {
-      messages->AppendTerminal(
-          QStringLiteral("Fehler: Datei zu groß (%1 Bytes, höchstens %2 Bytes)\r\n")
-              .arg(size)
-              .arg(kFirmwareImageSize));
-    }
-    return false;
-  }
-  // One read for a regular file; the loop only matters for short reads and for files that grow
-  // while they are read, which are bounded by the image all the same.
-  qint64 got = 0;
-  while (got < kFirmwareImageSize) {
-    const qint64 n = file.read(reinterpret_cast<char*>(FirmwareImage()) + got, kFirmwareImageSize - got);
-    if (n < 0) return false;
-    if (n == 0) break;
-    got += n;
-  }
-  if (got == kFirmwareImageSize) {
-    char extra;
-    if (file.read(&extra, 1) == 1) {
-      if (messages) {
-        messages->AppendTerminal(
-            QStringLiteral("Fehler: Datei zu groß (mehr als %1 Bytes)\r\n").arg(kFirmwareImageSize));
-      }
+  std::int32_t size = 0;
+  switch (LoadFileImage(path, size)) {
+    case FileLoad::Ok:
+      source.end = size;
+      return true;
+    case FileLoad::TooLarge:
+      if (messages) messages->AppendTerminal(FileTooLargeLine(path, QFileInfo(path).size()) + QStringLiteral("\r\n"));
       return false;
-    }
+    case FileLoad::CannotOpen:
+      break;
   }
-  source.end = static_cast<std::int32_t>(got);
-  return true;
+  return false;
 }
 
 int ReadHexPair(HexSource& source, std::uint8_t& value) {

@@ -10,14 +10,16 @@
 #include <array>
 #include <cstdint>
 
+#include "file_image.h"
 #include "status.h"
 
 namespace lxa {
 
 class TerminalSink;
 
-// Capacity of the firmware image; a larger file is refused before it is read.
-constexpr std::int32_t kFirmwareImageSize = 10'000'000;
+// Capacity of the firmware image (the jobs' shared file image); a larger file is refused before
+// it is read.
+constexpr std::int32_t kFirmwareImageSize = kFileImageSize;
 // The longest valid record: count 255, offset, type, 255 data bytes, checksum.
 constexpr int kMaxRecordBytes = 260;
 constexpr int kMaxRecordData = 255;
@@ -62,7 +64,8 @@ struct HexRecord {
   std::uint16_t Word() const { return static_cast<std::uint16_t>(bytes[4] << 8 | bytes[5]); }
 };
 
-// The process-wide file image (kFirmwareImageSize bytes, allocated once) and its reader state.
+// The process-wide file image (kFirmwareImageSize bytes, allocated once, shared with file sending)
+// and the reader state over it.
 std::uint8_t* FirmwareImage();
 HexSource& FirmwareSource();
 
