@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMessageBox>
+#include <QSaveFile>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -18,6 +20,34 @@ namespace {
 
 const QString kInitialTerminal = QStringLiteral("Output & Terminal Window\r\n");
 const QString kHexFilter = QStringLiteral("HEX-Files (*.hex *.HEX);;Alle (*)");
+const QString kTextFilter =
+    QStringLiteral("TXT (*.TXT *.txt);;KVC Bilddateien (*.KVC *.kvc);;Alle (*)");
+const QString kBitmapFilter = QStringLiteral("Bitmap (*.BMP *.bmp);;Alle (*)");
+// The poll shows what it gathered after a pause of one tick, and at least this often while the
+// monitor keeps sending.
+constexpr int kPauseMs = 90;
+constexpr int kLongestGatherMs = 500;
+// Read at most this much per tick, so that the window stays responsive whatever comes in.
+constexpr int kMostPerTick = 64 * 1024;
+// Terminal files larger than this are refused (the terminal is no place for them).
+constexpr qint64 kLargestTerminalFile = 10'000'000;
+
+// What the monitor sent, as the terminal shows it: Windows-1252, line breaks at LF, control
+// bytes as their visible symbols (U+2400 ...), so that garbage never disturbs the window.
+QString ShownText(const QByteArray& bytes) {
+  QString text = MonitorText(bytes);
+  QString shown;
+  shown.reserve(text.size());
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    if (u == '\r') continue;
+    if (u == '\n' || u == '\t') shown += c;
+    else if (u < 0x20) shown += QChar(char16_t(0x2400 + u));
+    else if (u == 0x7F) shown += QChar(char16_t(0x2421));
+    else shown += c;
+  }
+  return shown;
+}
 
 bool IsEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
@@ -169,9 +199,14 @@ TForm7::TForm7(const QString& settingsFile, QWidget* parent)
   SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
   SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
   chooseOpenFile = [this](const QString& filter) {
-    OpenDialog1->setNameFilter(filter);
+    OpenDialog1->setNameFilters(filter.split(QStringLiteral(";;")));
     if (OpenDialog1->exec() != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty()) return QString();
     return OpenDialog1->selectedFiles().first();
+  };
+  chooseSaveFile = [this](const QString& filter) {
+    SaveDialog1->setNameFilters(filter.split(QStringLiteral(";;")));
+    if (SaveDialog1->exec() != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty()) return QString();
+    return SaveDialog1->selectedFiles().first();
   };
 
   Timer1 = new QTimer(this);
@@ -204,6 +239,8 @@ TForm7::TForm7(const QString& settingsFile, QWidget* parent)
   connect(Button5, &QPushButton::clicked, this, &TForm7::Button5Click);
   connect(Image1, &TImage::clicked, this, &TForm7::Image1Click);
   connect(Timer1, &QTimer::timeout, this, &TForm7::Timer1Timer);
+
+  runner_.SetJob(job::kSendTerminal, SendTerminalJob);
 
   // A port change postponed while a job ran is made once it has finished (on this thread).
   runner_.SetFinishedCallback([this] {
@@ -294,8 +331,14 @@ void TForm7::SetProgress(int position) {
 }
 
 void TForm7::SetPollEnabled(bool enabled) {
-  if (enabled) Timer1->start();
-  else Timer1->stop();
+  if (enabled) {
+    hangUpReported_ = false;
+    Timer1->start();
+  } else {
+    Timer1->stop();
+    // What the poll gathered before the job came is shown, not lost.
+    if (!received_.isEmpty()) ShowReceived();
+  }
 }
 
 QString TForm7::FieldText(Field field) {
@@ -360,8 +403,36 @@ void TForm7::btnUpdateClick() { runner_.StartJob(job::kApplicationDownload); }
 void TForm7::Button1Click() { runner_.StartJob(job::kLegacyDownload); }
 void TForm7::Button2Click() { runner_.StartJob(job::kBootloaderDownload); }
 
-void TForm7::Button3Click() {}
-void TForm7::Button4Click() {}
+void TForm7::Button3Click() {
+  const QString path = chooseOpenFile(kTextFilter);
+  if (path.isEmpty() || !QFileInfo::exists(path)) return;
+  QFile file(path);
+  if (file.size() > kLargestTerminalFile) {
+    AddTerminalLine(QStringLiteral("Fehler: %1 ist zu groß für das Terminal (%2 Bytes, höchstens %3)")
+                        .arg(path)
+                        .arg(file.size())
+                        .arg(kLargestTerminalFile));
+    return;
+  }
+  if (!file.open(QIODevice::ReadOnly)) {
+    AddTerminalLine(QStringLiteral("Fehler: %1 kann nicht gelesen werden: %2").arg(path, file.errorString()));
+    return;
+  }
+  TextEncoding encoding = TextEncoding::Windows1252;
+  const QString text = DecodeTerminalFile(file.read(kLargestTerminalFile), encoding);
+  terminalEncoding_ = encoding;
+  SetTerminalText(text);
+}
+
+void TForm7::Button4Click() {
+  const QString path = chooseSaveFile(kTextFilter);
+  if (path.isEmpty()) return;
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) ||
+      file.write(EncodeTerminalFile(TerminalLines(TerminalText()), terminalEncoding_)) < 0 || !file.commit()) {
+    ReportToolkitError(QStringLiteral("%1: %2").arg(path, file.errorString()));
+  }
+}
 
 void TForm7::Button5Click() {
   runner_.SetParameter(0);
@@ -373,10 +444,89 @@ void TForm7::SendFileClick(int slot) {
   runner_.StartJob(job::kSendFile);
 }
 
-void TForm7::editSendFileDblClick(int) {}
-void TForm7::OutputWindowKeyDown(int) {}
-void TForm7::Timer1Timer() {}
-void TForm7::Image1Click() {}
+void TForm7::PickSendFile(QLineEdit* edit) {
+  edit->clear();
+  const QString path = chooseOpenFile(kTextFilter);
+  if (!path.isEmpty() && QFileInfo::exists(path)) edit->setText(QFileInfo(path).absoluteFilePath());
+}
+
+void TForm7::editSendFileDblClick(int slot) {
+  if (slot >= 1 && slot <= 6) PickSendFile(editSendFile[slot - 1]);
+}
+
+void TForm7::OutputWindowKeyDown(int key) {
+  if (!IsEnter(key)) return;
+  const QString line = OutputWindow->textCursor().block().text();
+  const QByteArray narrow = NarrowText(line);
+  if (HoldsCommandCharacter(narrow) && !runner_.IsJobRunning()) {
+    if (narrow.size() > kMaxLineBytes) {
+      // Said once the terminal has taken its line break, so the typed line stays as it is.
+      const QString message = OverlongLineMessage(OutputWindow->textCursor().blockNumber(), line);
+      QMetaObject::invokeMethod(this, [this, message] { AddTerminalLine(message); }, Qt::QueuedConnection);
+    } else {
+      SendLine(port_, line);
+    }
+  }
+  if (narrow.contains(kUnlockWord)) {
+    Image1->show();
+    DrawDashedFrame(PaintBox1);
+  }
+}
+
+void TForm7::DrawDashedFrame(TPaintBox* box) {
+  box->framed = true;
+  box->update();
+}
+
+void TForm7::Timer1Timer() {
+  if (!port_.isOpen) return;
+  std::uint8_t block[4096];
+  qsizetype got = 0;
+  while (got < kMostPerTick) {
+    const std::size_t n = ReadSome(port_, block, sizeof block);
+    if (n == 0) break;
+    if (received_.isEmpty()) firstReceived_.start();
+    received_.append(reinterpret_cast<const char*>(block), static_cast<qsizetype>(n));
+    got += static_cast<qsizetype>(n);
+  }
+  if (got > 0) lastReceived_.start();
+  if (!received_.isEmpty() &&
+      (lastReceived_.elapsed() >= kPauseMs || firstReceived_.elapsed() >= kLongestGatherMs)) {
+    ShowReceived();
+  }
+  if (got == 0 && PortHungUp(port_) && !hangUpReported_) {
+    hangUpReported_ = true;
+    AddTerminalLine(QStringLiteral("Fehler: Die Verbindung zu %1 ist unterbrochen").arg(port_.device));
+  }
+}
+
+void TForm7::ShowReceived() {
+  // A blank and the text go in exactly at the caret (a selection is kept, not replaced), and the
+  // caret stands behind them.
+  QTextCursor caret = OutputWindow->textCursor();
+  caret.setPosition(caret.position());
+  caret.insertText(QLatin1Char(' ') + ShownText(received_));
+  OutputWindow->setTextCursor(caret);
+  received_.clear();
+}
+
+void TForm7::Image1Click() {
+  if (runner_.IsJobRunning()) return;  // the conversion would hold the window thread under the job
+  const QString path = chooseOpenFile(kBitmapFilter);
+  if (path.isEmpty() || !QFileInfo::exists(path)) return;
+  ConvertPicture(path, *this);
+}
+
+void TForm7::ShowPicture(const QImage& picture) {
+  Image1->SetPicture(picture);
+  Image1->repaint();
+}
+
+void TForm7::ReportToolkitError(const QString& message) {
+  auto* box = new QMessageBox(QMessageBox::Critical, windowTitle(), message, QMessageBox::Ok, this);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->open();
+}
 
 bool TForm7::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();

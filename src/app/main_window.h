@@ -5,6 +5,7 @@
 // sending and picture conversion. Jobs reach it only through the JobHost it implements, carried
 // over to its thread by a ThreadBridge.
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +18,8 @@
 #include <functional>
 
 #include "job_host.h"
+#include "picture_conversion.h"
+#include "terminal.h"
 #include "job_runner.h"
 #include "serial_port.h"
 #include "settings.h"
@@ -53,7 +56,7 @@ class TImage : public QLabel {
   QPixmap picture_;
 };
 
-class TForm7 : public QWidget, public JobHost {
+class TForm7 : public QWidget, public JobHost, public ConversionHost {
   Q_OBJECT
  public:
   // settingsFile: where the settings are read from and written to (normally SettingsFilePath()).
@@ -73,9 +76,14 @@ class TForm7 : public QWidget, public JobHost {
   QString FieldText(Field field) override;
   int SettingsIndex() override;
 
-  // The chooser of files behind the dialogs; tests replace it. It gets the dialog's filter and
+  // ConversionHost: the picture conversion runs on the window's thread.
+  void ShowPicture(const QImage& picture) override;
+  void ReportToolkitError(const QString& message) override;
+
+  // The choosers of files behind the dialogs; tests replace it. It gets the dialog's filter and
   // returns the chosen path or an empty text.
   std::function<QString(const QString& filter)> chooseOpenFile;
+  std::function<QString(const QString& filter)> chooseSaveFile;
 
   SerialPort& Port() { return port_; }
   JobRunner& Runner() { return runner_; }
@@ -133,6 +141,9 @@ class TForm7 : public QWidget, public JobHost {
   void SendFileClick(int slot);          // Button6Click ... Button11Click
   void editSendFileDblClick(int slot);   // editSendFile1DblClick ... editSendFile6DblClick
   void Image1Click();
+  void PickSendFile(QLineEdit* edit);
+  // The frame round the picture control, drawn when it is revealed.
+  void DrawDashedFrame(TPaintBox* box);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -154,6 +165,15 @@ class TForm7 : public QWidget, public JobHost {
   // A port change that came while a job ran; done when the job has finished.
   bool reopenPending_ = false;
   bool closed_ = false;
+  // The poll's gathered bytes, shown once the monitor pauses (or at least every 500 ms).
+  QByteArray received_;
+  QElapsedTimer lastReceived_;
+  QElapsedTimer firstReceived_;
+  bool hangUpReported_ = false;
+  // The encoding of the last loaded terminal file; Save Terminal writes in it.
+  TextEncoding terminalEncoding_ = TextEncoding::Windows1252;
+
+  void ShowReceived();
 };
 
 }  // namespace lxa

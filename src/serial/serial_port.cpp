@@ -370,6 +370,16 @@ bool WaitReadable(SerialPort& port, const Deadline& deadline) {
   }
 }
 
+bool PortHungUp(SerialPort& port) {
+  if (!port.isOpen) return false;
+  pollfd p{port.handle, POLLIN, 0};
+  if (::poll(&p, 1, 0) <= 0 || !(p.revents & (POLLHUP | POLLERR | POLLNVAL))) return false;
+  int pending = 0;
+  if (::ioctl(port.handle, FIONREAD, &pending) == 0 && pending > 0) return false;
+  MarkVanished(port);
+  return true;
+}
+
 bool ReadAvailable(SerialPort& port, QByteArray& bytes) {
   bytes.clear();
   if (!port.isOpen) return false;

@@ -105,6 +105,8 @@ std::size_t ReadSome(SerialPort& port, std::uint8_t* buffer, std::size_t max);
 // Blocks in poll() until bytes can be read, the deadline passes or the stop signal is raised.
 // True when bytes are there.
 bool WaitReadable(SerialPort& port, const Deadline& deadline);
+// True (and the port closed) when the device has hung up and nothing is left to read.
+bool PortHungUp(SerialPort& port);
 // True when the port's stop signal has been raised.
 bool StopRequested(const SerialPort& port);
 
