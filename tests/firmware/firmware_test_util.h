@@ -57,6 +57,12 @@ class Emulator {
   }
   QString Link() const { return process_->link(); }
   QString Log() const { return process_->Log(); }
+  // Every byte the emulator received from the host.
+  QByteArray Capture() const {
+    QFile file(process_->capturePath());
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll();
+  }
   // Ends the emulator and returns the image it wrote.
   QByteArray Stop() {
     process_->Stop();

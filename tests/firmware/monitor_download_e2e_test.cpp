@@ -1,0 +1,239 @@
+// The application and legacy downloads end to end against the emulator's monitor mode on a real
+// pseudo-terminal: the monitor's image must equal srec_cat's, the wire must carry what the
+// procedures promise, and every failure must be reported as one.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "firmware_test_util.h"
+
+namespace lxa {
+namespace {
+
+using test::Emulator;
+using test::FakeHost;
+using test::HexFileShape;
+
+HexFileShape Shape(int size, std::uint32_t offset, int perRecord) {
+  HexFileShape s;
+  s.size = size;
+  s.offset = offset;
+  s.bytesPerRecord = perRecord;
+  return s;
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(bytes);
+}
+
+// The binary records the tool sent after "LoadFWVRN?\r\n": their lengths, in order.
+std::vector<int> RecordLengths(const QByteArray& capture) {
+  std::vector<int> lengths;
+  const QByteArray command = "LoadFWVRN?\r\n";
+  qsizetype at = capture.indexOf(command);
+  if (at < 0) return lengths;
+  at += command.size();
+  while (at < capture.size()) {
+    const int length = static_cast<std::uint8_t>(capture[at]) + 5;
+    lengths.push_back(length);
+    at += length;
+  }
+  return lengths;
+}
+
+// The emulator's monitor mode hands "LoadFWVRN?" and "LoadFW?" to the firmware loaders once its
+// command handling calls them (LXA_SIM_HAS_LOADERS, set by the build when it does).
+void SkipWithoutLoaders() {
+#ifndef LXA_SIM_HAS_LOADERS
+  GTEST_SKIP() << "the emulator's monitor mode does not call the firmware loaders";
+#endif
+}
+
+std::vector<HexFileShape> RealFiles() {
+  std::vector<HexFileShape> shapes{Shape(4096, 0, 16), Shape(3000, 0x1F800, 32), Shape(2000, 0, 255),
+                                   Shape(3000, 0xF800, 16), Shape(5000, 0x10, 16)};
+  shapes[1].crlf = true;
+  shapes[2].finalLineEnd = false;
+  shapes[3].segmentAddressing = true;
+  shapes[3].crlf = true;
+  shapes[4].holes = {{0x100, 0x180}, {0x1000, 0x1203}};
+  return shapes;
+}
+
+TEST(ApplicationDownload, MonitorReceivesExactlyTheFilesBytesInMergedRecords) {
+  SkipWithoutLoaders();
+  QTemporaryDir dir;
+  const auto shapes = RealFiles();
+  for (std::size_t i = 0; i < shapes.size(); ++i) {
+    SCOPED_TRACE(i);
+    const QString hex = dir.filePath(QStringLiteral("f%1.hex").arg(i));
+    test::MakeHexFile(hex, shapes[i]);
+    Emulator sim;
+    ASSERT_TRUE(sim.Start(QStringLiteral("monitor")));
+    FakeHost host;
+    const StatusWord word = test::RunJob(ApplicationDownload, host, sim.Link(), Field::FirmwareFile, hex);
+    const QByteArray image = sim.Stop();
+    EXPECT_EQ(word, 0) << host.text_.toStdString();
+    EXPECT_FALSE(host.text_.contains(QStringLiteral("\nFehler")));
+    EXPECT_EQ(test::TrimErased(image), test::TrimErased(test::SrecImage(hex)));
+    const std::vector<int> lengths = RecordLengths(sim.Capture());
+    long long total = 0;
+    for (int length : lengths) {
+      EXPECT_LE(length, shapes[i].bytesPerRecord == 255 ? 260 : 254);
+      total += length;
+    }
+    EXPECT_TRUE(host.text_.endsWith(QStringLiteral("%1 Bytes übertragen\r\n").arg(total))) << host.text_.toStdString();
+    EXPECT_TRUE(host.text_.contains(QStringLiteral("Firmware gespeichert")));  // the closing lines
+    EXPECT_EQ(host.progress.back(), 100);
+  }
+}
+
+TEST(ApplicationDownload, ContiguousSixteenByteRecordsGoOutAsRecordsOf240) {
+  SkipWithoutLoaders();
+  QTemporaryDir dir;
+  const QString hex = dir.filePath(QStringLiteral("f.hex"));
+  test::MakeHexFile(hex, Shape(16 * 40, 0x20000, 16));
+  Emulator sim;
+  ASSERT_TRUE(sim.Start(QStringLiteral("monitor")));
+  FakeHost host;
+  EXPECT_EQ(test::RunJob(ApplicationDownload, host, sim.Link(), Field::FirmwareFile, hex), 0);
+  sim.Stop();
+  // Type 04, 240 + 240 + 160 data bytes, end of file.
+  EXPECT_EQ(RecordLengths(sim.Capture()), (std::vector<int>{7, 245, 245, 165, 5}));
+  EXPECT_TRUE(host.text_.contains(QStringLiteral("Page: 0x0002\r\n")));
+  EXPECT_TRUE(host.text_.endsWith(QStringLiteral("667 Bytes übertragen\r\n")));
+}
+
+TEST(ApplicationDownload, FailuresStopTheTransferAndAreReported) {
+  SkipWithoutLoaders();
+  QTemporaryDir dir;
+  const QString hex = dir.filePath(QStringLiteral("f.hex"));
+  test::MakeHexFile(hex, Shape(2000, 0, 16));
+  const QString bad = dir.filePath(QStringLiteral("bad.hex"));
+  WriteFile(bad, ":10000000000102030405060708090A0B0C0D0E0F00\r\n:00000001FF\r\n");
+  const struct {
+    const char* what;
+    QString file;
+    QStringList faults;
+    StatusWord bits;
+    const char* shown;
+    bool recordsSent;
+  } cases[] = {
+      {"error byte for record 2", hex, {QStringLiteral("error=0xFA@2")}, status::kNotAcknowledged, "ERR_WRONGCRC", true},
+      {"error byte instead of the ready line", hex, {QStringLiteral("error=0xFE@0")}, status::kNotAcknowledged,
+       "ERR_COLLISION", false},
+      {"silent after the ready line", hex, {QStringLiteral("silence@1")}, status::kTimeout, "Fehler: Zeitüberschreitung", true},
+      {"record with a wrong checksum", bad, {}, status::kFileCheckFailed, "Fehlercode: 512", false},
+      {"missing file", dir.filePath(QStringLiteral("missing.hex")), {}, status::kFileNotOpened,
+       "Fehler: Datei kann nicht geöffnet werden", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Emulator sim;
+    QStringList args;
+    for (const QString& f : c.faults) args << QStringLiteral("--fault") << f;
+    ASSERT_TRUE(sim.Start(QStringLiteral("monitor"), args));
+    FakeHost host;
+    const StatusWord word = test::RunJob(ApplicationDownload, host, sim.Link(), Field::FirmwareFile, c.file);
+    sim.Stop();
+    EXPECT_NE(word & c.bits, 0) << word;
+    EXPECT_TRUE(host.text_.contains(QString::fromUtf8(c.shown))) << host.text_.toStdString();
+    EXPECT_EQ(RecordLengths(sim.Capture()).empty(), !c.recordsSent);
+    EXPECT_TRUE(host.progress.empty() || host.progress.back() == 0);
+    EXPECT_TRUE(host.text_.contains(QStringLiteral(" Bytes übertragen\r\n")));
+  }
+}
+
+TEST(LegacyDownload, MonitorReceivesExactlyTheFilesBytesAsUpperCaseLines) {
+  SkipWithoutLoaders();
+  QTemporaryDir dir;
+  // Smaller files: this loader paces every line by 10 ms. 255 data bytes do not fit its lines.
+  std::vector<HexFileShape> shapes{Shape(1000, 0, 16), Shape(1200, 0x1FC00, 32), Shape(1200, 0xFC00, 16),
+                                   Shape(1500, 0x10, 16)};
+  shapes[1].crlf = true;
+  shapes[1].finalLineEnd = false;
+  shapes[2].segmentAddressing = true;
+  shapes[2].crlf = true;
+  shapes[3].holes = {{0x100, 0x180}, {0x400, 0x433}};
+  for (std::size_t i = 0; i < shapes.size(); ++i) {
+    SCOPED_TRACE(i);
+    const QString hex = dir.filePath(QStringLiteral("f%1.hex").arg(i));
+    test::MakeHexFile(hex, shapes[i]);
+    {  // lower-case digits in the file go out in upper case
+      QFile file(hex);
+      ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+      const QByteArray lower = file.readAll().toLower();
+      file.seek(0);
+      file.write(lower);
+    }
+    Emulator sim;
+    ASSERT_TRUE(sim.Start(QStringLiteral("monitor")));
+    FakeHost host;
+    const StatusWord word = test::RunJob(LegacyDownload, host, sim.Link(), Field::FirmwareFileRealterm, hex);
+    const QByteArray image = sim.Stop();
+    EXPECT_EQ(word, 0) << host.text_.toStdString();
+    EXPECT_TRUE(host.text_.contains(QStringLiteral("Starte Download\r\n")));
+    EXPECT_TRUE(host.text_.endsWith(QStringLiteral("Datei fehlerfrei übertragen\r\n"))) << host.text_.toStdString();
+    EXPECT_EQ(test::TrimErased(image), test::TrimErased(test::SrecImage(hex)));
+    const QByteArray capture = sim.Capture();
+    const QByteArray lines = capture.mid(capture.indexOf("LoadFW?\r\n") + 9);
+    EXPECT_TRUE(lines.startsWith(':'));
+    EXPECT_EQ(lines.toUpper(), lines);
+  }
+}
+
+TEST(LegacyDownload, PacingFailuresAndRefusals) {
+  SkipWithoutLoaders();
+  QTemporaryDir dir;
+  const QString hex = dir.filePath(QStringLiteral("f.hex"));
+  test::MakeHexFile(hex, Shape(1500, 0, 32));
+  const QString wide = dir.filePath(QStringLiteral("wide.hex"));
+  test::MakeHexFile(wide, Shape(300, 0, 60));
+  const struct {
+    const char* what;
+    QString file;
+    QStringList faults;
+    StatusWord word;
+    const char* shown;
+  } cases[] = {
+      {"XOFF held for 300 ms at line 3", hex, {QStringLiteral("xoff=300@3")}, 0, "Datei fehlerfrei übertragen"},
+      {"error byte after line 3", hex, {QStringLiteral("error=0xFB@3")}, status::kNotAcknowledged, "ERR_WRONGLINEFORMAT"},
+      {"records of 60 data bytes", wide, {}, status::kFileCheckFailed, "höchstens 59 Datenbytes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Emulator sim;
+    QStringList args;
+    for (const QString& f : c.faults) args << QStringLiteral("--fault") << f;
+    ASSERT_TRUE(sim.Start(QStringLiteral("monitor"), args));
+    FakeHost host;
+    const StatusWord word = test::RunJob(LegacyDownload, host, sim.Link(), Field::FirmwareFileRealterm, c.file);
+    const QByteArray image = sim.Stop();
+    EXPECT_EQ(word, c.word);
+    EXPECT_TRUE(host.text_.contains(QString::fromUtf8(c.shown))) << host.text_.toStdString();
+    if (c.word == 0) {
+      EXPECT_EQ(test::TrimErased(image), test::TrimErased(test::SrecImage(c.file)));
+    }
+    if (c.word == status::kFileCheckFailed) {
+      EXPECT_FALSE(sim.Capture().contains("LoadFW?"));
+    }
+  }
+}
+
+TEST(LegacyDownload, NoAnswerToTheCommand) {
+  QTemporaryDir dir;
+  const QString hex = dir.filePath(QStringLiteral("f.hex"));
+  test::MakeHexFile(hex, Shape(64, 0, 16));
+  test::PtyPair silent;  // nobody answers
+  FakeHost host;
+  const StatusWord word = test::RunJob(LegacyDownload, host, silent.path(), Field::FirmwareFileRealterm, hex);
+  EXPECT_EQ(word, status::kTimeout);
+  EXPECT_TRUE(host.text_.endsWith(QStringLiteral("Fehler: Zeitüberschreitung\r\n")));
+  EXPECT_EQ(silent.ReadAll(), QByteArray("LoadFW?\r\n"));
+}
+
+}  // namespace
+}  // namespace lxa
