@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "deadline.h"
 #include "file_image.h"
 #include "file_sending.h"
 #include "job_runner.h"
@@ -326,7 +327,7 @@ TEST(SendFileJob, AMonitorThatHangsUpMidFileEndsTheJob) {
   QElapsedTimer clock;
   clock.start();
   const Outcome out = RunJob(emulator.link(), 1, path);
-  EXPECT_LT(clock.elapsed(), 5000);
+  EXPECT_LT(clock.elapsed(), 5000) << out.terminal.toStdString();
   EXPECT_TRUE(out.terminal.contains(QStringLiteral("Fehler: ")));
   EXPECT_FALSE(out.terminal.contains(QStringLiteral("2008 Bytes übertragen")));
   EXPECT_EQ(out.progress.back(), 0);
@@ -350,6 +351,39 @@ TEST(SendFileJob, ClosingTheWindowEndsTheJobAtItsWait) {
   runner.StopJob();
   EXPECT_LT(clock.elapsed(), 400) << "the job ends at its wait, not at its deadline";
   EXPECT_TRUE(pty.ReadAll(50).isEmpty()) << "no further frame after the stop";
+}
+
+// Without --files the monitor mode answers command lines and hands the firmware commands to its
+// loaders; afterwards command lines are answered again.
+TEST(MonitorEmulator, AnswersCommandsAndRunsTheFirmwareLoader) {
+  QTemporaryDir dir;
+  const QString image = dir.filePath(QStringLiteral("firmware.bin"));
+  EmulatorProcess emulator({QStringLiteral("--image-out"), image});
+  ASSERT_TRUE(emulator.started());
+  SerialPort port;
+  ASSERT_TRUE(OpenPort(port, emulator.link(), 0, false));
+  const auto exchange = [&port](const QByteArray& out, int answerBytes) {
+    EXPECT_TRUE(WriteBytes(port, out.constData(), static_cast<std::size_t>(out.size())));
+    QByteArray answer;
+    Deadline limit;
+    limit.Arm(2000);
+    std::uint8_t block[256];
+    while (answer.size() < answerBytes && !limit.Expired()) {
+      WaitReadable(port, limit);
+      const std::size_t n = ReadSome(port, block, sizeof block);
+      answer.append(reinterpret_cast<const char*>(block), static_cast<qsizetype>(n));
+    }
+    return answer;
+  };
+  EXPECT_EQ(exchange("Version=5\r\n", 10), QByteArray("Version=5\n"));
+  EXPECT_EQ(exchange("LoadFWVRN?\r\n", 35), QByteArray("Firmware-Download (binaer) bereit\r\n"));
+  // A data record of two bytes at 0x0010 and the end-of-file record, each with its checksum.
+  EXPECT_EQ(exchange(QByteArray("\x02\x00\x10\x00\xAB\xCD\x76", 7), 1), QByteArray("\n"));
+  EXPECT_EQ(exchange(QByteArray("\x00\x00\x00\x01\xFF", 5), 31), QByteArray("\nFirmware gespeichert: 2 Bytes\r\n"));
+  EXPECT_EQ(exchange("Version?\r\n", 10), QByteArray("Version=5\n"));
+  ClosePort(port);
+  emulator.Stop();
+  EXPECT_EQ(ReadAll(image), QByteArray(16, '\xFF') + "\xAB\xCD");
 }
 
 }  // namespace

@@ -338,7 +338,8 @@ int Emulator::Run() {
 // ---------------------------------------------------------------------------------------------
 
 std::optional<Fault> ParseFault(const std::string& text) {
-  static const char* kNames[] = {"silence", "hangup", "error", "resend", "rc", "xoff", "garbage"};
+  static const char* kNames[] = {"silence", "hangup", "error", "resend", "rc", "xoff", "garbage",
+                                 "noack", "errbyte"};
   Fault f;
   std::string rest = text;
   if (const auto at = rest.find('@'); at != std::string::npos) {

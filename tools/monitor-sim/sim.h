@@ -19,6 +19,8 @@ using Bytes = std::vector<std::uint8_t>;
 //   rc=CODE@N        boot-loader command N (1-based, counted after synchronisation) returns CODE
 //   xoff=MS@N        send XOFF at record / line N and XON MS milliseconds later
 //   garbage@N        send a burst of random bytes (NULs and 0x80-0xFF among them) after answer N
+//   noack@N          leave file piece N (1-based line or frame, --files) unanswered
+//   errbyte=0xF3@N   answer file piece N with that error byte alone, without a line end
 struct Fault {
   std::string name;
   std::optional<long> value;
