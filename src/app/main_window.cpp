@@ -12,6 +12,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
+#include "file_sending.h"
+#include "firmware_jobs.h"
 #include "status.h"
 
 namespace lxa {
@@ -240,7 +242,9 @@ TForm7::TForm7(const QString& settingsFile, QWidget* parent)
   connect(Image1, &TImage::clicked, this, &TForm7::Image1Click);
   connect(Timer1, &QTimer::timeout, this, &TForm7::Timer1Timer);
 
+  RegisterFirmwareJobs(runner_);
   runner_.SetJob(job::kSendTerminal, SendTerminalJob);
+  runner_.SetJob(job::kSendFile, SendFileJob);
 
   // A port change postponed while a job ran is made once it has finished (on this thread).
   runner_.SetFinishedCallback([this] {

@@ -207,6 +207,28 @@ TEST_F(TerminalWindowTest, SendFileSlotsPickAndThePictureControlWaitsForJobs) {
   EXPECT_TRUE(asked);
 }
 
+TEST_F(TerminalWindowTest, SendFileButtonSendsTheSlotsFileToTheMonitor) {
+  test::EmulatorProcess emulator({QStringLiteral("--files"), QStringLiteral("text")});
+  ASSERT_TRUE(emulator.started());
+  auto form = Open(emulator.link());
+  QTemporaryDir files;
+  const QString path = files.filePath(QStringLiteral("three.txt"));
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("ab1\r\ncd2\r\nef3\r\n");
+  f.close();
+  form->editSendFile[0]->setText(path);
+  QTest::mouseClick(form->sendFileButton[0], Qt::LeftButton);
+  ASSERT_TRUE(WaitFor([&] { return form->TerminalText().contains(QStringLiteral("Bytes übertragen")); }, 8000));
+  EXPECT_TRUE(form->TerminalText().startsWith(path + QStringLiteral(" geöffnet\r\n15 Bytes gelesen\r\n")))
+      << form->TerminalText().toStdString();
+  EXPECT_TRUE(form->TerminalText().endsWith(QStringLiteral("15 Bytes übertragen\r\n")));
+  EXPECT_FALSE(form->TerminalText().contains(QStringLiteral("Fehler")));
+  EXPECT_EQ(form->ProgressBar1->value(), 100);
+  EXPECT_TRUE(form->OutputWindow->textCursor().atEnd());
+  EXPECT_TRUE(form->Timer1->isActive());
+}
+
 TEST_F(TerminalWindowTest, AVanishedDeviceIsSaidOnce) {
   auto pty = std::make_unique<test::PtyPair>();
   auto form = Open(pty->path());
