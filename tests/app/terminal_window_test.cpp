@@ -219,7 +219,8 @@ TEST_F(TerminalWindowTest, SendFileButtonSendsTheSlotsFileToTheMonitor) {
   f.close();
   form->editSendFile[0]->setText(path);
   QTest::mouseClick(form->sendFileButton[0], Qt::LeftButton);
-  ASSERT_TRUE(WaitFor([&] { return form->TerminalText().contains(QStringLiteral("Bytes übertragen")); }, 8000));
+  ASSERT_TRUE(WaitFor([&] { return !form->Runner().IsJobRunning(); }, 8000));
+  QApplication::processEvents();
   EXPECT_TRUE(form->TerminalText().startsWith(path + QStringLiteral(" geöffnet\r\n15 Bytes gelesen\r\n")))
       << form->TerminalText().toStdString();
   EXPECT_TRUE(form->TerminalText().endsWith(QStringLiteral("15 Bytes übertragen\r\n")));
