@@ -12,9 +12,8 @@
 #include <future>
 
 #include "deadline.h"
-#include "main_window.h"
-#include "settings.h"
 #include "test_support.h"
+#include "window_fixture.h"
 
 namespace lxa {
 namespace {
@@ -24,59 +23,7 @@ const QString kPortMessages = QStringLiteral(
     "Fehler: COM-Parameter konnten nicht gesetzt werden\r\n"
     "Fehler: COM Port konnte nicht geöffnet werden\r\n");
 
-class WindowTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    if (!qApp) {
-      static int argc = 1;
-      static char name[] = "main_window_test";
-      static char* argv[] = {name, nullptr};
-      new QApplication(argc, argv);
-    }
-  }
-
-  QString SettingsFile() const { return dir.filePath(QStringLiteral("KALVORENTISK/VRN1.0.json")); }
-
-  // Writes a settings file with the given members (key path -> value), each under its own path.
-  void StoreSettings(const QList<QPair<QString, QJsonValue>>& members) {
-    QJsonObject root;
-    for (const auto& [path, value] : members) root.insert(path, QJsonObject{{path, value}});
-    WriteSettingsText(QJsonDocument(root).toJson());
-  }
-  void WriteSettingsText(const QByteArray& text) {
-    QDir().mkpath(dir.filePath(QStringLiteral("KALVORENTISK")));
-    QFile f(SettingsFile());
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text);
-  }
-  QJsonObject StoredSettings() {
-    QFile f(SettingsFile());
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    return QJsonDocument::fromJson(f.readAll()).object();
-  }
-  QJsonValue Stored(int code, int n = 0) {
-    const QString path = SettingPath(code, n);
-    return StoredSettings().value(path).toObject().value(path);
-  }
-  std::unique_ptr<TForm7> Open() {
-    auto form = std::make_unique<TForm7>(SettingsFile());
-    form->show();
-    form->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    return form;
-  }
-  static bool WaitIdle(TForm7& form, int timeoutMs = 5000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (form.Runner().IsJobRunning() && clock.elapsed() < timeoutMs) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    QCoreApplication::processEvents();
-    return !form.Runner().IsJobRunning();
-  }
-
-  QTemporaryDir dir;
-};
+using WindowTest = test::WindowFixture;
 
 TEST_F(WindowTest, ControlsStandWhereTheyBelong) {
   StoreSettings({{SettingPath(kComNo), QStringLiteral("/dev/does-not-exist")}});

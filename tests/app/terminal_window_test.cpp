@@ -14,37 +14,15 @@
 #include <QTextBlock>
 #include <future>
 
-#include "main_window.h"
-#include "settings.h"
 #include "test_support.h"
+#include "window_fixture.h"
 
 namespace lxa {
 namespace {
 
-class TerminalWindowTest : public ::testing::Test {
+class TerminalWindowTest : public test::WindowFixture {
  protected:
-  static void SetUpTestSuite() {
-    if (!qApp) {
-      static int argc = 1;
-      static char name[] = "terminal_window_test";
-      static char* argv[] = {name, nullptr};
-      new QApplication(argc, argv);
-    }
-  }
-
-  std::unique_ptr<TForm7> Open(const QString& port) {
-    const QString path = SettingPath(kComNo);
-    QDir().mkpath(dir.filePath(QStringLiteral("KALVORENTISK")));
-    QFile f(dir.filePath(QStringLiteral("KALVORENTISK/VRN1.0.json")));
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QJsonDocument(QJsonObject{{path, QJsonObject{{path, port}}}}).toJson());
-    f.close();
-    auto form = std::make_unique<TForm7>(f.fileName());
-    form->show();
-    form->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    return form;
-  }
+  std::unique_ptr<TForm7> Open(const QString& port) { return OpenOn(port); }
 
   // Types a line at the end of the terminal and presses Enter.
   static void TypeLine(TForm7& form, const QString& line) {
@@ -53,15 +31,6 @@ class TerminalWindowTest : public ::testing::Test {
     QTest::keyClicks(form.OutputWindow, line);
     QTest::keyClick(form.OutputWindow, Qt::Key_Return);
   }
-
-  static bool WaitFor(const std::function<bool()>& done, int timeoutMs = 3000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < timeoutMs) QApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-  }
-
-  QTemporaryDir dir;
 };
 
 TEST_F(TerminalWindowTest, TypedCommandLinesGoOutAndAnswersComeBackAtTheCaret) {
