@@ -1,0 +1,160 @@
+// bench-firmware-download: the three firmware procedures against the emulator at an emulated
+// 115200 baud (lxa-monitor-sim --baud 115200), with a random image as a HEX file of 16 data bytes
+// per record (srec_cat), and Debian's lpc21isp on the same file, emulator and baud.
+//
+// Figures per procedure: the transfer's wall time (progress bar set to 0 until it reaches 100) and
+// the whole job's wall time, each divided by the wire-time lower bound: every byte the host put on
+// the line (the emulator's capture) at 10 bits per character (the emulator paces a
+// pseudo-terminal at 10 bits: a pty keeps no parity, so the 8E1 of the monitor downloads cannot be
+// paced at 11); and the job's CPU seconds (this process: the job runs on the calling thread).
+// Goals: <= 1.05 for the application and boot-loader downloads.
+//
+//   bench-firmware-download [KiB, default 256] [app] [legacy] [isp] [lpc21isp]   (default: all)
+#include <sys/resource.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <set>
+#include <string>
+
+#include "firmware_jobs.h"
+#include "test_support.h"
+
+using namespace lxa;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr long kBaud = 115200;
+constexpr double kBitsPerCharacter = 10.0;
+
+class TimedHost : public test::MemoryHost {
+ public:
+  void SetProgress(int position) override {
+    const auto now = Clock::now();
+    if (position == 0 && !started_) {
+      started_ = true;
+      start = now;
+    }
+    if (position == 100) end = now;
+    MemoryHost::SetProgress(position);
+  }
+  Clock::time_point start{}, end{};
+
+ private:
+  bool started_ = false;
+};
+
+double CpuSeconds(int who) {
+  rusage usage{};
+  getrusage(who, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+bool MakeHexFile(const QString& dir, long bytes, QString& hex) {
+  std::mt19937 random(42);
+  QByteArray data(bytes, '\0');
+  for (char& c : data) c = static_cast<char>(random());
+  const QString bin = dir + QStringLiteral("/image.bin");
+  hex = dir + QStringLiteral("/image.hex");
+  QFile file(bin);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  file.write(data);
+  file.close();
+  return QProcess::execute(QStringLiteral("srec_cat"),
+                           {bin, QStringLiteral("-binary"), QStringLiteral("-o"), hex, QStringLiteral("-intel"),
+                            QStringLiteral("-obs=16")}) == 0;
+}
+
+qint64 CaptureSize(const test::EmulatorProcess& sim) { return QFileInfo(sim.capturePath()).size(); }
+
+void Report(const char* name, StatusWord word, qint64 wireBytes, double transfer, double total, double cpu) {
+  const double bound = static_cast<double>(wireBytes) * kBitsPerCharacter / kBaud;
+  std::printf("%-22s status 0x%04x  %8lld bytes on the wire  bound %7.2f s  transfer %7.2f s (%.3f)  "
+              "job %7.2f s (%.3f)  CPU %.2f s\n",
+              name, static_cast<unsigned>(word), static_cast<long long>(wireBytes), bound, transfer,
+              transfer / bound, total, total / bound, cpu);
+  std::fflush(stdout);
+}
+
+void RunJob(const char* name, StatusWord (*body)(JobContext&), const QString& mode, Field field,
+            const QString& hex) {
+  test::EmulatorProcess sim({QStringLiteral("--mode"), mode, QStringLiteral("--baud"), QString::number(kBaud)});
+  if (!sim.started()) {
+    std::fprintf(stderr, "%s: the emulator does not start\n", name);
+    return;
+  }
+  TimedHost host;
+  host.SetField(Field::PortNumber, sim.link());
+  host.SetField(field, hex);
+  SerialPort port;
+  JobContext context{port, host, 0, [] { return false; }};
+  const double cpu0 = CpuSeconds(RUSAGE_SELF);
+  const auto t0 = Clock::now();
+  const StatusWord word = body(context);
+  const auto t1 = Clock::now();
+  const double cpu = CpuSeconds(RUSAGE_SELF) - cpu0;
+  ClosePort(port);
+  sim.Stop();
+  Report(name, word, CaptureSize(sim), Seconds(host.end - host.start), Seconds(t1 - t0), cpu);
+}
+
+void RunLpc21isp(const QString& hex) {
+  test::EmulatorProcess sim({QStringLiteral("--mode"), QStringLiteral("isp"), QStringLiteral("--baud"),
+                             QString::number(kBaud)});
+  if (!sim.started()) return;
+  QProcess tool;
+  const double cpu0 = CpuSeconds(RUSAGE_CHILDREN);
+  const auto t0 = Clock::now();
+  tool.start(QStringLiteral("lpc21isp"),
+             {QStringLiteral("-debug0"), hex, sim.link(), QString::number(kBaud), QStringLiteral("12000")});
+  tool.waitForFinished(-1);
+  const auto t1 = Clock::now();
+  const double cpu = CpuSeconds(RUSAGE_CHILDREN) - cpu0;
+  sim.Stop();
+  Report("lpc21isp (isp mode)", tool.exitCode() == 0 ? 0 : 0x40, CaptureSize(sim), Seconds(t1 - t0), Seconds(t1 - t0),
+         cpu);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  long kib = 256;
+  std::set<std::string> which;
+  for (int i = 1; i < argc; ++i) {
+    char* end = nullptr;
+    const long n = std::strtol(argv[i], &end, 10);
+    if (*end == '\0' && n > 0) {
+      kib = n;
+    } else {
+      which.insert(argv[i]);
+    }
+  }
+  if (kib > 480 || which.size() > 4) {
+    std::fprintf(stderr, "usage: bench-firmware-download [KiB 1..480] [app] [legacy] [isp] [lpc21isp]\n");
+    return 2;
+  }
+  auto wanted = [&](const char* name) { return which.empty() || which.count(name); };
+  QTemporaryDir dir;
+  QString hex;
+  if (!MakeHexFile(dir.path(), kib * 1024, hex)) {
+    std::fprintf(stderr, "srec_cat failed\n");
+    return 1;
+  }
+  std::printf("%ld KiB image, 16 data bytes per record, %ld baud, bound at %.0f bits per character\n", kib, kBaud,
+              kBitsPerCharacter);
+  if (wanted("app")) RunJob("application download", ApplicationDownload, QStringLiteral("monitor"), Field::FirmwareFile, hex);
+  if (wanted("isp")) RunJob("boot-loader download", BootloaderDownload, QStringLiteral("isp"), Field::FirmwareFileBootloader, hex);
+  if (wanted("lpc21isp")) RunLpc21isp(hex);
+  if (wanted("legacy")) RunJob("legacy download", LegacyDownload, QStringLiteral("monitor"), Field::FirmwareFileRealterm, hex);
+  return 0;
+}
