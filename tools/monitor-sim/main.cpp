@@ -1,13 +1,15 @@
 // lxa-monitor-sim: the monitor at the other end of a pseudo-terminal.
 //
 //   lxa-monitor-sim --link PATH [--mode monitor|isp] [--baud N] [--image-out FILE] [--log FILE]
-//                   [--capture FILE] [--files text|binary] [--fault WHAT]...
+//                   [--capture FILE] [--files text|binary] [--stream FILE] [--fault WHAT]...
 //
 // Creates a pseudo-terminal, links PATH to it, prints the device path as its first output line and
-// serves until SIGTERM or SIGINT; then writes --image-out and removes the link.
+// serves until SIGTERM or SIGINT; then writes --image-out and removes the link. --stream FILE sends
+// the file's bytes (paced by --baud) once the host has set its line, as a talkative monitor would.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/signalfd.h>
 #include <termios.h>
 #include <unistd.h>
@@ -15,6 +17,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,13 +43,15 @@ struct Options {
   std::string log;
   std::string capture;
   std::vector<std::string> modeOptions;
+  std::string stream;  // a file the monitor sends once the host has set its line
   std::vector<Fault> faults;
 };
 
 [[noreturn]] void Usage(const std::string& why) {
   std::cerr << "lxa-monitor-sim: " << why << "\n"
             << "usage: lxa-monitor-sim --link PATH [--mode monitor|isp] [--baud N] [--image-out FILE]\n"
-            << "                       [--log FILE] [--capture FILE] [--files text|binary] [--fault WHAT]...\n";
+            << "                       [--log FILE] [--capture FILE] [--files text|binary] [--stream FILE]\n"
+            << "                       [--fault WHAT]...\n";
   std::exit(2);
 }
 
@@ -65,6 +70,7 @@ Options ParseOptions(int argc, char** argv) {
     else if (arg == "--log") o.log = value();
     else if (arg == "--capture") o.capture = value();
     else if (arg == "--files") o.modeOptions.push_back("files=" + value());
+    else if (arg == "--stream") o.stream = value();
     else if (arg == "--fault") {
       const std::string text = value();
       auto fault = ParseFault(text);
@@ -145,6 +151,9 @@ class Emulator final : public Link {
   void CheckLineSettings();
   void Flush();
   void Receive();
+  static constexpr double kPacingSlack = 0.002;  // seconds of line time that may go at once
+  std::size_t Due(Clock::time_point next, Clock::time_point now) const;
+  void Advance(Clock::time_point& next, Clock::time_point now, std::size_t n) const;
   void HangUp();
   // Seconds one character takes on the line, 0 when not paced.
   double CharacterTime() const {
@@ -163,6 +172,7 @@ class Emulator final : public Link {
   bool parity_ = false;
   bool silent_ = false;
   bool hangupPending_ = false;
+  bool streamed_ = false;
   long answers_ = 0;
   std::deque<std::uint8_t> out_;
   Clock::time_point nextOut_ = Clock::now();
@@ -195,48 +205,60 @@ void Emulator::CheckLineSettings() {
   if (tcgetattr(slave_, &t) != 0) return;
   const std::string line = DescribeLine(t);
   if (line != lastLine_) {
+    const bool hostSetLine = !lastLine_.empty();
     lastLine_ = line;
     parity_ = (t.c_cflag & PARENB) != 0;
     Log("line: " + line);
+    // --stream: the monitor starts talking once the host has opened and set up its port.
+    if (hostSetLine && !o_.stream.empty() && !streamed_) {
+      streamed_ = true;
+      std::ifstream in(o_.stream, std::ios::binary);
+      const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      Log("stream: " + std::to_string(bytes.size()) + " bytes");
+      out_.insert(out_.end(), bytes.begin(), bytes.end());
+    }
   }
+}
+
+// Characters the line has carried since next fell due; the poll wakes at most every millisecond,
+// so a few milliseconds of them go at once. After moving n characters, Advance moves next on.
+std::size_t Emulator::Due(Clock::time_point next, Clock::time_point now) const {
+  if (CharacterTime() <= 0) return SIZE_MAX;
+  if (now < next) return 0;
+  const double behind = std::min(std::chrono::duration<double>(now - next).count(), kPacingSlack);
+  return 1 + static_cast<std::size_t>(behind / CharacterTime());
+}
+
+void Emulator::Advance(Clock::time_point& next, Clock::time_point now, std::size_t n) const {
+  if (CharacterTime() <= 0) return;
+  const auto slack = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kPacingSlack));
+  next = std::max(next, now - slack) +
+         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(CharacterTime() * n));
 }
 
 void Emulator::Flush() {
   if (master_ < 0) return;
   const auto now = Clock::now();
   while (!out_.empty()) {
-    std::size_t allowed = out_.size();
-    if (CharacterTime() > 0) {
-      if (now < nextOut_) return;
-      allowed = 1;
-    }
     std::uint8_t chunk[4096];
-    const std::size_t n = std::min({allowed, sizeof chunk, out_.size()});
+    const std::size_t n = std::min({Due(nextOut_, now), sizeof chunk, out_.size()});
+    if (n == 0) return;
     std::copy_n(out_.begin(), n, chunk);
     const ssize_t w = write(master_, chunk, n);
     if (w <= 0) return;  // the pty's buffer is full; poll() says when it drains
     out_.erase(out_.begin(), out_.begin() + w);
-    if (CharacterTime() > 0) {
-      nextOut_ = std::max(nextOut_, now) +
-                 std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(CharacterTime() * w));
-    }
+    Advance(nextOut_, now, static_cast<std::size_t>(w));
   }
 }
 
 void Emulator::Receive() {
   std::uint8_t buffer[4096];
-  std::size_t max = sizeof buffer;
   const auto now = Clock::now();
-  if (CharacterTime() > 0) {
-    if (now < nextIn_) return;
-    max = 16;  // take a few characters at a time, at the line's rate
-  }
+  const std::size_t max = std::min(Due(nextIn_, now), sizeof buffer);
+  if (max == 0) return;
   const ssize_t n = read(master_, buffer, max);
   if (n <= 0) return;
-  if (CharacterTime() > 0) {
-    nextIn_ = std::max(nextIn_, now) +
-              std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(CharacterTime() * n));
-  }
+  Advance(nextIn_, now, static_cast<std::size_t>(n));
   if (capture_) {
     std::fwrite(buffer, 1, static_cast<std::size_t>(n), capture_);
     std::fflush(capture_);
@@ -282,6 +304,9 @@ int Emulator::Run() {
   CheckLineSettings();
   std::cout << device_ << std::endl;
 
+  // A test that dies leaves no emulator behind.
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+
   sigset_t signals;
   sigemptyset(&signals);
   sigaddset(&signals, SIGTERM);
@@ -302,12 +327,15 @@ int Emulator::Run() {
       timeout = std::clamp(static_cast<int>(ms), 0, timeout);
     };
     if (timerAt_) until(*timerAt_);
-    if (!out_.empty() && CharacterTime() > 0) until(nextOut_);
+    if (!out_.empty() && CharacterTime() > 0 && nextOut_ > now) until(nextOut_);
     if (CharacterTime() > 0 && nextIn_ > now) until(nextIn_);
-    const bool canRead = master_ >= 0 && !(CharacterTime() > 0 && nextIn_ > now);
+    // Ask for the descriptor only when the line may carry something now; a paced line waits for
+    // its time in the timeout instead.
+    const bool canRead = master_ >= 0 && Due(nextIn_, now) > 0;
+    const bool canWrite = master_ >= 0 && !out_.empty() && Due(nextOut_, now) > 0;
     pollfd fds[2] = {{sigfd, POLLIN, 0},
                      {master_, static_cast<short>((canRead ? POLLIN : 0) |
-                                                  (!out_.empty() && master_ >= 0 ? POLLOUT : 0)),
+                                                  (canWrite ? POLLOUT : 0)),
                       0}};
     const int r = poll(fds, 2, timeout);
     if (r < 0 && errno != EINTR) break;
