@@ -7,6 +7,8 @@ CMAKE_FLAGS ?=
 
 # ThreadSanitizer does not see inside Debian's Qt libraries; their own races are suppressed.
 export TSAN_OPTIONS ?= suppressions=$(CURDIR)/tests/tsan.supp halt_on_error=1
+# LeakSanitizer (part of the address sanitizer build) likewise for fontconfig's caches.
+export LSAN_OPTIONS ?= suppressions=$(CURDIR)/tests/lsan.supp
 
 .PHONY: deps configure build run test bench clean
 
