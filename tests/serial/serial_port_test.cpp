@@ -1,6 +1,9 @@
 // The port layer on real pseudo-terminals: the test plays the monitor on the master side.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <QElapsedTimer>
 #include <thread>
@@ -109,6 +112,25 @@ TEST(OpenPort, DeviceHeldByAnotherProgram) {
   ClosePort(first);
   EXPECT_TRUE(OpenPort(second, pty.path(), 0, true));
   ClosePort(second);
+}
+
+TEST(OpenPort, PermissionDeniedGivesTheDialoutHint) {
+  // As a user who may not open the device (root may open anything, so the check runs as nobody).
+  PtyPair pty;
+  ASSERT_EQ(::chmod(pty.path().toLocal8Bit().constData(), 0600), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+    SerialPort port;
+    MemoryHost host;
+    ReopenPort(port, host, pty.path(), 0);
+    const bool hinted = host.TerminalText().contains(QStringLiteral("Gruppe dialout"));
+    ::_exit(port.lastFailure == OpenFailure::PermissionDenied && hinted ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(OpenPort, SetsSpeedAndKeepsAnUnchangedDeviceOpen) {
