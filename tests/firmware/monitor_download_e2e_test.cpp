@@ -44,14 +44,6 @@ std::vector<int> RecordLengths(const QByteArray& capture) {
   return lengths;
 }
 
-// The emulator's monitor mode hands "LoadFWVRN?" and "LoadFW?" to the firmware loaders once its
-// command handling calls them (LXA_SIM_HAS_LOADERS, set by the build when it does).
-void SkipWithoutLoaders() {
-#ifndef LXA_SIM_HAS_LOADERS
-  GTEST_SKIP() << "the emulator's monitor mode does not call the firmware loaders";
-#endif
-}
-
 std::vector<HexFileShape> RealFiles() {
   std::vector<HexFileShape> shapes{Shape(4096, 0, 16), Shape(3000, 0x1F800, 32), Shape(2000, 0, 255),
                                    Shape(3000, 0xF800, 16), Shape(5000, 0x10, 16)};
@@ -64,7 +56,6 @@ std::vector<HexFileShape> RealFiles() {
 }
 
 TEST(ApplicationDownload, MonitorReceivesExactlyTheFilesBytesInMergedRecords) {
-  SkipWithoutLoaders();
   QTemporaryDir dir;
   const auto shapes = RealFiles();
   for (std::size_t i = 0; i < shapes.size(); ++i) {
@@ -92,7 +83,6 @@ TEST(ApplicationDownload, MonitorReceivesExactlyTheFilesBytesInMergedRecords) {
 }
 
 TEST(ApplicationDownload, ContiguousSixteenByteRecordsGoOutAsRecordsOf240) {
-  SkipWithoutLoaders();
   QTemporaryDir dir;
   const QString hex = dir.filePath(QStringLiteral("f.hex"));
   test::MakeHexFile(hex, Shape(16 * 40, 0x20000, 16));
@@ -108,7 +98,6 @@ TEST(ApplicationDownload, ContiguousSixteenByteRecordsGoOutAsRecordsOf240) {
 }
 
 TEST(ApplicationDownload, FailuresStopTheTransferAndAreReported) {
-  SkipWithoutLoaders();
   QTemporaryDir dir;
   const QString hex = dir.filePath(QStringLiteral("f.hex"));
   test::MakeHexFile(hex, Shape(2000, 0, 16));
@@ -148,7 +137,6 @@ TEST(ApplicationDownload, FailuresStopTheTransferAndAreReported) {
 }
 
 TEST(LegacyDownload, MonitorReceivesExactlyTheFilesBytesAsUpperCaseLines) {
-  SkipWithoutLoaders();
   QTemporaryDir dir;
   // Smaller files: this loader paces every line by 10 ms. 255 data bytes do not fit its lines.
   std::vector<HexFileShape> shapes{Shape(1000, 0, 16), Shape(1200, 0x1FC00, 32), Shape(1200, 0xFC00, 16),
@@ -186,7 +174,6 @@ TEST(LegacyDownload, MonitorReceivesExactlyTheFilesBytesAsUpperCaseLines) {
 }
 
 TEST(LegacyDownload, PacingFailuresAndRefusals) {
-  SkipWithoutLoaders();
   QTemporaryDir dir;
   const QString hex = dir.filePath(QStringLiteral("f.hex"));
   test::MakeHexFile(hex, Shape(1500, 0, 32));
