@@ -34,22 +34,7 @@ namespace {
 constexpr long kBaud = 115200;
 constexpr double kBitsPerCharacter = 10.0;
 
-class TimedHost : public test::MemoryHost {
- public:
-  void SetProgress(int position) override {
-    const auto now = Clock::now();
-    if (position == 0 && !started_) {
-      started_ = true;
-      start = now;
-    }
-    if (position == 100) end = now;
-    MemoryHost::SetProgress(position);
-  }
-  Clock::time_point start{}, end{};
-
- private:
-  bool started_ = false;
-};
+using test::TimedHost;
 
 double CpuSeconds(int who) {
   rusage usage{};

@@ -16,19 +16,8 @@ using test::Emulator;
 using test::FakeHost;
 using test::HexFileShape;
 
-HexFileShape Shape(int size, std::uint32_t offset, int perRecord) {
-  HexFileShape s;
-  s.size = size;
-  s.offset = offset;
-  s.bytesPerRecord = perRecord;
-  return s;
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(bytes);
-}
+using test::Shape;
+using test::WriteFile;
 
 TEST(BootloaderDownload, FlashHoldsExactlyTheFilesBytes) {
   std::vector<HexFileShape> shapes{Shape(5000, 0, 16), Shape(3000, 0x1F800, 32), Shape(5000, 0, 255),

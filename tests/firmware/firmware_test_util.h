@@ -1,5 +1,7 @@
 #pragma once
 // Running a firmware job against a device path with an in-memory window.
+#include <gtest/gtest.h>
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -14,6 +16,20 @@
 namespace lxa::test {
 
 using JobFunction = StatusWord (*)(JobContext&);
+
+inline HexFileShape Shape(int size, std::uint32_t offset, int perRecord) {
+  HexFileShape s;
+  s.size = size;
+  s.offset = offset;
+  s.bytesPerRecord = perRecord;
+  return s;
+}
+
+inline void WriteFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(bytes);
+}
 
 inline StatusWord RunJob(JobFunction body, FakeHost& host, const QString& device, Field fileField,
                          const QString& file) {

@@ -15,19 +15,8 @@ using test::Emulator;
 using test::FakeHost;
 using test::HexFileShape;
 
-HexFileShape Shape(int size, std::uint32_t offset, int perRecord) {
-  HexFileShape s;
-  s.size = size;
-  s.offset = offset;
-  s.bytesPerRecord = perRecord;
-  return s;
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(bytes);
-}
+using test::Shape;
+using test::WriteFile;
 
 // The binary records the tool sent after "LoadFWVRN?\r\n": their lengths, in order.
 std::vector<int> RecordLengths(const QByteArray& capture) {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <ostream>
@@ -78,6 +79,26 @@ class MemoryHost : public JobHost {
   std::vector<bool> poll_;
   QString fields_[10];
   int settingsIndex_ = -1;
+};
+
+// A MemoryHost that notes when the progress bar starts (0) and when it reaches 100: the transfer
+// time of a job, for the benchmarks.
+class TimedHost : public MemoryHost {
+ public:
+  using Clock = std::chrono::steady_clock;
+  void SetProgress(int position) override {
+    const auto now = Clock::now();
+    if (position == 0 && !started_) {
+      started_ = true;
+      start = now;
+    }
+    if (position == 100) end = now;
+    MemoryHost::SetProgress(position);
+  }
+  Clock::time_point start{}, end{};
+
+ private:
+  bool started_ = false;
 };
 
 // lxa-monitor-sim as a child process serving a pseudo-terminal linked at link().
