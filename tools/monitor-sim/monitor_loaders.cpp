@@ -146,28 +146,30 @@ void FirmwareLoader::BinaryByte(std::uint8_t b) {
   have_ = 0;
   ++records_;
   const std::uint8_t type = record_[3];
-  std::uint8_t error = Apply(record_.data(), size);
+  if (Finished(Apply(record_.data(), size), type, "record", Bytes{'\n'})) return;
+  Acknowledge(Bytes{'\n'});
+}
+
+bool FirmwareLoader::Finished(std::uint8_t error, std::uint8_t type, const char* unit, const Bytes& ack) {
   if (const Fault* f = link_.FaultAt("error", records_)) {
     error = static_cast<std::uint8_t>(f->value.value_or(0xFC));
-    link_.Log("fault: error byte for record " + std::to_string(records_));
+    link_.Log(std::string("fault: error byte for ") + unit + " " + std::to_string(records_));
   }
   if (error) {
     link_.Send(Bytes{error});
-    Stop("record " + std::to_string(records_) + " answered with error byte " + std::to_string(error));
-    return;
+    Stop(std::string(unit) + " " + std::to_string(records_) + " answered with error byte " + std::to_string(error));
+    return true;
   }
-  if (type == 0x01) {
-    Acknowledge(Bytes{'\n'});
-    const std::string closing = "Firmware gespeichert: " + std::to_string(dataBytes_) + " Bytes\r\n";
-    if (xonPending_) {
-      held_.insert(held_.end(), closing.begin(), closing.end());
-    } else {
-      link_.Send(closing);
-    }
-    Stop("end-of-file record");
-    return;
+  if (type != 0x01) return false;
+  Acknowledge(ack);
+  const std::string closing = "Firmware gespeichert: " + std::to_string(dataBytes_) + " Bytes\r\n";
+  if (xonPending_) {
+    held_.insert(held_.end(), closing.begin(), closing.end());
+  } else {
+    link_.Send(closing);
   }
-  Acknowledge(Bytes{'\n'});
+  Stop("end-of-file record");
+  return true;
 }
 
 void FirmwareLoader::TextByte(std::uint8_t b) {
@@ -204,26 +206,7 @@ void FirmwareLoader::TextLine() {
     }
     if (!error) error = size < 5 ? kErrWrongLineFormat : Apply(record.data(), size);
   }
-  if (const Fault* f = link_.FaultAt("error", records_)) {
-    error = static_cast<std::uint8_t>(f->value.value_or(0xFC));
-    link_.Log("fault: error byte for line " + std::to_string(records_));
-  }
-  if (error) {
-    link_.Send(Bytes{error});
-    Stop("line " + std::to_string(records_) + " answered with error byte " + std::to_string(error));
-    return;
-  }
-  if (size > 4 && record[3] == 0x01) {
-    Acknowledge({});
-    const std::string closing = "Firmware gespeichert: " + std::to_string(dataBytes_) + " Bytes\r\n";
-    if (xonPending_) {
-      held_.insert(held_.end(), closing.begin(), closing.end());
-    } else {
-      link_.Send(closing);
-    }
-    Stop("end-of-file record");
-    return;
-  }
+  if (Finished(error, size > 4 ? record[3] : 0xFF, "line", {})) return;
   // The page buffer: when it is full the monitor writes it to flash and holds the host back.
   pageFill_ += record[0];
   if (link_.FaultAt("xoff", records_)) {

@@ -60,6 +60,9 @@ class FirmwareLoader {
   void TextByte(std::uint8_t b);
   void TextLine();
   void Acknowledge(const Bytes& answer);
+  // Ends the loader on an error byte (the record's, or a fault's) or on the end-of-file record,
+  // which is acknowledged with ack and followed by the closing line. False: go on.
+  bool Finished(std::uint8_t error, std::uint8_t type, const char* unit, const Bytes& ack);
 
   Link& link_;
   Kind kind_ = Kind::None;
