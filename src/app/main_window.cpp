@@ -124,6 +124,11 @@ TForm7::TForm7(const QString& settingsFile, QWidget* parent)
   setObjectName(QStringLiteral("Form7"));
   setWindowTitle(QStringLiteral("KALVORENTISK - VRN1.2 LXA Service Tool"));
   setFixedSize(736, 730);
+  // Where Tahoma is missing, a narrow face keeps the captions inside their controls, as Tahoma's
+  // narrow letters do.
+  QFont::insertSubstitutions(QStringLiteral("Tahoma"),
+                             {QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("Liberation Sans Narrow"),
+                              QStringLiteral("Nimbus Sans Narrow")});
   QFont font(QStringLiteral("Tahoma"));
   font.setPixelSize(11);
   setFont(font);
