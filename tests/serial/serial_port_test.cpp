@@ -296,6 +296,13 @@ TEST_F(PortTest, VanishedDeviceEndsWaitsAndClosesThePort) {
   EXPECT_FALSE(SendLine(port, QStringLiteral("x")));
 }
 
+TEST_F(PortTest, AWriteToAVanishedDeviceFailsAndClosesThePort) {
+  pty.HangUp();
+  EXPECT_FALSE(SendLine(port, QStringLiteral("x?")));
+  EXPECT_FALSE(port.isOpen);
+  EXPECT_FALSE(SendLine(port, QStringLiteral("x?")));
+}
+
 TEST_F(PortTest, StopSignalEndsAWaitAndRefusesWrites) {
   StopSignal stop;
   port.stop = &stop;
