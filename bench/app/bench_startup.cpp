@@ -1,7 +1,7 @@
 // Start-up time: from process start to the main window shown, offscreen, as the median of 20
 // fresh processes. Each child does what the tool's main() does (QApplication, the main window with
-// its settings and port, show) and says "shown" once the window is exposed; the parent times it
-// from the moment it starts the child.
+// its settings and port, the hidden simulator window with its charts, show) and says "shown" once
+// the main window is exposed; the parent times it from the moment it starts the child.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -12,14 +12,13 @@
 #include <cstring>
 #include <vector>
 
-#include "main_window.h"
+#include "start_up.h"
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--child") == 0) {
     QApplication app(argc, argv);
-    lxa::TForm7 form;
-    form.show();
-    if (!QTest::qWaitForWindowExposed(&form)) return 1;
+    const lxa::Windows windows = lxa::StartUp(false);
+    if (!QTest::qWaitForWindowExposed(windows.main.get())) return 1;
     std::fputs("shown\n", stdout);
     std::fflush(stdout);
     return 0;

@@ -1,0 +1,53 @@
+// Start-up with both windows: the simulator is created hidden after the main window, shown by
+// --simulator at start or by Ctrl+Shift+M in the main window.
+#include <gtest/gtest.h>
+
+#include <QShortcut>
+#include <QTest>
+
+#include "start_up.h"
+#include "window_fixture.h"
+
+namespace lxa {
+namespace {
+
+using StartUpTest = test::WindowFixture;
+
+TEST_F(StartUpTest, TheSimulatorIsCreatedHiddenAndTicking) {
+  Windows windows = StartUp(false, SettingsFile());
+  ASSERT_TRUE(windows.main && windows.simulator);
+  EXPECT_TRUE(windows.main->isVisible());
+  EXPECT_FALSE(windows.simulator->isVisible());
+  EXPECT_TRUE(windows.simulator->Timer2->isActive());
+  EXPECT_EQ(windows.simulator->ShownPage(), 1);
+  EXPECT_FALSE(windows.simulator->testAttribute(Qt::WA_QuitOnClose));
+}
+
+TEST_F(StartUpTest, SimulatorOptionShowsItBesideTheMainWindow) {
+  EXPECT_TRUE(WantsSimulator({QStringLiteral("lxa-service-tool"), QStringLiteral("--simulator")}));
+  EXPECT_FALSE(WantsSimulator({QStringLiteral("lxa-service-tool")}));
+  EXPECT_FALSE(WantsSimulator({QStringLiteral("--simulator")}));  // the program's own name
+  Windows windows = StartUp(true, SettingsFile());
+  EXPECT_TRUE(windows.main->isVisible());
+  EXPECT_TRUE(windows.simulator->isVisible());
+  EXPECT_TRUE(windows.simulator->windowState() & Qt::WindowMaximized);
+}
+
+TEST_F(StartUpTest, CtrlShiftMShowsTheSimulator) {
+  Windows windows = StartUp(false, SettingsFile());
+  windows.main->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(windows.main.get()));
+  QTest::keyClick(windows.main->OutputWindow, Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_TRUE(windows.simulator->isVisible());
+  EXPECT_FALSE(windows.main->OutputWindow->toPlainText().contains(QLatin1Char('M')));
+
+  windows.simulator->showMinimized();
+  windows.main->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(windows.main.get()));
+  QTest::keyClick(windows.main.get(), Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_FALSE(windows.simulator->windowState() & Qt::WindowMinimized);
+  EXPECT_TRUE(windows.simulator->isVisible());
+}
+
+}  // namespace
+}  // namespace lxa
