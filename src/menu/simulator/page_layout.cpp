@@ -49,45 +49,18 @@ void SetChoices(DetailView& view, std::vector<ChoiceView> choices) {
 }  // namespace
 
 LabelStyle StyleOf(int style) {
-  LabelStyle s;
-  if (style < 0 || style > 5) return s;
-  s.setsFont = true;
-  switch (style) {
-    case kStyleCaption:
-      s.top = 0;
-      s.fontHeight = 16;
-      break;
-    case kStyleLargeValue:
-    case 3:  // not used by any label
-      if (style == kStyleLargeValue) s.top = 50;
-      s.left = 0;
-      s.width = kLargeTile;
-      s.fontHeight = 32;
-      s.alignment = Align::kCentre;
-      s.autoSize = false;
-      break;
-    case kStyleLargeMore:
-      s.top = 140;
-      s.left = 120;
-      s.fontHeight = 12;
-      s.alignment = Align::kRight;
-      break;
-    case kStyleSmallValue:
-      s.top = 28;
-      s.left = 0;
-      s.width = kSmallTile;
-      s.fontHeight = 12;
-      s.alignment = Align::kCentre;
-      s.autoSize = false;
-      break;
-    case kStyleSmallMore:
-      s.top = 55;
-      s.left = 45;
-      s.fontHeight = 10;
-      s.alignment = Align::kRight;
-      break;
-  }
-  return s;
+  constexpr std::nullopt_t kSame = std::nullopt;
+  // By style 0 to 5: font height, top, left, width, alignment, automatic size.
+  static const LabelStyle kStyles[6] = {
+      {true, 16, 0, kSame, kSame, Align::kUnchanged, kSame},       // caption, DetailLabel
+      {true, 32, 50, 0, kLargeTile, Align::kCentre, false},        // value on a large tile
+      {true, 12, 140, 120, kSame, Align::kRight, kSame},           // "mehr" on a large tile
+      {true, 32, kSame, 0, kLargeTile, Align::kCentre, false},     // not used
+      {true, 12, 28, 0, kSmallTile, Align::kCentre, false},        // small value, choice label
+      {true, 10, 55, 45, kSame, Align::kRight, kSame},             // "mehr" on a small tile
+  };
+  if (style < 0 || style > 5) return {};  // -1: the text only
+  return kStyles[style];
 }
 
 std::string_view LabelText(std::string_view text) {
