@@ -188,6 +188,8 @@ TPicture::TPicture(QWidget* parent, const QPixmap& picture, bool centred) : QLab
   setAlignment(centred ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignTop);
 }
 
+void TPicture::mousePressEvent(QMouseEvent* event) { event->accept(); }
+
 void TPicture::mouseReleaseEvent(QMouseEvent* event) {
   QLabel::mouseReleaseEvent(event);
   if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();
