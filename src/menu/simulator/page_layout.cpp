@@ -188,7 +188,9 @@ bool ApplySliderPosition(ParameterStore& store, int code, int position) {
 }
 
 void ApplyChoice(ParameterStore& store, int code, int key) {
-  WriteItemValue(store, ItemOfCode(code), key);
+  // A code that names no entry names item 0, which is no menu item: nothing is written.
+  const int item = ItemOfCode(code);
+  if (item != 0) WriteItemValue(store, item, key);
 }
 
 std::array<HomeLine, 3> HomeLines(const ParameterStore& store) {

@@ -155,7 +155,7 @@ std::int32_t KeyOfRow(std::span<const NamedListRow> rows, int row);
 // the detail has no slider.
 bool ApplySliderPosition(ParameterStore& store, int code, int position);
 
-// What choosing key `key` in the detail of `code` writes.
+// What choosing key `key` in the detail of `code` writes (nothing for a code that names no entry).
 void ApplyChoice(ParameterStore& store, int code, int key);
 
 // ---------------------------------------------------------------------------------------------

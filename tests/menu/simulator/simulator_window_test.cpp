@@ -362,6 +362,23 @@ TEST_F(SimulatorWindow, TriggerPages) {
   EXPECT_EQ(form->ShownPage(), 11);
 }
 
+TEST_F(SimulatorWindow, CodesBeyondTheTilesTouchNothing) {
+  const menu::ParameterStore before = form->Store();
+  QObject stray;
+  SetTag(&stray, ItemCode(1, 200));
+  form->PanelOnClick(&stray);
+  form->PanelOnDoubleClick(&stray);
+  Ticks(6);
+  EXPECT_EQ(form->BlindPanels[0]->geometry(), QRect(0, 0, 920, 200));  // no tile: the whole band
+  Ticks(6);
+  EXPECT_EQ(form->ShownPage(), 1);
+  SetTag(&stray, static_cast<int>(menu::ChoiceCode(0xFFFF, ItemCode(12, 99))));
+  form->DetailOnClick(&stray);
+  form->MarkChoice(0xFFFF);
+  EXPECT_EQ(form->Store().words, before.words);
+  EXPECT_EQ(Tile(0).value->text(), QStringLiteral("Testbild"));
+}
+
 TEST_F(SimulatorWindow, MonitorListScrollsAndLights) {
   ASSERT_EQ(form->ScrollBox1->height(), 473);
   ASSERT_NE(form->monitorList[6].panel, nullptr);
