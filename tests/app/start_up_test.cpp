@@ -37,9 +37,10 @@ TEST_F(StartUpTest, CtrlShiftMShowsTheSimulator) {
   Windows windows = StartUp(false, SettingsFile());
   windows.main->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(windows.main.get()));
+  const QString terminal = windows.main->OutputWindow->toPlainText();
   QTest::keyClick(windows.main->OutputWindow, Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_TRUE(windows.simulator->isVisible());
-  EXPECT_FALSE(windows.main->OutputWindow->toPlainText().contains(QLatin1Char('M')));
+  EXPECT_EQ(windows.main->OutputWindow->toPlainText(), terminal);  // the key is not typed
 
   windows.simulator->showMinimized();
   windows.main->activateWindow();
