@@ -126,6 +126,13 @@ void MarkVanished(SerialPort& port) {
   }
 }
 
+// The device behind an open descriptor has hung up or gone; input still pending does not matter,
+// as the next job starts afresh.
+bool HungUp(const SerialPort& port) {
+  pollfd p{port.handle, POLLIN, 0};
+  return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL));
+}
+
 // Unix 98 pseudo-terminal slaves have the majors 136 to 143.
 bool IsPseudoTerminal(int fd) {
   struct stat st {};
@@ -137,17 +144,6 @@ bool IsPseudoTerminal(int fd) {
 }  // namespace
 
 SerialPort::~SerialPort() { ClosePort(*this); }
-
-namespace {
-
-// The device behind an open descriptor has hung up or gone; input still pending does not matter,
-// as the next job starts afresh.
-bool HungUp(const SerialPort& port) {
-  pollfd p{port.handle, POLLIN, 0};
-  return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL));
-}
-
-}  // namespace
 
 void ClosePort(SerialPort& port) {
   if (port.handle >= 0) {

@@ -49,7 +49,7 @@ TEST(BootloaderDownload, FlashHoldsExactlyTheFilesBytes) {
                                    Shape(4000, 0xF810, 16), Shape(6000, 0x10, 16), Shape(6000, 0x20, 16)};
   shapes[1].crlf = true;
   shapes[2].finalLineEnd = false;
-  shapes[3].segmentAddressing = true;  // its base 0xF81 is off a 256-byte boundary
+  shapes[3].segmentAddressing = true;  // and a start off a 256-byte boundary
   shapes[3].crlf = true;
   shapes[4].holes = {{0x100, 0x180}, {0x1000, 0x1203}};
   QTemporaryDir dir;
