@@ -7,7 +7,6 @@
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <memory>
 #include <thread>
 
 #include "deadline.h"
@@ -164,10 +163,10 @@ TEST(OpenPort, AHungUpPortIsOpenedAfreshBehindTheSamePath) {
     return ::symlink(pty.path().toLocal8Bit().constData(), link.toLocal8Bit().constData()) == 0;
   };
   SerialPort port;
-  auto first = std::make_unique<PtyPair>();
-  ASSERT_TRUE(pointAt(*first));
+  PtyPair first;
+  ASSERT_TRUE(pointAt(first));
   ASSERT_TRUE(OpenPort(port, link, 0, true));
-  first->HangUp();
+  first.HangUp();
   PtyPair second;
   ASSERT_TRUE(pointAt(second));
   ASSERT_TRUE(OpenPort(port, link, 0, true));
