@@ -21,6 +21,26 @@ void Drain(SerialPort& port, TerminalSink& terminal) {
   ReceiveAnswers(port, terminal, ReceiveMode::Drain, lines, 0);
 }
 
+// Waits under SharedDeadline for wanted answers and returns the status bits of a wait that did not
+// get them: an error byte, no answer in time, or a port that closed under the wait.
+StatusWord AwaitAnswers(SerialPort& port, TerminalSink& terminal, ReceiveMode mode, int wanted) {
+  int lines = 0;
+  ReceiveEnd end = ReceiveEnd::Answered;
+  ReceiveAnswers(port, terminal, mode, lines, wanted, &end);
+  return WaitFailure(end);
+}
+
+// After the last record: the monitor's closing lines, up to 20 within 500 ms of the start (each
+// line gives another 1.5 s). Silence is no failure here; an error byte among the lines is, and so
+// is a port that closes under the wait, since the last records were then never confirmed.
+StatusWord ClosingLines(SerialPort& port, TerminalSink& terminal) {
+  ArmDeadline(SharedDeadline(), 500);
+  int lines = 0;
+  ReceiveEnd end = ReceiveEnd::Answered;
+  ReceiveAnswers(port, terminal, ReceiveMode::CountLineEnds, lines, 20, &end);
+  return end == ReceiveEnd::DeadlinePassed ? 0 : WaitFailure(end);
+}
+
 // The lines around loading: the file is read into the image and checked. Returns the status bits.
 StatusWord LoadAndCheck(JobHost& host, const QString& path, bool asNewLine, HexRecord& scratch) {
   if (!LoadFirmwareFile(path, &host)) return status::kFileNotOpened;
@@ -91,7 +111,6 @@ StatusWord ApplicationDownload(JobContext& job) {
   Progress progress(host);
   Deadline& deadline = SharedDeadline();
   long long sent = 0;
-  int lines = 0;
 
   const StatusWord loaded = LoadAndCheck(host, path, false, send);
   word |= loaded;
@@ -102,8 +121,7 @@ StatusWord ApplicationDownload(JobContext& job) {
       SendLine(port, QStringLiteral("LoadFWVRN?"));
       ArmDeadline(deadline, 1500);
       // An error byte instead of the ready line means the monitor refuses the download.
-      if (!ReceiveAnswers(port, host, ReceiveMode::CountLineEnds, lines, 1)) word |= status::kNotAcknowledged;
-      if (DeadlineExpired(deadline)) word |= status::kTimeout;
+      word |= AwaitAnswers(port, host, ReceiveMode::CountLineEnds, 1);
     }
     ArmDeadline(deadline, 1500);
     while (word == 0 && source.pos < source.end) {
@@ -117,18 +135,13 @@ StatusWord ApplicationDownload(JobContext& job) {
         }
         sent += length;
         if (!WriteBytes(port, send.bytes.data(), static_cast<std::size_t>(length))) word |= status::kWriteIncomplete;
-        if (!ReceiveAnswers(port, host, ReceiveMode::CountLineEnds, lines, 1)) word |= status::kNotAcknowledged;
-        if (DeadlineExpired(deadline)) word |= status::kTimeout;
+        word |= AwaitAnswers(port, host, ReceiveMode::CountLineEnds, 1);
       }
       progress.Update(source.pos, source.end);
     }
   }
-  if (word == 0) {
-    ArmDeadline(deadline, 500);
-    ReceiveAnswers(port, host, ReceiveMode::CountLineEnds, lines, 20);
-  } else {
-    progress.Reset();
-  }
+  if (word == 0) word |= ClosingLines(port, host);
+  if (word != 0) progress.Reset();
   ReportStatus(host, word | status::kNoSuccessLine);
   host.AppendTerminal(QStringLiteral("%1 Bytes übertragen\r\n").arg(sent));
   host.RepaintTerminal();
@@ -150,7 +163,6 @@ StatusWord LegacyDownload(JobContext& job) {
   HexRecord record;
   Progress progress(host);
   Deadline& deadline = SharedDeadline();
-  int lines = 0;
 
   const StatusWord loaded = LoadAndCheck(host, path, true, record);
   word |= loaded;
@@ -173,8 +185,8 @@ StatusWord LegacyDownload(JobContext& job) {
       host.AddTerminalLine(QStringLiteral("Starte Download"));
       host.RepaintTerminal();
       SendLine(port, QStringLiteral("LoadFW?"));
-      ReceiveAnswers(port, host, ReceiveMode::CountLineEnds, lines, 1);
-      if (DeadlineExpired(deadline)) word |= status::kTimeout;
+      // An error byte instead of the ready line: the monitor refuses, and no line is sent.
+      word |= AwaitAnswers(port, host, ReceiveMode::CountLineEnds, 1);
     }
     bool firstPass = true;
     while (word == 0 && source.pos < source.end) {
@@ -184,13 +196,15 @@ StatusWord LegacyDownload(JobContext& job) {
         if (record.Type() == hextype::kLinearAddress) host.AddTerminalLine(PageText(record.Word()));
         if (!WriteHexLine(port, record.bytes.data(), count)) word |= status::kWriteIncomplete;
         ArmDeadline(deadline, 5000);
-        if (!firstPass && !ReceiveAnswers(port, host, ReceiveMode::CountReads, lines, 1)) {
-          word |= status::kNotAcknowledged;
-        }
+        // An XOFF still in force when its 5 s end holds the monitor's loader full: the next line
+        // would be lost, so the run fails instead of going on.
+        if (!firstPass) word |= AwaitAnswers(port, host, ReceiveMode::CountReads, 1);
       }
       progress.Update(source.pos, source.end);
       firstPass = false;
     }
+    // An error byte for the last lines may come only after the last look at the input.
+    if (word == 0) word |= ClosingLines(port, host);
   }
   EndJob(job, word);
   return word;
@@ -204,9 +218,14 @@ int WaitIspAnswer(SerialPort& port, TerminalSink& terminal, const std::string& e
   int answer = 0;
   Deadline& deadline = SharedDeadline();
   if (port.isOpen && mode == IspWait::ShowPending) {
-    std::uint8_t b = 0;
-    while (ReadSome(port, &b, 1) == 1) {
-      terminal.AppendTerminal(MonitorText(QByteArray(1, static_cast<char>(b))));
+    // What is pending, in blocks, for a few hundred ms at most: a started program that keeps
+    // talking must not keep the job running.
+    Deadline limit;
+    limit.Arm(kIspShowPendingMs);
+    std::uint8_t block[256];
+    std::size_t n = 0;
+    while (!limit.Expired() && !StopRequested(port) && (n = ReadSome(port, block, sizeof block)) > 0) {
+      terminal.AppendTerminal(MonitorText(QByteArray(reinterpret_cast<const char*>(block), static_cast<qsizetype>(n))));
       terminal.RepaintTerminal();
     }
   } else if (port.isOpen) {
@@ -309,84 +328,72 @@ void SetVectorChecksum(std::uint8_t* data) {
   for (int i = 0; i < 4; ++i) data[0x14 + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
-bool IspBlockReader::Next(IspBlock& block, StatusWord& word) {
-  int count = 0;
-  word |= ReadHexLine(source_, record_, count);
-  if (count <= 3) return false;
-  const std::uint8_t type = record_.Type();
-  if (type == hextype::kLinearAddress) {
-    extended_ = std::uint32_t{record_.Word()} << 16;
-    if (pages_) {
-      pages_->AddTerminalLine(PageText(record_.Word()) +
-                              (extended_ >= 0x80000000u ? QStringLiteral(" (Skipped)") : QString()));
-    }
-  } else if (type == hextype::kSegmentAddress) {
-    extended_ = std::uint32_t{record_.Word()} << 4;
-  }
-  if (extended_ >= 0x80000000u || type != hextype::kData) return false;
+IspImage::IspImage() : bytes_(kIspFlashEnd, 0xFF), pageEnd_(kIspFlashEnd / 256, 0) {}
 
-  block.data.fill(0xFF);
-  block.written.reset();
-  const std::uint32_t start = record_.Offset() & ~0xFFu;
-  auto place = [&](const HexRecord& r) {
-    const std::uint32_t at = r.Offset() - start;
-    std::copy_n(r.Data(), r.Count(), block.data.begin() + at);
-    for (std::uint32_t i = 0; i < r.Count(); ++i) block.written.set(at + i);
-    block.end = std::max<int>(block.end, static_cast<int>(at + r.Count()));
-  };
-  block.end = 0;
-  place(record_);
-  for (;;) {
-    const std::int32_t saved = source_.pos;
-    if (source_.pos >= source_.end) break;
-    int next = 0;
-    word |= ReadHexLine(source_, lookAhead_, next);
-    // Unsigned difference: a record below the block start never joins.
-    if (next > 3 && lookAhead_.Type() == hextype::kData &&
-        std::uint32_t{lookAhead_.Offset()} - start + lookAhead_.Count() <= block.data.size()) {
-      place(lookAhead_);
-      continue;
-    }
-    source_.pos = saved;
-    break;
-  }
-  block.size = IspBlockSize(block.end);
-  block.flashAddress = std::uint64_t{extended_} + start;
-  if (block.flashAddress == 0) SetVectorChecksum(block.data.data());
-  return true;
-}
-
-bool CheckIspLayout(HexSource& source, TerminalSink& terminal) {
-  IspBlockReader reader(source, nullptr);
-  IspBlock block;
-  StatusWord ignored = 0;
-  std::vector<bool> used(kIspFlashEnd, false);
+bool IspImage::Gather(HexSource& source, TerminalSink& terminal, StatusWord& word) {
+  std::fill(bytes_.begin(), bytes_.end(), 0xFF);
+  std::fill(pageEnd_.begin(), pageEnd_.end(), 0);
+  pageLines_.clear();
+  blocks_.clear();
+  HexRecord record;
+  std::uint32_t extended = 0;
   bool ok = true;
+  source.pos = 0;
   while (ok && source.pos < source.end) {
-    if (!reader.Next(block, ignored)) continue;
-    const std::uint64_t address = block.flashAddress;
-    if (address % 256 != 0 || address + static_cast<std::uint64_t>(block.size) > kIspFlashEnd) {
-      terminal.AddTerminalLine(
-          QStringLiteral("Fehler: Block an Adresse 0x%1 (%2 Bytes) kann nicht geschrieben werden: "
-                         "nicht auf 256-Byte-Grenze oder außerhalb der Sektoren 0 bis 27")
-              .arg(address, 8, 16, QLatin1Char('0'))
-              .arg(block.size));
+    int count = 0;
+    word |= ReadHexLine(source, record, count);
+    if (count <= 3) continue;
+    const std::uint8_t type = record.Type();
+    if (type == hextype::kLinearAddress) {
+      extended = std::uint32_t{record.Word()} << 16;
+      pageLines_ << PageText(record.Word()) + (extended >= 0x80000000u ? QStringLiteral(" (Skipped)") : QString());
+    } else if (type == hextype::kSegmentAddress) {
+      extended = std::uint32_t{record.Word()} << 4;
+    }
+    if (extended >= 0x80000000u || type != hextype::kData || record.Count() == 0) continue;
+    const std::uint64_t address = std::uint64_t{extended} + record.Offset();
+    if (address + record.Count() > kIspFlashEnd) {
+      terminal.AddTerminalLine(QStringLiteral("Fehler: Daten an Adresse 0x%1 (%2 Bytes) liegen außerhalb der "
+                                              "Sektoren 0 bis 27 und können nicht geschrieben werden")
+                                   .arg(address, 8, 16, QLatin1Char('0'))
+                                   .arg(record.Count()));
       ok = false;
       break;
     }
-    for (std::size_t i = 0; i < block.data.size(); ++i) {
-      if (!block.written[i]) continue;
-      if (used[address + i]) {
-        terminal.AddTerminalLine(QStringLiteral("Fehler: Adresse 0x%1 kommt in zwei Blöcken vor")
-                                     .arg(address + i, 8, 16, QLatin1Char('0')));
-        ok = false;
-        break;
-      }
-      used[address + i] = true;
+    std::copy_n(record.Data(), record.Count(), bytes_.begin() + static_cast<std::ptrdiff_t>(address));
+    for (std::uint64_t at = address; at < address + record.Count(); ++at) {
+      std::uint16_t& end = pageEnd_[at / 256];
+      end = std::max<std::uint16_t>(end, static_cast<std::uint16_t>(at % 256 + 1));
     }
   }
   source.pos = 0;
-  return ok;
+  if (!ok) return false;
+  // The boot loader starts the program only when the eight vector words sum to 0.
+  if (pageEnd_[0] > 0) SetVectorChecksum(bytes_.data());
+  PlanBlocks();
+  return true;
+}
+
+void IspImage::PlanBlocks() {
+  constexpr std::size_t kPagesPerBlock = 4096 / 256;
+  const std::size_t pages = pageEnd_.size();
+  std::size_t page = 0;
+  while (page < pages) {
+    if (pageEnd_[page] == 0) {
+      ++page;
+      continue;
+    }
+    int end = 0;  // data bytes covered from the block start
+    for (std::size_t p = page; p < std::min(pages, page + kPagesPerBlock); ++p) {
+      if (pageEnd_[p] > 0) end = static_cast<int>((p - page) * 256 + pageEnd_[p]);
+    }
+    int size = IspBlockSize(end);
+    const auto start = static_cast<std::uint32_t>(page * 256);
+    // Near the end of sector 27 a smaller block is taken; the next one carries the rest.
+    while (start + static_cast<std::uint32_t>(size) > kIspFlashEnd) size = size == 4096 ? 1024 : size / 2;
+    blocks_.push_back({start, size});
+    page += static_cast<std::size_t>(size) / 256;
+  }
 }
 
 namespace {
@@ -405,38 +412,80 @@ void OpeningStep(SerialPort& port, JobHost& host, const char* terminalLine, cons
   WaitIspAnswer(port, host, command, mode, word);
 }
 
-void SendChecksumLine(SerialPort& port, JobHost& host, std::int32_t checksum, StatusWord& word) {
-  SendLine(port, QString::number(checksum));
-  WaitIspAnswer(port, host, {}, IspWait::OkOrResend, word);
+constexpr int kIspLinesPerChecksum = 20;
+constexpr int kIspResends = 3;  // a group answered RESEND is sent again at most this often
+
+// Ends a command whose data lines the boot loader may still be taking (ESC), so that it is back at
+// command input; nothing else goes out after a failure inside a block.
+void AbortTransfer(SerialPort& port) {
+  const char escape = 0x1B;
+  WriteBytes(port, &escape, 1);
 }
 
-void WriteBlock(SerialPort& port, JobHost& host, const IspBlock& block, StatusWord& word) {
-  Deadline& deadline = SharedDeadline();
-  ArmDeadline(deadline, 500);
-  SendLine(port, QStringLiteral("W %1 %2").arg(kIspRamAddress).arg(block.size));
-  WaitIspAnswer(port, host, {}, IspWait::ReturnCode, word);
-  std::int32_t checksum = 0;
-  int line = 1;  // number of the next data line since the last checksum line
-  int sent = 0;
-  while (word == 0 && sent < block.size) {
-    ArmDeadline(deadline, 500);
-    const int n = std::min(45, block.size - sent);
-    if (!SendUuLine(port, block.data.data() + sent, n, checksum)) word |= status::kWriteIncomplete;
-    sent += n;
-    if (line == 20) {
-      SendChecksumLine(port, host, checksum, word);
-      checksum = 0;
-      line = 1;
-    } else {
-      ++line;
-    }
+// Sends a command line that the boot loader answers with a return code, and waits for it. False
+// when the line could not be written or the answer is not 0 (then word says why).
+bool IspCommand(SerialPort& port, JobHost& host, const QString& command, StatusWord& word) {
+  if (!SendLine(port, command)) {
+    word |= status::kWriteIncomplete;
+    return false;
   }
-  // A failure ends the data lines, but the block's remaining commands still go out.
-  if (line > 1) SendChecksumLine(port, host, checksum, word);
-  SendLine(port, QStringLiteral("P 0 27"));
   WaitIspAnswer(port, host, {}, IspWait::ReturnCode, word);
-  SendLine(port, QStringLiteral("C %1 %2 %3").arg(block.flashAddress).arg(kIspRamAddress).arg(block.size));
-  WaitIspAnswer(port, host, {}, IspWait::ReturnCode, word);
+  return word == 0;
+}
+
+// Sends one group of up to 20 UU lines from data (remaining bytes) and its checksum line; returns
+// the number of data bytes the group holds, or -1 when a line could not be written.
+int SendGroup(SerialPort& port, const std::uint8_t* data, int remaining) {
+  Deadline& deadline = SharedDeadline();
+  std::int32_t checksum = 0;
+  int at = 0;
+  for (int line = 0; line < kIspLinesPerChecksum && at < remaining; ++line) {
+    ArmDeadline(deadline, 500);
+    const int n = std::min(45, remaining - at);
+    if (!SendUuLine(port, data + at, n, checksum)) return -1;
+    at += n;
+  }
+  // The checksum's answer is awaited under the deadline armed before the group's last line.
+  if (!SendLine(port, QString::number(checksum))) return -1;
+  return at;
+}
+
+// Writes one block through RAM into flash: "W", the data in checksum groups, "P 0 27", "C". A group
+// answered RESEND goes out again, at most kIspResends times. Returns false after a failure, which
+// is in word; the block is then not copied ("C" is not sent).
+bool WriteBlock(SerialPort& port, JobHost& host, const IspBlock& block, const std::uint8_t* data,
+                StatusWord& word) {
+  ArmDeadline(SharedDeadline(), 500);
+  if (!IspCommand(port, host, QStringLiteral("W %1 %2").arg(kIspRamAddress).arg(block.size), word)) {
+    AbortTransfer(port);  // an answer that did not come may still have started the transfer
+    return false;
+  }
+  int sent = 0;
+  int resends = 0;
+  while (sent < block.size) {
+    const int group = SendGroup(port, data + sent, block.size - sent);
+    if (group < 0) {
+      word |= status::kWriteIncomplete;
+      AbortTransfer(port);
+      return false;
+    }
+    StatusWord answer = 0;
+    if (WaitIspAnswer(port, host, {}, IspWait::OkOrResend, answer) == 1 && answer == status::kNotAcknowledged &&
+        resends < kIspResends) {
+      ++resends;  // RESEND: the boot loader dropped the group and takes it again
+      continue;
+    }
+    word |= answer;
+    if (word != 0) {
+      AbortTransfer(port);
+      return false;
+    }
+    sent += group;
+    resends = 0;
+  }
+  return IspCommand(port, host, QStringLiteral("P 0 27"), word) &&
+         IspCommand(port, host, QStringLiteral("C %1 %2 %3").arg(block.flashAddress).arg(kIspRamAddress).arg(block.size),
+                    word);
 }
 
 }  // namespace
@@ -452,13 +501,14 @@ StatusWord BootloaderDownload(JobContext& job) {
   HexRecord scratch;
   Progress progress(host);
   Deadline& deadline = SharedDeadline();
+  IspImage image;
 
   const StatusWord loaded = LoadAndCheck(host, path, true, scratch);
   word |= loaded;
   if (!(loaded & status::kFileNotOpened)) {
-    // A file whose blocks the boot loader would refuse, or would write over each other, is
-    // refused before anything is erased.
-    if (loaded == 0 && !CheckIspLayout(source, host)) word |= status::kFileCheckFailed;
+    // The whole file is gathered first: data the part cannot hold refuse it before anything is
+    // erased.
+    if (loaded == 0 && !image.Gather(source, host, word)) word |= status::kFileCheckFailed;
     progress.Start();
     if (word == 0) {
       ArmDeadline(deadline, 5000);
@@ -486,17 +536,25 @@ StatusWord BootloaderDownload(JobContext& job) {
       }
       if (DeadlineExpired(deadline)) word |= status::kTimeout;
     }
-    IspBlockReader reader(source, &host);
-    IspBlock block;
-    while (word == 0 && source.pos < source.end) {
-      if (reader.Next(block, word) && word == 0) WriteBlock(port, host, block, word);
-      progress.Update(source.pos, source.end);
+    if (word == 0) {
+      for (const QString& line : image.PageLines()) host.AddTerminalLine(line);
     }
+    long long total = 0;
+    for (const IspBlock& block : image.Blocks()) total += block.size;
+    long long done = 0;
+    for (const IspBlock& block : image.Blocks()) {
+      if (word != 0 || !WriteBlock(port, host, block, image.Bytes(block.flashAddress), word)) break;
+      done += block.size;
+      progress.Update(done, total);
+    }
+    if (word == 0) progress.Update(1, 1);  // also for a file without data
   }
-  // The closing steps run in every case.
-  ArmDeadline(deadline, 500);
-  SendLine(port, QStringLiteral("G 0 A"));
-  WaitIspAnswer(port, host, {}, IspWait::ReturnCode, word);
+  // The new program is started only when every block was confirmed: after a failure the flash may
+  // hold half a program, and the monitor stays in its boot loader.
+  if (word == 0) {
+    ArmDeadline(deadline, 500);
+    IspCommand(port, host, QStringLiteral("G 0 A"), word);
+  }
   ReportStatus(host, word);
   WaitIspAnswer(port, host, {}, IspWait::ShowPending, word);
   if (!ApplyLineSettings(port, host.SettingsIndex())) word |= status::kSettingsNotSet;

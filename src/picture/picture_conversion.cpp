@@ -5,6 +5,7 @@
 #include <QSaveFile>
 #include <span>
 
+#include "bmp_data.h"
 #include "kvc_files.h"
 #include "kvc_stream.h"
 
@@ -72,6 +73,14 @@ bool ConvertPicture(const QString& sourcePath, ConversionHost& host,
   const PicturePathParts parts = SplitPicturePath(sourcePath);
   const PictureOutputPaths outputs = OutputPathsFor(sourcePath, outputDirectory);
 
+  // A file that ends before its pixel data do is refused like one that cannot be loaded: the
+  // reader would hand over a picture whose missing rows hold whatever was in memory.
+  if (CheckBmpFile(sourcePath) == BmpData::Truncated) {
+    host.ReportToolkitError(
+        QStringLiteral("Die Bilddatei ist unvollständig (ihre Bilddaten enden früher, als ihr Kopf angibt): %1")
+            .arg(sourcePath));
+    return false;
+  }
   QImageReader reader(sourcePath);
   QImage source = reader.read();
   if (source.isNull()) {

@@ -178,14 +178,17 @@ void SendFileJob(JobContext& job) {
     }
   }
 
-  const bool failed = word != 0 || refused;
-  if (!failed && !stopped()) {
+  if (word == 0 && !refused && !stopped()) {
     ArmDeadline(SharedDeadline(), kClosingMs);
     int lines = 0;
-    ReceiveAnswers(port, host, ReceiveMode::CountLineEnds, lines, kClosingLines);
-  } else if (failed) {
-    progress.Reset();
+    ReceiveEnd end = ReceiveEnd::Answered;
+    ReceiveAnswers(port, host, ReceiveMode::CountLineEnds, lines, kClosingLines, &end);
+    // The closing lines confirm nothing, but a port that closed under them, or an error byte among
+    // them, leaves the file unconfirmed.
+    if (end == ReceiveEnd::PortClosed) word = status::kTimeout;
+    if (end == ReceiveEnd::ErrorByte) word = status::kErrorByte | status::kNotAcknowledged;
   }
+  if (word != 0 || refused) progress.Reset();
   // Settings that could not be set on an open port: the file went out with the previous ones,
   // which the user is told.
   word |= portBits & status::kSettingsNotSet;

@@ -126,6 +126,13 @@ void MarkVanished(SerialPort& port) {
   }
 }
 
+// The device behind an open descriptor has hung up or gone; input still pending does not matter,
+// as the next job starts afresh.
+bool HungUp(const SerialPort& port) {
+  pollfd p{port.handle, POLLIN, 0};
+  return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL));
+}
+
 // Unix 98 pseudo-terminal slaves have the majors 136 to 143.
 bool IsPseudoTerminal(int fd) {
   struct stat st {};
@@ -152,7 +159,9 @@ bool OpenPort(SerialPort& port, const QString& portFieldText, int settingsIndex,
   const QString device = DevicePath(portFieldText);
   // A port whose device stays the same is kept open and only gets the new settings: closing and
   // reopening it would pulse DTR and RTS, which resets boards that wire them to the controller.
-  if (closeFirst && port.isOpen && device == port.device) {
+  // A descriptor whose device hung up meanwhile (adapter pulled and plugged in again, emulator
+  // restarted) is dead, though: it is closed and the device opened afresh.
+  if (closeFirst && port.isOpen && device == port.device && !HungUp(port)) {
     port.portNumber = ReadPortNumber(portFieldText);
     if (settingsIndex != port.appliedSettings) ApplyLineSettings(port, settingsIndex);
     return true;
@@ -417,11 +426,12 @@ const char* ErrorByteName(std::uint8_t byte) {
 bool IsErrorByte(std::uint8_t byte) { return byte == 0x0E || (byte >= 0xF0 && byte <= 0xFE); }
 
 bool ReceiveAnswers(SerialPort& port, TerminalSink& terminal, ReceiveMode mode, int& lines,
-                    int wanted) {
+                    int wanted, ReceiveEnd* end) {
   std::uint8_t block[256];
   if (mode == ReceiveMode::Drain) {
     while (port.isOpen && ReadSome(port, block, sizeof block) > 0) {
     }
+    if (end) *end = ReceiveEnd::Answered;
     return true;
   }
   Deadline& shared = SharedDeadline();
@@ -465,7 +475,25 @@ bool ReceiveAnswers(SerialPort& port, TerminalSink& terminal, ReceiveMode mode, 
     terminal.RepaintTerminal();
   }
   lines = counted;
+  if (end) {
+    *end = failed              ? ReceiveEnd::ErrorByte
+           : counted >= wanted ? ReceiveEnd::Answered
+           : !port.isOpen      ? ReceiveEnd::PortClosed
+           : StopRequested(port) ? ReceiveEnd::Stopped
+                                 : ReceiveEnd::DeadlinePassed;
+  }
   return !failed;
+}
+
+StatusWord WaitFailure(ReceiveEnd end) {
+  switch (end) {
+    case ReceiveEnd::Answered: return 0;
+    case ReceiveEnd::ErrorByte: return status::kNotAcknowledged;
+    case ReceiveEnd::DeadlinePassed:
+    case ReceiveEnd::PortClosed:
+    case ReceiveEnd::Stopped: return status::kTimeout;
+  }
+  return status::kTimeout;
 }
 
 }  // namespace lxa

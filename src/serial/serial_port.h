@@ -115,9 +115,21 @@ bool StopRequested(const SerialPort& port);
 bool ReadAvailable(SerialPort& port, QByteArray& bytes);
 
 enum class ReceiveMode { Drain = 0, CountLineEnds = 1, CountReads = 2 };
-// The jobs' answer receiver; see the .cpp for the rules. False only when an error byte arrived.
+// Why a wait of the answer receiver ended.
+enum class ReceiveEnd {
+  Answered,        // the wanted line ends came (CountReads: the read pass was done); Drain always
+  ErrorByte,       // an error byte came; the line ends of its block still count
+  DeadlinePassed,  // SharedDeadline expired first
+  PortClosed,      // the device hung up or vanished, or the port was not open
+  Stopped,         // the window asked the running job to stop
+};
+// The jobs' answer receiver; see the .cpp for the rules. False only when an error byte arrived;
+// end (when given) tells the other ways the wait can end apart.
 bool ReceiveAnswers(SerialPort& port, TerminalSink& terminal, ReceiveMode mode, int& lines,
-                    int wanted);
+                    int wanted, ReceiveEnd* end = nullptr);
+// The status bits of a wait that did not end with its answers: 0x40 for an error byte, 0x20 for
+// no answer in time or a port that closed under the wait; 0 for Answered.
+StatusWord WaitFailure(ReceiveEnd end);
 // The name the terminal shows after a monitor error byte ("ERR_NACK", ...), or nullptr.
 const char* ErrorByteName(std::uint8_t byte);
 bool IsErrorByte(std::uint8_t byte);

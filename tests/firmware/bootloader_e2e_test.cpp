@@ -3,9 +3,13 @@
 // emulator, which shows that the emulator behaves like the real boot loader.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <atomic>
+#include <thread>
 
 #include "firmware_test_util.h"
 
@@ -19,12 +23,33 @@ using test::HexFileShape;
 using test::Shape;
 using test::WriteFile;
 
+// The file's data records in reverse order, with a start address record and a data record
+// without data among them: many records share their pages with records far away in the file.
+void Scramble(const QString& path) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  QList<QByteArray> lines = file.readAll().split('\n');
+  file.close();
+  QList<QByteArray> data, rest;
+  for (const QByteArray& line : lines) {
+    if (line.size() > 9 && line.mid(7, 2) == "00") {
+      data.prepend(line + '\n');
+    } else if (!line.isEmpty()) {
+      rest.append(line + '\n');
+    }
+  }
+  data.insert(data.size() / 2, test::HexLine("0400000500000100") + test::HexLine("00001000"));
+  data.insert(data.size() / 3, test::HexLine("0400000500000100"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(data.join() + rest.join());
+}
+
 TEST(BootloaderDownload, FlashHoldsExactlyTheFilesBytes) {
   std::vector<HexFileShape> shapes{Shape(5000, 0, 16), Shape(3000, 0x1F800, 32), Shape(5000, 0, 255),
-                                   Shape(4000, 0xF800, 16), Shape(6000, 0x10, 16)};
+                                   Shape(4000, 0xF810, 16), Shape(6000, 0x10, 16), Shape(6000, 0x20, 16)};
   shapes[1].crlf = true;
   shapes[2].finalLineEnd = false;
-  shapes[3].segmentAddressing = true;
+  shapes[3].segmentAddressing = true;  // and a start off a 256-byte boundary
   shapes[3].crlf = true;
   shapes[4].holes = {{0x100, 0x180}, {0x1000, 0x1203}};
   QTemporaryDir dir;
@@ -32,6 +57,7 @@ TEST(BootloaderDownload, FlashHoldsExactlyTheFilesBytes) {
     SCOPED_TRACE(i);
     const QString hex = dir.filePath(QStringLiteral("f%1.hex").arg(i));
     test::MakeHexFile(hex, shapes[i]);
+    if (i == 5) Scramble(hex);
     Emulator sim;
     ASSERT_TRUE(sim.Start(QStringLiteral("isp")));
     FakeHost host;
@@ -87,40 +113,84 @@ TEST(BootloaderDownload, TheWireShowsTheDocumentedSequence) {
       << host.text_.toStdString();
 }
 
-TEST(BootloaderDownload, FailuresAreReportedAndGoIsStillSent) {
+// The emulator's log after the line of its last fault.
+QString AfterLastFault(const QString& log) {
+  return log.mid(log.indexOf(QLatin1Char('\n'), log.lastIndexOf(QStringLiteral("fault: "))));
+}
+
+// Every fault ends the run with a failure; from the fault on nothing is copied into flash, and the
+// new program is never started. A RESEND is recovered by sending the group again.
+TEST(BootloaderDownload, FaultsEndInAFailureAndNothingIsCopiedOrStartedAfterThem) {
   QTemporaryDir dir;
   const QString hex = dir.filePath(QStringLiteral("f.hex"));
-  test::MakeHexFile(hex, Shape(5000, 0, 16));
+  test::MakeHexFile(hex, Shape(5000, 0, 16));  // blocks of 4096 and 1024 bytes
+  // Commands after the crystal frequency: U 1, P 2, E 3, A 4, then W 5, P 6, C 7 for the first block.
+  // Answers: '?' 1, "Synchronized" 2, crystal 3, U 4 ... A 7, W 8, checksums 9-13, P 14, C 15.
   const struct {
-    const char* fault;
-    StatusWord bits;
-    const char* logged;
+    const char* what;
+    QStringList faults;
+    StatusWord bits;  // any of them
   } cases[] = {
-      {"resend@3", status::kNotAcknowledged, "fault: RESEND at checksum 3"},
-      {"rc=9@3", status::kNotAcknowledged, "E 0 27' returns 9"},
-      {"silence@9", status::kTimeout, "fault: silent"},
-      {"hangup@12", status::kTimeout, "fault: hang-up"},
+      {"RESEND three times in a row is recovered", {"resend@2", "resend@3", "resend@4"}, 0},
+      {"RESEND four times in a row", {"resend@2", "resend@3", "resend@4", "resend@5"}, status::kNotAcknowledged},
+      {"erase refused", {"rc=9@3"}, status::kNotAcknowledged},
+      {"W refused", {"rc=12@5"}, status::kNotAcknowledged},
+      {"prepare before the copy refused", {"rc=9@6"}, status::kNotAcknowledged},
+      {"copy refused", {"rc=3@7"}, status::kNotAcknowledged},
+      {"silent after W", {"silence@8"}, status::kTimeout},
+      {"silent after a checksum", {"silence@10"}, status::kTimeout},
+      {"garbage after the unlock", {"garbage@4"}, status::kNotAcknowledged | status::kTimeout},
+      {"hang-up after the synchronisation", {"hangup@1"}, status::kTimeout | status::kWriteIncomplete},
+      {"hang-up after W", {"hangup@8"}, status::kTimeout | status::kWriteIncomplete},
+      {"hang-up after a checksum", {"hangup@11"}, status::kTimeout | status::kWriteIncomplete},
+      {"hang-up after the first copy", {"hangup@15"}, status::kTimeout | status::kWriteIncomplete},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.fault);
+    SCOPED_TRACE(c.what);
+    QStringList args;
+    for (const QString& f : c.faults) args << QStringLiteral("--fault") << f;
     Emulator sim;
-    ASSERT_TRUE(sim.Start(QStringLiteral("isp"), {QStringLiteral("--fault"), QString::fromLatin1(c.fault)}));
+    ASSERT_TRUE(sim.Start(QStringLiteral("isp"), args));
     FakeHost host;
     const StatusWord word = test::RunJob(BootloaderDownload, host, sim.Link(), Field::FirmwareFileBootloader, hex);
-    sim.Stop();
-    EXPECT_NE(word & c.bits, 0) << word;
-    EXPECT_FALSE(host.text_.contains(QStringLiteral("fehlerfrei"))) << host.text_.toStdString();
-    EXPECT_TRUE(sim.Log().contains(QString::fromLatin1(c.logged))) << sim.Log().toStdString();
-    // "G 0 A" still goes out (after RESEND the boot loader takes it for a data line).
-    if (!QString::fromLatin1(c.fault).startsWith(QStringLiteral("hangup"))) {
-      EXPECT_TRUE(sim.Log().contains(QStringLiteral("G 0 A\\r\\n")));
+    const QByteArray image = sim.Stop();
+    const QString log = sim.Log();
+    EXPECT_TRUE(log.contains(QStringLiteral("fault: "))) << log.toStdString();
+    if (c.bits == 0) {
+      EXPECT_EQ(word, 0) << host.text_.toStdString();
+      EXPECT_EQ(test::TrimErased(image), test::FlashImageOf(test::SrecImage(hex)));
+      continue;
     }
+    EXPECT_NE(word & c.bits, 0) << word << "\n" << host.text_.toStdString();
+    EXPECT_FALSE(host.text_.contains(QStringLiteral("fehlerfrei"))) << host.text_.toStdString();
+    // Neither the copy command (sent or taken for data) nor "G" after the fault.
+    EXPECT_FALSE(AfterLastFault(log).contains(QRegularExpression(QStringLiteral("rx: .*C \\d+ 1073745920"))))
+        << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("G 0 A"))) << log.toStdString();
   }
+}
+
+TEST(BootloaderDownload, AnUnrecoveredTransferIsEndedWithEscape) {
+  QTemporaryDir dir;
+  const QString hex = dir.filePath(QStringLiteral("f.hex"));
+  test::MakeHexFile(hex, Shape(300, 0, 16));
+  Emulator sim;
+  ASSERT_TRUE(sim.Start(QStringLiteral("isp"), {"--fault", "resend@1", "--fault", "resend@2", "--fault",
+                                                "resend@3", "--fault", "resend@4"}));
+  FakeHost host;
+  EXPECT_EQ(test::RunJob(BootloaderDownload, host, sim.Link(), Field::FirmwareFileBootloader, hex),
+            status::kNotAcknowledged);
+  EXPECT_TRUE(sim.WaitForLog(QStringLiteral("isp: escape")));
+  sim.Stop();
+  const QString log = sim.Log();
+  // The group went out four times; then ESC took the boot loader back to command input.
+  EXPECT_EQ(log.count(QStringLiteral("RESEND at checksum")), 4);
+  EXPECT_TRUE(AfterLastFault(log).contains(QStringLiteral("isp: escape"))) << log.toStdString();
+  EXPECT_FALSE(AfterLastFault(log).contains(QStringLiteral("rx: P"))) << log.toStdString();
 }
 
 TEST(BootloaderDownload, FilesThatCannotBeWrittenAreRefusedBeforeAnythingIsErased) {
   QTemporaryDir dir;
-  const QByteArray data = test::HexLine("10000000000102030405060708090A0B0C0D0E0F");
   const QByteArray eof = ":00000001FF\r\n";
   const struct {
     const char* what;
@@ -128,10 +198,7 @@ TEST(BootloaderDownload, FilesThatCannotBeWrittenAreRefusedBeforeAnythingIsErase
     const char* message;
   } cases[] = {
       {"beyond sector 27", test::HexLine("020000040007") + test::HexLine("10E00000000102030405060708090A0B0C0D0E0F") + eof,
-       "kann nicht geschrieben werden"},
-      {"segment base off a 256-byte boundary", test::HexLine("020000021001") + data + eof, "kann nicht geschrieben werden"},
-      {"one address in two blocks", data + test::HexLine("10200000000102030405060708090A0B0C0D0E0F") + data + eof,
-       "in zwei Blöcken"},
+       "liegen außerhalb der Sektoren 0 bis 27"},
       {"wrong record checksum", ":10000000000102030405060708090A0B0C0D0E0F00\r\n" + eof, "Fehlercode: 512"},
   };
   for (const auto& c : cases) {
@@ -146,8 +213,7 @@ TEST(BootloaderDownload, FilesThatCannotBeWrittenAreRefusedBeforeAnythingIsErase
     EXPECT_NE(word & status::kFileCheckFailed, 0);
     EXPECT_TRUE(host.text_.contains(QString::fromUtf8(c.message))) << host.text_.toStdString();
     EXPECT_TRUE(host.text_.contains(QStringLiteral("Fehler: Überprüfung der Datei fehlerhaft")));
-    EXPECT_FALSE(sim.Log().contains(QStringLiteral("sync"))) << sim.Log().toStdString();
-    EXPECT_TRUE(sim.Log().contains(QStringLiteral("G 0 A\\r\\n")));
+    EXPECT_FALSE(sim.Log().contains(QStringLiteral("rx: "))) << sim.Log().toStdString();
   }
 }
 
@@ -163,7 +229,32 @@ TEST(BootloaderDownload, NoAnswerToTheSynchronisationCharacter) {
   sim.Stop();
   EXPECT_NE(word & status::kTimeout, 0);
   EXPECT_TRUE(host.text_.contains(QStringLiteral("Fehler: Zeitüberschreitung")));
-  EXPECT_TRUE(sim.Log().contains(QStringLiteral("G 0 A")));
+  EXPECT_FALSE(sim.Log().contains(QStringLiteral("G 0 A")));
+}
+
+// The program started by "G 0 A" talks without pause: the job still ends, soon after the report.
+TEST(BootloaderDownload, AStartedProgramThatKeepsTalkingDoesNotKeepTheJobRunning) {
+  QTemporaryDir dir;
+  const QString hex = dir.filePath(QStringLiteral("f.hex"));
+  test::MakeHexFile(hex, Shape(64, 0, 16));
+  Emulator sim;
+  ASSERT_TRUE(sim.Start(QStringLiteral("isp"), {QStringLiteral("--fault"), QStringLiteral("chatter")}));
+  FakeHost host;
+  std::atomic<bool> done{false};
+  StatusWord word = -1;
+  std::thread job([&] {
+    word = test::RunJob(BootloaderDownload, host, sim.Link(), Field::FirmwareFileBootloader, hex);
+    done = true;
+  });
+  QElapsedTimer clock;
+  clock.start();
+  while (!done && clock.elapsed() < 20000) QThread::msleep(10);
+  EXPECT_TRUE(done) << "the job still runs 20 s after its start";
+  sim.Stop();  // ends a job that would not end by itself: its port hangs up
+  job.join();
+  EXPECT_EQ(word, 0) << host.text_.toStdString();
+  EXPECT_TRUE(sim.Log().contains(QStringLiteral("fault: the started program keeps talking")));
+  EXPECT_TRUE(host.text_.contains(QStringLiteral("Datei fehlerfrei übertragen\r\nMonitor gestartet")));
 }
 
 TEST(BootloaderDownload, Lpc21ispFlashesTheSameImageThroughTheEmulator) {

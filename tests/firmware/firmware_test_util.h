@@ -73,6 +73,7 @@ class Emulator {
   }
   QString Link() const { return process_->link(); }
   QString Log() const { return process_->Log(); }
+  bool WaitForLog(const QString& text) const { return process_->WaitForLog(text); }
   // Every byte the emulator received from the host.
   QByteArray Capture() const {
     QFile file(process_->capturePath());

@@ -187,6 +187,16 @@ TEST_F(IspModeTest, CopyOverDataThatWasNotErasedIsLoggedAndShowsInTheImage) {
   EXPECT_EQ(sim::Bytes(image.begin(), image.begin() + 4), (sim::Bytes{0x00, 0x02, 0x03, 0x00}));
 }
 
+TEST_F(IspModeTest, ChatterFaultKeepsTheStartedProgramTalking) {
+  Open({test::MakeFault("chatter", 0, 1)});
+  Synchronise();
+  const std::string go = Say("G 0 A\r\n");
+  EXPECT_TRUE(go.starts_with("0\r\nMonitor gestartet, Messwert 1\r\n")) << go.substr(0, 40);
+  EXPECT_GE(go.size(), 4096u);
+  EXPECT_GE(link.timerMs, 0);
+  EXPECT_NE(link.FireTimer(*mode).find("Monitor gestartet"), std::string::npos);
+}
+
 TEST_F(IspModeTest, WithoutEchoTheAnswersComeAlone) {
   Open({}, {"echo=off"});
   EXPECT_EQ(Say("?"), "Synchronized\r\n");

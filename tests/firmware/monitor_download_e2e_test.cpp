@@ -3,6 +3,7 @@
 // procedures promise, and every failure must be reported as one.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -86,12 +87,25 @@ TEST(ApplicationDownload, ContiguousSixteenByteRecordsGoOutAsRecordsOf240) {
   EXPECT_TRUE(host.text_.endsWith(QStringLiteral("667 Bytes übertragen\r\n")));
 }
 
+// The number of answers (tx: lines) in an emulator log.
+int Answers(const QString& log) { return static_cast<int>(log.count(QStringLiteral("\ntx: "))); }
+
 TEST(ApplicationDownload, FailuresStopTheTransferAndAreReported) {
   QTemporaryDir dir;
   const QString hex = dir.filePath(QStringLiteral("f.hex"));
   test::MakeHexFile(hex, Shape(2000, 0, 16));
   const QString bad = dir.filePath(QStringLiteral("bad.hex"));
   WriteFile(bad, ":10000000000102030405060708090A0B0C0D0E0F00\r\n:00000001FF\r\n");
+  int last = 0;  // answers of a clean run: the ready line, one per record, the closing line
+  {
+    Emulator sim;
+    ASSERT_TRUE(sim.Start(QStringLiteral("monitor")));
+    FakeHost host;
+    ASSERT_EQ(test::RunJob(ApplicationDownload, host, sim.Link(), Field::FirmwareFile, hex), 0);
+    sim.Stop();
+    last = Answers(sim.Log());
+  }
+  const StatusWord hungUp = status::kTimeout | status::kWriteIncomplete;
   const struct {
     const char* what;
     QString file;
@@ -103,7 +117,13 @@ TEST(ApplicationDownload, FailuresStopTheTransferAndAreReported) {
       {"error byte for record 2", hex, {QStringLiteral("error=0xFA@2")}, status::kNotAcknowledged, "ERR_WRONGCRC", true},
       {"error byte instead of the ready line", hex, {QStringLiteral("error=0xFE@0")}, status::kNotAcknowledged,
        "ERR_COLLISION", false},
+      {"error byte among the closing lines", hex, {QStringLiteral("lateerror=0xF9@20")}, status::kNotAcknowledged,
+       "ERR_FLASHWRITE", true},
       {"silent after the ready line", hex, {QStringLiteral("silence@1")}, status::kTimeout, "Fehler: Zeitüberschreitung", true},
+      {"garbage after record 3", hex, {QStringLiteral("garbage@4")}, status::kNotAcknowledged, "Bestätigungsfehler", true},
+      {"hang-up after the ready line", hex, {QStringLiteral("hangup@1")}, hungUp, "Fehler: ", true},
+      {"hang-up after record 3", hex, {QStringLiteral("hangup@4")}, hungUp, "Fehler: ", true},
+      {"hang-up after the last answer", hex, {QStringLiteral("hangup@%1").arg(last)}, hungUp, "Fehler: ", true},
       {"record with a wrong checksum", bad, {}, status::kFileCheckFailed, "Fehlercode: 512", false},
       {"missing file", dir.filePath(QStringLiteral("missing.hex")), {}, status::kFileNotOpened,
        "Fehler: Datei kann nicht geöffnet werden", false},
@@ -117,7 +137,7 @@ TEST(ApplicationDownload, FailuresStopTheTransferAndAreReported) {
     FakeHost host;
     const StatusWord word = test::RunJob(ApplicationDownload, host, sim.Link(), Field::FirmwareFile, c.file);
     sim.Stop();
-    EXPECT_NE(word & c.bits, 0) << word;
+    EXPECT_NE(word & c.bits, 0) << word << "\n" << host.text_.toStdString();
     EXPECT_TRUE(host.text_.contains(QString::fromUtf8(c.shown))) << host.text_.toStdString();
     EXPECT_EQ(RecordLengths(sim.Capture()).empty(), !c.recordsSent);
     EXPECT_TRUE(host.progress.empty() || host.progress.back() == 0);
@@ -168,15 +188,34 @@ TEST(LegacyDownload, PacingFailuresAndRefusals) {
   test::MakeHexFile(hex, Shape(1500, 0, 32));
   const QString wide = dir.filePath(QStringLiteral("wide.hex"));
   test::MakeHexFile(wide, Shape(300, 0, 60));
+  int last = 0;  // answers of a clean run: the ready line, XOFF and XON per page, the closing line
+  {
+    Emulator sim;
+    ASSERT_TRUE(sim.Start(QStringLiteral("monitor")));
+    FakeHost host;
+    ASSERT_EQ(test::RunJob(LegacyDownload, host, sim.Link(), Field::FirmwareFileRealterm, hex), 0);
+    sim.Stop();
+    last = Answers(sim.Log());
+  }
   const struct {
     const char* what;
     QString file;
     QStringList faults;
-    StatusWord word;
+    StatusWord word;  // 0: exactly 0; otherwise any of these bits, and no other success
     const char* shown;
   } cases[] = {
+      // The emulator answers a line begun while its XOFF holds with an error byte.
       {"XOFF held for 300 ms at line 3", hex, {QStringLiteral("xoff=300@3")}, 0, "Datei fehlerfrei übertragen"},
       {"error byte after line 3", hex, {QStringLiteral("error=0xFB@3")}, status::kNotAcknowledged, "ERR_WRONGLINEFORMAT"},
+      {"error byte instead of the ready line", hex, {QStringLiteral("error=0xFC@0")}, status::kNotAcknowledged,
+       "ERR_UNKNOWN"},
+      {"error byte 20 ms after the last line", hex, {QStringLiteral("lateerror=0xF9@20")}, status::kNotAcknowledged,
+       "ERR_FLASHWRITE"},
+      {"garbage after the ready line", hex, {QStringLiteral("garbage@1")}, status::kNotAcknowledged, "Bestätigungsfehler"},
+      {"hang-up after the ready line", hex, {QStringLiteral("hangup@1")}, status::kTimeout | status::kWriteIncomplete,
+       "Fehler: "},
+      {"hang-up after the last answer", hex, {QStringLiteral("hangup@%1").arg(last)},
+       status::kTimeout | status::kWriteIncomplete, "Fehler: "},
       {"records of 60 data bytes", wide, {}, status::kFileCheckFailed, "höchstens 59 Datenbytes"},
   };
   for (const auto& c : cases) {
@@ -188,15 +227,44 @@ TEST(LegacyDownload, PacingFailuresAndRefusals) {
     FakeHost host;
     const StatusWord word = test::RunJob(LegacyDownload, host, sim.Link(), Field::FirmwareFileRealterm, c.file);
     const QByteArray image = sim.Stop();
-    EXPECT_EQ(word, c.word);
     EXPECT_TRUE(host.text_.contains(QString::fromUtf8(c.shown))) << host.text_.toStdString();
     if (c.word == 0) {
+      EXPECT_EQ(word, 0);
       EXPECT_EQ(test::TrimErased(image), test::TrimErased(test::SrecImage(c.file)));
+      continue;
     }
+    EXPECT_NE(word & c.word, 0) << word;
+    EXPECT_FALSE(host.text_.contains(QStringLiteral("fehlerfrei"))) << host.text_.toStdString();
     if (c.word == status::kFileCheckFailed) {
       EXPECT_FALSE(sim.Capture().contains("LoadFW?"));
     }
   }
+  // A refused "LoadFW?" gets no line.
+  Emulator refusing;
+  ASSERT_TRUE(refusing.Start(QStringLiteral("monitor"), {QStringLiteral("--fault"), QStringLiteral("error=0xFC@0")}));
+  FakeHost host;
+  test::RunJob(LegacyDownload, host, refusing.Link(), Field::FirmwareFileRealterm, hex);
+  refusing.Stop();
+  EXPECT_TRUE(refusing.Capture().endsWith("LoadFW?\r\n"));
+}
+
+// An XOFF that outlasts the 5 s the tool waits after a line: the monitor cannot take the next line,
+// and the run fails instead of going on.
+TEST(LegacyDownload, AnXoffHeldBeyondItsWaitFailsTheRun) {
+  QTemporaryDir dir;
+  const QString hex = dir.filePath(QStringLiteral("f.hex"));
+  test::MakeHexFile(hex, Shape(500, 0, 32));
+  Emulator sim;
+  ASSERT_TRUE(sim.Start(QStringLiteral("monitor"), {QStringLiteral("--fault"), QStringLiteral("xoff=8000@3")}));
+  FakeHost host;
+  QElapsedTimer clock;
+  clock.start();
+  const StatusWord word = test::RunJob(LegacyDownload, host, sim.Link(), Field::FirmwareFileRealterm, hex);
+  EXPECT_LT(clock.elapsed(), 7500);
+  sim.Stop();
+  EXPECT_EQ(word, status::kTimeout);
+  EXPECT_TRUE(host.text_.endsWith(QStringLiteral("Fehler: Zeitüberschreitung\r\n"))) << host.text_.toStdString();
+  EXPECT_FALSE(sim.Log().contains(QStringLiteral("began while XOFF")));
 }
 
 TEST(LegacyDownload, NoAnswerToTheCommand) {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "fake_link.h"
 #include "hex_fixtures.h"
 
@@ -73,6 +76,19 @@ TEST(MonitorLoaders, BadRecordsAndFaultsAnswerAnErrorByteAndEndTheLoader) {
   EXPECT_FALSE(refused.loader.Active());
 }
 
+TEST(MonitorLoaders, LateErrorFaultFollowsTheClosingLine) {
+  Loader l;
+  l.link.faults = {test::MakeFault("lateerror", 0xF9, 20)};
+  ASSERT_TRUE(l.loader.Start("LoadFWVRN?"));
+  EXPECT_EQ(l.Feed(Record("0100000041") + Record("00000001")), "\n\nFirmware gespeichert: 1 Bytes\r\n");
+  EXPECT_EQ(l.link.timerMs, 20);
+  EXPECT_TRUE(l.loader.TimerPending());
+  l.link.sent.clear();
+  l.loader.OnTimer();
+  EXPECT_EQ(l.link.sent, "\xF9");
+  EXPECT_FALSE(l.loader.TimerPending());
+}
+
 TEST(MonitorLoaders, BinaryXoffFaultHoldsTheAnswer) {
   Loader l;
   l.link.faults = {test::MakeFault("xoff", 300, 1)};
@@ -101,6 +117,21 @@ TEST(MonitorLoaders, TextLinesArePacedByXoffWhenThePageBufferFills) {
   EXPECT_EQ(l.Feed(":00000001ff\r\n"), "Firmware gespeichert: 256 Bytes\r\n");
   EXPECT_EQ(l.loader.Image().size(), 256u);
   EXPECT_EQ(l.loader.Image()[255], 0x0F);
+
+  // A line begun while the XOFF of the xoff fault holds finds no room: an error, the loader ends.
+  // Bytes that were on their way when the XOFF went out (here the start of line 2, in the same
+  // chunk) are excused.
+  Loader held;
+  held.link.faults = {test::MakeFault("xoff", 300, 1)};
+  ASSERT_TRUE(held.loader.Start("LoadFW?"));
+  const std::string line2 = test::HexLine("01010000AA").toStdString();
+  EXPECT_EQ(held.Feed(test::HexLine("0100000041").toStdString() + line2.substr(0, 5)), "\x13");
+  std::this_thread::sleep_for(std::chrono::milliseconds(10));  // beyond the grace for a racing host
+  EXPECT_EQ(held.Feed(line2.substr(5)), "");
+  EXPECT_TRUE(held.loader.Active());
+  EXPECT_EQ(held.Feed(test::HexLine("01010100BB").toStdString()), "\xF7");
+  EXPECT_FALSE(held.loader.Active());
+  EXPECT_TRUE(held.link.Logged("began while XOFF was in force"));
 
   for (const char* bad : {"00000001FF\r\n", ":0000001FF\r\n", ":00000001FE\r\n", ":0100000041\r\n"}) {
     Loader b;

@@ -2,12 +2,14 @@
 // must convert to the stream of their 24-bit colours.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <random>
 
+#include "bmp_data.h"
 #include "kvc_files.h"
 #include "picture_conversion.h"
 #include "picture_test_util.h"
@@ -169,6 +171,55 @@ TEST(BmpFormats, EveryPixelFormatEncodesItsColours) {
     QStringList errors;
     EXPECT_EQ(ConvertedStream(bmpPath, &errors), test::Encode(reference))
         << f.name << " " << errors.join(' ').toStdString();
+
+    // Cut after two thirds of its pixel data, the file is refused whole, with its name.
+    QTemporaryDir cutDir;
+    const QString cut = cutDir.filePath(QStringLiteral("cut.bmp"));
+    bmp = ReadAll(bmpPath);
+    const int offset = static_cast<int>(U32(bmp, 10));
+    ASSERT_TRUE(WriteAll(cut, bmp.left(offset + (bmp.size() - offset) * 2 / 3)));
+    EXPECT_TRUE(ConvertedStream(cut, &errors).empty()) << f.name;
+    EXPECT_EQ(errors.size(), 1) << f.name;
+    EXPECT_TRUE(errors.value(0).contains(QStringLiteral("unvollständig")) && errors.value(0).contains(cut))
+        << f.name << " " << errors.join(' ').toStdString();
+    EXPECT_EQ(QDir(cutDir.path()).entryList(QDir::Files), QStringList{QStringLiteral("cut.bmp")}) << f.name;
+  }
+}
+
+TEST(BmpFormats, DataThatEndEarlyAreFound) {
+  QImage expected;
+  const QByteArray rle4 = Rle4Bitmap(&expected);  // 14 bytes of RLE data at its end
+  QByteArray bmp24;
+  {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("photo.bmp"));
+    ASSERT_TRUE(Reference(Palette::Twenty).scaled(300, 200).save(path, "BMP"));
+    bmp24 = ReadAll(path);
+    ASSERT_EQ(U16(bmp24, 28), 24);
+  }
+  const int pixels24 = static_cast<int>(U32(bmp24, 10));
+  const struct {
+    const char* what;
+    QByteArray file;
+    BmpData data;
+  } cases[] = {
+      {"24-bit whole", bmp24, BmpData::Complete},
+      {"24-bit cut after half its pixel data", bmp24.left(pixels24 + 900 * 100), BmpData::Truncated},
+      {"24-bit one byte short", bmp24.chopped(1), BmpData::Truncated},
+      {"24-bit top-down, one byte short", TopDown(bmp24).chopped(1), BmpData::Truncated},
+      {"24-bit header only", bmp24.left(pixels24), BmpData::Truncated},
+      {"header cut", bmp24.left(30), BmpData::Truncated},
+      {"RLE4 whole", rle4, BmpData::Complete},
+      {"RLE4 without its end-of-bitmap code, every line ended", rle4.chopped(2), BmpData::Complete},
+      {"RLE4 without the end of its last line", rle4.chopped(4), BmpData::Truncated},
+      {"RLE4 cut inside a run given pixel by pixel", rle4.chopped(5), BmpData::Truncated},
+      {"RLE4 without any data", rle4.chopped(14), BmpData::Truncated},
+      {"not a bitmap", QByteArray("hello, world, this is text"), BmpData::NotChecked},
+  };
+  for (const auto& c : cases) {
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(c.file.constData()),
+                                              static_cast<std::size_t>(c.file.size()));
+    EXPECT_EQ(CheckBmpData(bytes), c.data) << c.what;
   }
 }
 

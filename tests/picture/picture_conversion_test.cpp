@@ -338,6 +338,24 @@ TEST(LxaKvc, FailuresGiveANonZeroStatusAndNoOutput) {
   EXPECT_EQ(unwritable.exitCode, 1);
   EXPECT_TRUE(unwritable.errorOutput.contains(QStringLiteral("Fehler: Datei konnte nicht geschrieben werden: ")));
 
+  // A bitmap cut after half of its pixel data: refused, with its name, and nothing written.
+  QImage photo = Logo(300, 200);
+  const QString halfPath = dir.filePath(QStringLiteral("half.bmp"));
+  ASSERT_TRUE(photo.save(halfPath, "BMP"));
+  const QByteArray whole = ReadAll(halfPath);
+  {
+    QFile half(halfPath);
+    ASSERT_TRUE(half.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    half.write(whole.left(54 + 900 * 100));
+  }
+  const QString halfOut = dir.filePath(QStringLiteral("half-out"));
+  ASSERT_TRUE(QDir().mkpath(halfOut));
+  const RunResult half = RunKvc({halfPath, QStringLiteral("--out-dir"), halfOut});
+  EXPECT_EQ(half.exitCode, 1);
+  EXPECT_TRUE(half.errorOutput.contains(QStringLiteral("unvollständig")) && half.errorOutput.contains(halfPath))
+      << half.errorOutput.toStdString();
+  EXPECT_TRUE(QDir(halfOut).entryList(QDir::Files).isEmpty());
+
   // Usage errors.
   EXPECT_EQ(RunKvc({}).exitCode, 2);
   EXPECT_EQ(RunKvc({source, QStringLiteral("--out-dir")}).exitCode, 2);

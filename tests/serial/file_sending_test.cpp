@@ -319,19 +319,22 @@ TEST(SendFileJob, MonitorFaultsEndTheJobWithAFailure) {
   }
 }
 
-TEST(SendFileJob, AMonitorThatHangsUpMidFileEndsTheJob) {
-  EmulatorProcess emulator({QStringLiteral("--files"), QStringLiteral("binary"), QStringLiteral("--fault"),
-                            QStringLiteral("hangup@1")});
-  ASSERT_TRUE(emulator.started());
-  const QString path = WriteFile(emulator.dir(), QStringLiteral("data.bin"), QByteArray(2000, '\x01'));
-  QElapsedTimer clock;
-  clock.start();
-  const Outcome out = RunJob(emulator.link(), 1, path);
-  EXPECT_LT(clock.elapsed(), 5000) << out.terminal.toStdString();
-  EXPECT_TRUE(out.terminal.contains(QStringLiteral("Fehler: ")));
-  EXPECT_FALSE(out.terminal.contains(QStringLiteral("2008 Bytes übertragen")));
-  EXPECT_EQ(out.progress.back(), 0);
-  EXPECT_EQ(out.poll, (std::vector<bool>{false, true}));
+// A hang-up mid-file, or after the last frame's answer while the closing lines are awaited: the
+// file was not confirmed, and the job says so.
+TEST(SendFileJob, AMonitorThatHangsUpEndsTheJobWithAFailure) {
+  for (const char* fault : {"hangup@1", "hangup@8"}) {
+    EmulatorProcess emulator({QStringLiteral("--files"), QStringLiteral("binary"), QStringLiteral("--fault"),
+                              QLatin1String(fault)});
+    ASSERT_TRUE(emulator.started());
+    const QString path = WriteFile(emulator.dir(), QStringLiteral("data.bin"), QByteArray(2000, '\x01'));
+    QElapsedTimer clock;
+    clock.start();
+    const Outcome out = RunJob(emulator.link(), 1, path);
+    EXPECT_LT(clock.elapsed(), 5000) << out.terminal.toStdString();
+    EXPECT_TRUE(out.terminal.contains(QStringLiteral("Fehler: "))) << fault << ": " << out.terminal.toStdString();
+    EXPECT_EQ(out.progress.back(), 0) << fault;
+    EXPECT_EQ(out.poll, (std::vector<bool>{false, true}));
+  }
 }
 
 TEST(SendFileJob, ClosingTheWindowEndsTheJobAtItsWait) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <thread>
 
 #include "deadline.h"
@@ -28,8 +29,10 @@ class PortTest : public ::testing::Test {
                int deadlineMs = 1500) {
     pty.Write(fromMonitor);
     ArmDeadline(SharedDeadline(), deadlineMs);
-    return ReceiveAnswers(port, host, mode, lines, wanted);
+    return ReceiveAnswers(port, host, mode, lines, wanted, &end);
   }
+
+  ReceiveEnd end = ReceiveEnd::Stopped;
 
   PtyPair pty;
   SerialPort port;
@@ -150,6 +153,28 @@ TEST(OpenPort, SetsSpeedAndKeepsAnUnchangedDeviceOpen) {
   ClosePort(port);
 }
 
+// A port whose device hung up while nobody read it (the adapter pulled and plugged in again, the
+// emulator restarted behind the same link) is opened afresh, although its path did not change.
+TEST(OpenPort, AHungUpPortIsOpenedAfreshBehindTheSamePath) {
+  QTemporaryDir dir;
+  const QString link = dir.filePath(QStringLiteral("monitor"));
+  auto pointAt = [&link](const PtyPair& pty) {
+    ::unlink(link.toLocal8Bit().constData());
+    return ::symlink(pty.path().toLocal8Bit().constData(), link.toLocal8Bit().constData()) == 0;
+  };
+  SerialPort port;
+  PtyPair first;
+  ASSERT_TRUE(pointAt(first));
+  ASSERT_TRUE(OpenPort(port, link, 0, true));
+  first.HangUp();
+  PtyPair second;
+  ASSERT_TRUE(pointAt(second));
+  ASSERT_TRUE(OpenPort(port, link, 0, true));
+  EXPECT_TRUE(SendLine(port, QStringLiteral("x?")));
+  EXPECT_EQ(second.Read(4), QByteArray("x?\r\n"));
+  ClosePort(port);
+}
+
 TEST_F(PortTest, SendLineDropsControlsAndRefusesOverlongLines) {
   EXPECT_TRUE(SendLine(port, QStringLiteral("Ver\tsion?")));
   EXPECT_EQ(pty.Read(10), QByteArray("Version?\r\n"));
@@ -193,6 +218,7 @@ TEST_F(PortTest, ReceiveAnswersLineEndsAndErrorBytes) {
     EXPECT_EQ(Receive(c.fromMonitor, ReceiveMode::CountLineEnds, lines), c.result);
     EXPECT_EQ(lines, c.lines);
     EXPECT_EQ(host.TerminalText(), c.shown);
+    EXPECT_EQ(end, c.result ? ReceiveEnd::Answered : ReceiveEnd::ErrorByte);
   }
 }
 
@@ -200,6 +226,7 @@ TEST_F(PortTest, CarriageReturnAloneIsNoLineEnd) {
   int lines = -1;
   EXPECT_TRUE(Receive("OK\r", ReceiveMode::CountLineEnds, lines, 1, 150));
   EXPECT_EQ(lines, 0);
+  EXPECT_EQ(end, ReceiveEnd::DeadlinePassed);
   EXPECT_EQ(host.TerminalText(), QStringLiteral("OK\r"));
 }
 
@@ -288,10 +315,12 @@ TEST_F(PortTest, VanishedDeviceEndsWaitsAndClosesThePort) {
   ArmDeadline(SharedDeadline(), 5000);
   QElapsedTimer clock;
   clock.start();
-  EXPECT_TRUE(ReceiveAnswers(port, host, ReceiveMode::CountLineEnds, lines, 1));
+  // Not an answer: the caller learns that the port closed under the wait.
+  EXPECT_TRUE(ReceiveAnswers(port, host, ReceiveMode::CountLineEnds, lines, 1, &end));
   monitor.join();
   EXPECT_LT(clock.elapsed(), 3000);
   EXPECT_EQ(lines, 0);
+  EXPECT_EQ(end, ReceiveEnd::PortClosed);
   EXPECT_FALSE(port.isOpen);
   EXPECT_FALSE(SendLine(port, QStringLiteral("x")));
 }

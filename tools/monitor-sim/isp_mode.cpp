@@ -5,7 +5,8 @@
 // C (copy RAM to flash), G (go), J (part ID), K (boot code version), I (blank check), R (read).
 // Echo is on until "A 0"; a command line ends with LF (CR is taken as blank). Faults: rc=CODE@N
 // makes command N (counted from the first command after the crystal frequency) return CODE
-// without doing anything; resend@N answers checksum line N with RESEND.
+// without doing anything; resend@N answers checksum line N with RESEND; chatter makes the program
+// started by G talk without pause (as fast as the host takes it) until the emulator ends.
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -94,6 +95,18 @@ class IspMode final : public Mode {
   }
 
   Bytes Image() const override { return flash_; }
+
+  void OnTimer() override {
+    if (!chatter_) return;
+    // Keeps the line full, without piling up more than 64 KB the host has not taken yet.
+    while (link_.OutputPending() < 64 * 1024) {
+      std::string text;
+      while (text.size() < 4096) text += "Monitor gestartet, Messwert " + std::to_string(++chatterLines_) + "\r\n";
+      link_.Send(text);
+      if (link_.OutputPending() == 0) break;  // a link that does not queue (tests)
+    }
+    link_.StartTimer(1);
+  }
 
  private:
   enum class Phase { Sync, SyncConfirm, Crystal, Command, WriteData, ReadAck, Started };
@@ -335,6 +348,11 @@ class IspMode final : public Mode {
       }
       link_.Log(std::string("isp: go, user program started, vector checksum ") + (sum == 0 ? "valid" : "not valid"));
       phase_ = Phase::Started;
+      if (link_.FaultNamed("chatter")) {
+        link_.Log("fault: the started program keeps talking");
+        chatter_ = true;
+        OnTimer();  // the first words go out right behind the return code
+      }
       return;
     }
     Return(INVALID_COMMAND, line);
@@ -470,6 +488,8 @@ class IspMode final : public Mode {
   std::uint64_t groupSum_ = 0;
   bool groupBad_ = false;
   Bytes group_;
+  bool chatter_ = false;
+  long chatterLines_ = 0;
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/signalfd.h>
 #include <termios.h>
@@ -114,7 +115,8 @@ class Emulator final : public Link {
   int Run();
 
   void Send(const Bytes& bytes) override {
-    if (silent_ || master_ < 0) return;
+    // Once a hang-up is due, the line takes nothing more.
+    if (silent_ || master_ < 0 || hangupPending_) return;
     ++answers_;
     Log("tx: " + EscapeBytes(bytes.data(), bytes.size()));
     out_.insert(out_.end(), bytes.begin(), bytes.end());
@@ -133,7 +135,11 @@ class Emulator final : public Link {
       Log("fault: silent after answer " + std::to_string(answers_));
       silent_ = true;
     }
-    if (FaultAt("hangup", answers_)) hangupPending_ = true;
+    if (FaultAt("hangup", answers_)) {
+      hangupPending_ = true;
+      hangupQuietFrom_ = Clock::now() + std::chrono::milliseconds(20);
+      hangupBy_ = Clock::now() + std::chrono::milliseconds(200);
+    }
   }
 
   void Log(const std::string& line) override {
@@ -146,6 +152,14 @@ class Emulator final : public Link {
 
   const std::vector<Fault>& Faults() const override { return o_.faults; }
 
+  std::size_t InputPending() const override {
+    int pending = 0;
+    if (master_ < 0 || ioctl(master_, FIONREAD, &pending) != 0 || pending < 0) return 0;
+    return static_cast<std::size_t>(pending);
+  }
+
+  std::size_t OutputPending() const override { return out_.size(); }
+
  private:
   bool OpenPty();
   void CheckLineSettings();
@@ -155,6 +169,11 @@ class Emulator final : public Link {
   std::size_t Due(Clock::time_point next, Clock::time_point now) const;
   void Advance(Clock::time_point& next, Clock::time_point now, std::size_t n) const;
   void HangUp();
+  // Nothing sent is still waiting in the pseudo-terminal for the host to read.
+  bool HostHasRead() const {
+    int pending = 0;
+    return slave_ < 0 || ioctl(slave_, FIONREAD, &pending) != 0 || pending == 0;
+  }
   // Seconds one character takes on the line, 0 when not paced.
   double CharacterTime() const {
     if (o_.baud <= 0) return 0;
@@ -172,6 +191,8 @@ class Emulator final : public Link {
   bool parity_ = false;
   bool silent_ = false;
   bool hangupPending_ = false;
+  Clock::time_point hangupQuietFrom_{};  // the hang-up waits for the host to read the answer
+  Clock::time_point hangupBy_{};         // but no longer than this
   bool streamed_ = false;
   long answers_ = 0;
   std::deque<std::uint8_t> out_;
@@ -315,7 +336,11 @@ int Emulator::Run() {
   const int sigfd = signalfd(-1, &signals, SFD_CLOEXEC);
 
   for (;;) {
-    if (hangupPending_ && out_.empty()) {
+    // The hang-up comes after the answer: once the host has read it (its bytes reach the host's
+    // side a moment after they are written), or at the latest 200 ms on.
+    if (hangupPending_ && !out_.empty()) hangupQuietFrom_ = Clock::now() + std::chrono::milliseconds(20);
+    if (hangupPending_ && out_.empty() &&
+        ((Clock::now() >= hangupQuietFrom_ && HostHasRead()) || Clock::now() >= hangupBy_)) {
       hangupPending_ = false;
       HangUp();
     }
@@ -327,6 +352,7 @@ int Emulator::Run() {
       timeout = std::clamp(static_cast<int>(ms), 0, timeout);
     };
     if (timerAt_) until(*timerAt_);
+    if (hangupPending_) timeout = std::min(timeout, 1);  // the host's read is not seen by poll()
     if (!out_.empty() && CharacterTime() > 0 && nextOut_ > now) until(nextOut_);
     if (CharacterTime() > 0 && nextIn_ > now) until(nextIn_);
     // Ask for the descriptor only when the line may carry something now; a paced line waits for

@@ -50,6 +50,10 @@ bool FirmwareLoader::Start(const std::string& commandLine) {
   line_.clear();
   lineTooLong_ = false;
   pageFill_ = 0;
+  excused_ = 0;
+  heldXoff_ = false;
+  lineInXoff_ = false;
+  lateError_ = 0;
   skipLf_ = true;
   lastByte_ = std::chrono::steady_clock::now();
   link_.Send(std::string(kind == Kind::Binary ? "Firmware-Download (binaer) bereit\r\n"
@@ -77,6 +81,7 @@ std::size_t FirmwareLoader::OnBytes(const std::uint8_t* data, std::size_t count)
     if (data[0] == '\n') ++i;
   }
   for (; i < count && Active(); ++i) {
+    chunkLeft_ = count - i - 1;
     if (kind_ == Kind::Binary) {
       BinaryByte(data[i]);
     } else {
@@ -100,12 +105,20 @@ void FirmwareLoader::Acknowledge(const Bytes& answer) {
 }
 
 void FirmwareLoader::OnTimer() {
+  if (lateError_ != 0 && !xonPending_) {
+    link_.Log("fault: late error byte after the end-of-file record");
+    link_.Send(Bytes{lateError_});
+    lateError_ = 0;
+    return;
+  }
   if (!xonPending_) return;
   xonPending_ = false;
+  heldXoff_ = false;
   Bytes out(held_.size() + 1, kXon);
   std::copy(held_.begin(), held_.end(), out.begin() + 1);
   held_.clear();
   link_.Send(out);
+  if (lateError_ != 0) link_.StartTimer(lateErrorMs_);
 }
 
 std::uint8_t FirmwareLoader::Apply(const std::uint8_t* record, std::size_t size) {
@@ -168,16 +181,27 @@ bool FirmwareLoader::Finished(std::uint8_t error, std::uint8_t type, const char*
   } else {
     link_.Send(closing);
   }
+  if (const Fault* f = link_.FaultNamed("lateerror")) {
+    lateError_ = static_cast<std::uint8_t>(f->value.value_or(0xF9));
+    lateErrorMs_ = static_cast<int>(f->at);
+    if (!xonPending_) link_.StartTimer(lateErrorMs_);
+  }
   Stop("end-of-file record");
   return true;
 }
 
 void FirmwareLoader::TextByte(std::uint8_t b) {
+  const bool excused = excused_ > 0;
+  if (excused) --excused_;
   if (b == '\r' || b == '\n') {
     if (!line_.empty() || lineTooLong_) TextLine();
     line_.clear();
     lineTooLong_ = false;
     return;
+  }
+  if (line_.empty() && !lineTooLong_) {
+    lineInXoff_ = heldXoff_ && xonPending_ && !excused &&
+                  std::chrono::steady_clock::now() - xoffAt_ >= std::chrono::milliseconds(kXoffGraceMs);
   }
   if (line_.size() < kMaxTextLine) {
     line_.push_back(static_cast<char>(b));
@@ -191,7 +215,10 @@ void FirmwareLoader::TextLine() {
   std::uint8_t error = 0;
   std::array<std::uint8_t, 260> record{};
   std::size_t size = 0;
-  if (lineTooLong_) {
+  if (lineInXoff_) {
+    link_.Log("loader: line " + std::to_string(records_) + " began while XOFF was in force");
+    error = kErrTooManyBytes;
+  } else if (lineTooLong_) {
     error = kErrTooManyBytes;
   } else if (line_[0] != ':' || line_.size() % 2 == 0 || line_.size() > 1 + 2 * record.size()) {
     error = kErrWrongLineFormat;
@@ -211,6 +238,10 @@ void FirmwareLoader::TextLine() {
   pageFill_ += record[0];
   if (link_.FaultAt("xoff", records_)) {
     Acknowledge({});
+    // What the host had sent before it could see the XOFF is excused.
+    heldXoff_ = xonPending_;
+    xoffAt_ = std::chrono::steady_clock::now();
+    excused_ = chunkLeft_ + link_.InputPending();
   } else if (pageFill_ >= kPageBytes && !xonPending_) {
     pageFill_ = 0;
     link_.Send(Bytes{kXoff});

@@ -7,11 +7,15 @@
 //                 a closing line follows.
 //   "LoadFW?"     Intel HEX text lines, not acknowledged; every 256 data bytes the page buffer is
 //                 full and is written: XOFF, then XON 5 ms later. A bad line is answered with an
-//                 error byte and ends the loader.
+//                 error byte and ends the loader, and so is a line the host begins while the XOFF
+//                 of an xoff fault holds (ERR_TOMANYBYTES): the page buffer has no room for it.
+//                 Bytes already on their way when that XOFF went out, and lines begun within
+//                 kXoffGraceMs of it, are excused: a host cannot be faster than the line.
 // Type 04 and 02 records set the address base; type 00 data goes into the image (0xFF where
 // nothing was written). Faults: error=0xNN@N answers record / line N with that byte (N = 0: the
 // command itself, the loader then does not start); xoff=MS@N sends XOFF at record / line N and
-// XON (with the record's LF) MS milliseconds later.
+// XON (with the record's LF) MS milliseconds later; lateerror=0xNN@MS sends that error byte MS
+// milliseconds after the end-of-file record's answer and closing line.
 //
 // Use from the monitor mode:
 //   OnLine:   if (loader_.Start(line)) return;          // it has answered the command
@@ -41,7 +45,7 @@ class FirmwareLoader {
   // of more than 2 s while active ends the loader first, so a host that gave up gets its command
   // lines heard again.
   std::size_t OnBytes(const std::uint8_t* data, std::size_t count);
-  bool TimerPending() const { return xonPending_; }
+  bool TimerPending() const { return xonPending_ || lateError_ != 0; }
   void OnTimer();
   // The received firmware: from address 0 to the last byte written, 0xFF where nothing was.
   Bytes Image() const { return image_; }
@@ -82,6 +86,17 @@ class FirmwareLoader {
   // XON (and a held acknowledgement) due at the timer.
   bool xonPending_ = false;
   Bytes held_;
+  // The XOFF of an xoff fault: when it went out, bytes still excused as already on their way,
+  // and whether the line being received began after them.
+  static constexpr int kXoffGraceMs = 5;
+  bool heldXoff_ = false;
+  std::chrono::steady_clock::time_point xoffAt_{};
+  std::size_t excused_ = 0;
+  std::size_t chunkLeft_ = 0;  // bytes of the chunk being taken after the current one
+  bool lineInXoff_ = false;
+  // The lateerror fault's byte, due at the timer (0: none).
+  std::uint8_t lateError_ = 0;
+  int lateErrorMs_ = 0;
 };
 
 }  // namespace lxa::sim

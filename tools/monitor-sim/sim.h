@@ -17,7 +17,12 @@ using Bytes = std::vector<std::uint8_t>;
 //   error=0xFB@N     answer record / file piece N (1-based) with that error byte
 //   resend@N         answer checksum line N (1-based) of the boot loader with RESEND
 //   rc=CODE@N        boot-loader command N (1-based, counted after synchronisation) returns CODE
-//   xoff=MS@N        send XOFF at record / line N and XON MS milliseconds later
+//   xoff=MS@N        send XOFF at record / line N and XON MS milliseconds later (MS may outlast
+//                    the host's wait)
+//   lateerror=0xF9@MS  after the end-of-file record's answer and closing line, that error byte
+//                    MS milliseconds later (monitor loaders)
+//   chatter          the program started by the boot loader's G keeps talking, as fast as the
+//                    host takes it, until the emulator ends
 //   garbage@N        send a burst of random bytes (NULs and 0x80-0xFF among them) after answer N
 //   noack@N          leave file piece N (1-based line or frame, --files) unanswered
 //   errbyte=0xF3@N   answer file piece N with that error byte alone, without a line end
@@ -43,6 +48,12 @@ class Link {
   virtual const std::vector<Fault>& Faults() const = 0;
   // The first fault of that name whose @N equals n, if any.
   const Fault* FaultAt(const std::string& name, long n) const;
+  // The first fault of that name, whatever its @N.
+  const Fault* FaultNamed(const std::string& name) const;
+  // Bytes the host has sent that the mode has not been given yet (they are on their way).
+  virtual std::size_t InputPending() const { return 0; }
+  // Bytes the mode has sent that have not gone out on the line yet.
+  virtual std::size_t OutputPending() const { return 0; }
 };
 
 class Mode {

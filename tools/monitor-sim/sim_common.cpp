@@ -10,7 +10,7 @@ namespace lxa::sim {
 
 std::optional<Fault> ParseFault(const std::string& text) {
   static const char* kNames[] = {"silence", "hangup", "error", "resend", "rc", "xoff", "garbage",
-                                 "noack", "errbyte"};
+                                 "noack", "errbyte", "lateerror", "chatter"};
   Fault f;
   std::string rest = text;
   if (const auto at = rest.find('@'); at != std::string::npos) {
@@ -35,6 +35,13 @@ std::optional<Fault> ParseFault(const std::string& text) {
 const Fault* Link::FaultAt(const std::string& name, long n) const {
   for (const Fault& f : Faults()) {
     if (f.name == name && f.at == n) return &f;
+  }
+  return nullptr;
+}
+
+const Fault* Link::FaultNamed(const std::string& name) const {
+  for (const Fault& f : Faults()) {
+    if (f.name == name) return &f;
   }
   return nullptr;
 }
