@@ -371,6 +371,12 @@ bool IspImage::Gather(HexSource& source, TerminalSink& terminal, StatusWord& wor
   // The boot loader starts the program only when the eight vector words sum to 0.
   if (pageEnd_[0] > 0) SetVectorChecksum(bytes_.data());
   PlanBlocks();
+  // Erasing the flash for a file that writes nothing back would leave the monitor without firmware.
+  if (blocks_.empty()) {
+    terminal.AddTerminalLine(QStringLiteral("Fehler: Die Datei enthält keine Daten für die Sektoren 0 bis 27 – "
+                                            "der Flash wird nicht gelöscht"));
+    return false;
+  }
   return true;
 }
 

@@ -64,7 +64,8 @@ class IspImage {
  public:
   IspImage();
   // Reads every line of a checked file from the start and leaves pos at 0. False, with a German
-  // line in terminal, when data lie beyond sector 27; reader codes go into word.
+  // line in terminal, when data lie beyond sector 27 or when the file holds no data to write;
+  // reader codes go into word.
   bool Gather(HexSource& source, TerminalSink& terminal, StatusWord& word);
   // "Page: " lines of the file's type 04 records, in file order.
   const QStringList& PageLines() const { return pageLines_; }

@@ -200,6 +200,9 @@ TEST(BootloaderDownload, FilesThatCannotBeWrittenAreRefusedBeforeAnythingIsErase
       {"beyond sector 27", test::HexLine("020000040007") + test::HexLine("10E00000000102030405060708090A0B0C0D0E0F") + eof,
        "liegen außerhalb der Sektoren 0 bis 27"},
       {"wrong record checksum", ":10000000000102030405060708090A0B0C0D0E0F00\r\n" + eof, "Fehlercode: 512"},
+      {"no data at all", eof, "enthält keine Daten"},
+      {"only data above 0x80000000", test::HexLine("020000048000") + test::HexLine("10000000000102030405060708090A0B0C0D0E0F") + eof,
+       "enthält keine Daten"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
