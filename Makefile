@@ -10,7 +10,9 @@ export TSAN_OPTIONS ?= suppressions=$(CURDIR)/tests/tsan.supp halt_on_error=1
 # LeakSanitizer (part of the address sanitizer build) likewise for fontconfig's caches.
 export LSAN_OPTIONS ?= suppressions=$(CURDIR)/tests/lsan.supp
 
-.PHONY: deps configure build run test bench clean
+PREFIX ?= /usr/local
+
+.PHONY: deps configure build run test bench install package clean
 
 deps:
 	@scripts/install-deps
@@ -30,6 +32,14 @@ test: build
 
 bench: build
 	@scripts/run-benchmarks $(BUILD)
+
+# Installs the programs, the desktop entry, the icon and the AppStream metadata below PREFIX.
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
+
+# Builds the Debian package lxa-service-tool_<version>_<arch>.deb in the build folder.
+package: build
+	@cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD)

@@ -1,0 +1,28 @@
+# The Debian package (make package): every installed file, with the runtime dependencies that
+# dpkg-shlibdeps finds in the binaries.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME lxa-service-tool)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR KALVORENTISK)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Service tool for LXA professional LCD monitors over RS-232")
+set(CPACK_PACKAGE_DESCRIPTION
+  "A service technician connects the PC to the monitor's RS-232 port and updates its firmware from
+an Intel HEX file by one of three procedures (the monitor application's download, the older
+line-oriented loader, or the LPC2000 serial boot loader), talks to the monitor through a
+terminal window, sends it files, and converts bitmaps into the monitor's compressed picture
+format. The package also holds the command-line tools lxa-kvc and lxa-charts and the monitor
+emulator lxa-monitor-sim, with which every function can be tried without hardware.")
+set(CPACK_PACKAGE_CONTACT "LXA service tool maintainers <service-tool@kalvorentisk.example>")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Loaded at run time, so invisible to dpkg-shlibdeps: the platform plugins that put a window on
+# the screen, and the narrow face that stands in for the window's Tahoma.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-extra")
+
+include(CPack)
