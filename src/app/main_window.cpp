@@ -28,8 +28,9 @@ const QString kHexFilter = QStringLiteral("HEX-Files (*.hex *.HEX);;Alle (*)");
 const QString kTextFilter =
     QStringLiteral("TXT (*.TXT *.txt);;KVC Bilddateien (*.KVC *.kvc);;Alle (*)");
 const QString kBitmapFilter = QStringLiteral("Bitmap (*.BMP *.bmp);;Alle (*)");
-// The poll shows what it gathered after a tick without news, and at least this often while the
-// monitor keeps sending.
+// The poll shows what it gathered once the monitor paused for a tick, and at least this often
+// while it keeps sending.
+constexpr int kPauseMs = 90;
 constexpr int kLongestGatherMs = 500;
 // Read at most this much per tick, so that the window stays responsive whatever comes in.
 constexpr int kMostPerTick = 64 * 1024;
@@ -123,7 +124,7 @@ TForm7::TForm7(const QString& settingsFile, QWidget* parent)
       settingsFile_(settingsFile),
       bridge_(this, *this),
       runner_(port_, bridge_),
-      received_(kLongestGatherMs) {
+      received_(kPauseMs, kLongestGatherMs) {
   clock_.start();
   setObjectName(QStringLiteral("Form7"));
   setWindowTitle(QStringLiteral("KALVORENTISK - VRN1.2 LXA Service Tool"));

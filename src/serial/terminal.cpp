@@ -157,11 +157,13 @@ QString DisplayMapper::Map(QStringView text) {
 
 QString ReceivedText::Tick(const QByteArray& bytes, qint64 nowMs) {
   if (bytes.isEmpty()) {
-    // A tick without news is a pause: the burst ends with what it gathered.
+    // A pause (not just a tick that came early): the burst ends with what it gathered.
+    if (nowMs - last_ < pauseMs_) return {};
     QString shown = Take();
     inBurst_ = false;
     return shown;
   }
+  last_ = nowMs;
   if (bytes_.isEmpty()) first_ = nowMs;
   bytes_ += bytes;
   if (nowMs - first_ < longestMs_) return {};

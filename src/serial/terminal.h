@@ -55,12 +55,12 @@ class DisplayMapper {
 };
 
 // The terminal poll's rule for the monitor's text. Every tick hands over what it read (possibly
-// nothing). The text is shown once a tick brings nothing (the monitor paused), and at least every
-// longestMs while the monitor keeps sending. The first piece of a burst gets one blank in front;
-// pieces shown while the burst goes on continue right behind the previous one.
+// nothing). The text is shown once the monitor has paused for pauseMs (a tick without news), and
+// at least every longestMs while it keeps sending. The first piece of a burst gets one blank in
+// front; pieces shown while the burst goes on continue right behind the previous one.
 class ReceivedText {
  public:
-  explicit ReceivedText(qint64 longestMs) : longestMs_(longestMs) {}
+  ReceivedText(qint64 pauseMs, qint64 longestMs) : pauseMs_(pauseMs), longestMs_(longestMs) {}
   // One poll tick at nowMs with the bytes it read. Returns the text to show now (Windows-1252
   // decoded, line ends and control bytes still as received), or an empty text.
   QString Tick(const QByteArray& bytes, qint64 nowMs);
@@ -70,9 +70,11 @@ class ReceivedText {
 
  private:
   QString Take();
+  qint64 pauseMs_;
   qint64 longestMs_;
   QByteArray bytes_;
   qint64 first_ = 0;
+  qint64 last_ = 0;
   bool inBurst_ = false;  // the last piece shown was cut while the monitor kept sending
 };
 

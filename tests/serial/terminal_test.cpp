@@ -96,7 +96,8 @@ TEST(TerminalDisplay, LineEndsAndControlBytesAsShown) {
 }
 
 TEST(TerminalDisplay, OnlyTheFirstPieceOfABurstGetsABlank) {
-  // One tick every 100 ms; at most 500 ms gathered while the monitor keeps sending.
+  // One tick every 100 ms; a pause is 90 ms without news; at most 500 ms gathered while the
+  // monitor keeps sending.
   struct Tick {
     const char* bytes;
     const char* shown;
@@ -112,19 +113,25 @@ TEST(TerminalDisplay, OnlyTheFirstPieceOfABurstGetsABlank) {
        {"", " g"}},
   };
   for (const auto& ticks : cases) {
-    ReceivedText received(500);
+    ReceivedText received(90, 500);
     qint64 now = 0;
     for (const Tick& t : ticks) {
       EXPECT_EQ(received.Tick(QByteArray(t.bytes), now), QString::fromLatin1(t.shown)) << "at " << now << " ms";
       now += 100;
     }
   }
+  // A tick that comes early after a late one finds nothing yet: no pause, no blank.
+  ReceivedText received(90, 500);
+  EXPECT_EQ(received.Tick("ab", 0), QString());
+  EXPECT_EQ(received.Tick("cd", 175), QString());
+  EXPECT_EQ(received.Tick("", 200), QString());
+  EXPECT_EQ(received.Tick("ef", 300), QString());
+  EXPECT_EQ(received.Tick("", 400), QStringLiteral(" abcdef"));
   // A job takes over: what was gathered is shown at once, and what comes after it starts a burst.
-  ReceivedText received(500);
-  EXPECT_EQ(received.Tick("x", 0), QString());
+  EXPECT_EQ(received.Tick("x", 500), QString());
   EXPECT_EQ(received.Flush(), QStringLiteral(" x"));
-  EXPECT_EQ(received.Tick("y", 100), QString());
-  EXPECT_EQ(received.Tick("", 200), QStringLiteral(" y"));
+  EXPECT_EQ(received.Tick("y", 600), QString());
+  EXPECT_EQ(received.Tick("", 700), QStringLiteral(" y"));
 }
 
 TEST(TerminalDisplay, LongLinesArePutInBoundedParagraphs) {
