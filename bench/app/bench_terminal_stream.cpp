@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -105,7 +106,7 @@ QByteArray ExpectedFile(const QByteArray& stream) {
 
 struct Figures {
   double seconds = 0, cpu = 0;
-  qint64 longestStall = 0, stallAt = 0, worstKey = 0, medianKey = 0;
+  qint64 longestStall = 0, stallAt = 0, busyAt = 0, worstKey = 0, medianKey = 0;
   double stallCpu = 0, longestBusy = 0;  // ms of the window thread's CPU time
   int keys = 0;
   long baseKb = 0, peakKb = 0;
@@ -166,7 +167,10 @@ Figures Stream(const QTemporaryDir& dir, const QByteArray& stream, const QString
       out.stallAt = wall.elapsed();
       out.stallCpu = cpu - lastCpu;
     }
-    out.longestBusy = std::max(out.longestBusy, cpu - lastCpu);
+    if (cpu - lastCpu > out.longestBusy) {
+      out.longestBusy = cpu - lastCpu;
+      out.busyAt = wall.elapsed();
+    }
     lastCpu = cpu;
   });
   heart.start(5);
@@ -197,18 +201,19 @@ Figures Stream(const QTemporaryDir& dir, const QByteArray& stream, const QString
   typist.start(100);
 
   // Watch the terminal from the event loop itself; the stream is over after 1 s without news.
-  int lastCount = -1;
+  qint64 added = 0, lastAdded = -1;
+  QObject::connect(form.OutputWindow->document(), &QTextDocument::contentsChange,
+                   [&](int, int, int charsAdded) { added += charsAdded; });
   QElapsedTimer quiet;
   quiet.start();
   QTimer watch;
   QObject::connect(&watch, &QTimer::timeout, [&] {
     // What came from the monitor: the typed keys do not count.
-    const int count = form.OutputWindow->document()->characterCount() + form.OutputWindow->document()->blockCount() -
-                      static_cast<int>(latencies.size());
-    if (count != lastCount) {
-      lastCount = count;
+    const qint64 received = added - static_cast<qint64>(latencies.size());
+    if (received != lastAdded) {
+      lastAdded = received;
       quiet.restart();
-    } else if ((count > 100 && quiet.elapsed() > 1000) || wall.elapsed() > 300'000) {
+    } else if ((received > 100 && quiet.elapsed() > 1000) || wall.elapsed() > 300'000) {
       QApplication::quit();
     }
   });
@@ -254,8 +259,9 @@ void Print(const char* what, const QByteArray& stream, const QString& baud, cons
   std::printf("%s: %.1f MB in %.1f s", what, stream.size() / 1e6, f.seconds);
   if (!baud.isEmpty()) std::printf(" (wire time %.1f s)", stream.size() * 10.0 / baud.toDouble());
   std::printf("\n  longest event-loop stall %lld ms (5 ms heartbeat), %.1f s into the stream, of which the "
-              "window thread ran %.1f ms; longest run of the window thread between two beats %.1f ms\n",
-              static_cast<long long>(f.longestStall - 5), f.stallAt / 1000.0, f.stallCpu, f.longestBusy);
+              "window thread ran %.1f ms;\n  longest run of the window thread between two beats %.1f ms, %.1f s into the stream\n",
+              static_cast<long long>(f.longestStall - 5), f.stallAt / 1000.0, f.stallCpu, f.longestBusy,
+              f.busyAt / 1000.0);
   std::printf("  typed-key latency: median %.1f ms, worst %.1f ms over %d keys\n", f.medianKey / 1000.0,
               f.worstKey / 1000.0, f.keys);
   std::printf("  CPU %.2f s (%.1f %% of the stream time)\n", f.cpu, 100.0 * f.cpu / f.seconds);
