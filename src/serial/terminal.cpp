@@ -142,6 +142,10 @@ QString DisplayMapper::Map(QStringView text) {
       shown += QLatin1Char('\n');
     } else if (u == '\n') {
       if (!wasAfterCr) shown += QLatin1Char('\n');  // else the LF of a CR LF already shown
+    } else if (u == QChar::ParagraphSeparator) {
+      shown += QLatin1Char('\n');
+    } else if (u == 0xFDD0 || u == 0xFDD1) {
+      shown += QChar(QChar::ReplacementCharacter);  // the window's own frame marks
     } else if (u == '\t') {
       shown += c;
     } else if (u < 0x20) {

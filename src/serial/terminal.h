@@ -40,8 +40,8 @@ QByteArray EncodeTerminalFile(const QStringList& lines, TextEncoding encoding);
 // ---------------------------------------------------------------------------------------------
 // What the monitor sent, as the terminal shows it
 
-// Line ends and control characters as the terminal shows them: CR LF, a lone CR and a lone LF each
-// end a line ('\n'); a tab stays; every other control character shows as its symbol (U+2400 plus
+// Line ends and control characters as the terminal shows them: CR LF, a lone CR, a lone LF and
+// U+2029 each end a line ('\n'); a tab stays; every other control character shows as its symbol (U+2400 plus
 // its code, DEL as U+2421), so that each one is visible and distinct. Save Terminal writes those
 // symbols as '?' in a Windows-1252 file. A CR at the end of one piece is remembered, so that an LF
 // at the start of the next piece completes its CR LF instead of ending a second line.

@@ -84,6 +84,7 @@ TEST(TerminalDisplay, LineEndsAndControlBytesAsShown) {
       // A CR LF cut between two pieces is one line end; a CR followed by anything else is one too.
       {{QStringLiteral("a\r"), QStringLiteral("\nb")}, QStringLiteral("a\nb")},
       {{QStringLiteral("a\r"), QStringLiteral("b\n")}, QStringLiteral("a\nb\n")},
+      {{QStringLiteral("a\u2029b\uFDD0")}, QStringLiteral("a\nb\uFFFD")},
       {{QString::fromLatin1("\x00\x01\x07\x1B\x1F\x7F\t\xFF", 8)},
        QStringLiteral("\u2400\u2401\u2407\u241B\u241F\u2421\t\u00FF")},
   };
