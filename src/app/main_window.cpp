@@ -1,6 +1,8 @@
 #include "main_window.h"
 
+#include <QAbstractItemView>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QCompleter>
 #include <QDir>
 #include <QFileInfo>
@@ -9,6 +11,7 @@
 #include <QSaveFile>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStringListModel>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -25,8 +28,8 @@ const QString kHexFilter = QStringLiteral("HEX-Files (*.hex *.HEX);;Alle (*)");
 const QString kTextFilter =
     QStringLiteral("TXT (*.TXT *.txt);;KVC Bilddateien (*.KVC *.kvc);;Alle (*)");
 const QString kBitmapFilter = QStringLiteral("Bitmap (*.BMP *.bmp);;Alle (*)");
-// The poll shows what it gathered after a pause of one tick, and at least this often while the
-// monitor keeps sending.
+// The poll shows what it gathered once the monitor paused for a tick, and at least this often
+// while it keeps sending.
 constexpr int kPauseMs = 90;
 constexpr int kLongestGatherMs = 500;
 // Read at most this much per tick, so that the window stays responsive whatever comes in.
@@ -34,31 +37,28 @@ constexpr int kMostPerTick = 64 * 1024;
 // Terminal files larger than this are refused (the terminal is no place for them).
 constexpr qint64 kLargestTerminalFile = 10'000'000;
 
-// What the monitor sent, as the terminal shows it: Windows-1252, line breaks at LF, control
-// bytes as their visible symbols (U+2400 ...), so that garbage never disturbs the window.
-QString ShownText(const QByteArray& bytes) {
-  QString text = MonitorText(bytes);
-  QString shown;
-  shown.reserve(text.size());
-  for (const QChar c : text) {
-    const char16_t u = c.unicode();
-    if (u == '\r') continue;
-    if (u == '\n' || u == '\t') shown += c;
-    else if (u < 0x20) shown += QChar(char16_t(0x2400 + u));
-    else if (u == 0x7F) shown += QChar(char16_t(0x2421));
-    else shown += c;
-  }
-  return shown;
-}
-
 bool IsEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
-// The terminal keeps its lines as paragraphs; its text, as jobs and files see it, ends lines with
-// CR LF. A CR on its own does not break a line.
-QString ToDisplay(const QString& text) {
-  QString shown = text;
-  shown.remove(QLatin1Char('\r'));
-  return shown;
+// What a paragraph of the terminal is: a line of its own (the default), the next piece of a long
+// line (no line end before it), or the line that says older lines were dropped.
+constexpr int kLineStart = -1;
+constexpr int kContinuation = 1;
+constexpr int kScrollbackMarker = 2;
+
+// Starts a new paragraph at cursor, in the given state; the paragraph it splits keeps its own.
+void BreakParagraph(QTextCursor& cursor, int state) {
+  const int before = cursor.block().userState();
+  cursor.insertBlock();
+  cursor.block().previous().setUserState(before);
+  cursor.block().setUserState(state);
+}
+
+// A typed command that finds the port closed.
+QString NotSentLine(const QString& device, const QString& fieldText) {
+  const QString what = device.isEmpty() ? QStringLiteral("COM-Nr „%1“ nennt keinen Port").arg(fieldText)
+                                        : QStringLiteral("%1 ist nicht offen").arg(device);
+  return QStringLiteral("Fehler: Befehl nicht gesendet – %1 (zum Verbinden im Feld COM-Nr Enter drücken)")
+      .arg(what);
 }
 
 QStringList SerialDevices() {
@@ -120,7 +120,12 @@ void TImage::paintEvent(QPaintEvent* event) {
 // ---------------------------------------------------------------------------------------------
 
 TForm7::TForm7(const QString& settingsFile, QWidget* parent)
-    : QWidget(parent), settingsFile_(settingsFile), bridge_(this, *this), runner_(port_, bridge_) {
+    : QWidget(parent),
+      settingsFile_(settingsFile),
+      bridge_(this, *this),
+      runner_(port_, bridge_),
+      received_(kPauseMs, kLongestGatherMs) {
+  clock_.start();
   setObjectName(QStringLiteral("Form7"));
   setWindowTitle(QStringLiteral("KALVORENTISK - VRN1.2 LXA Service Tool"));
   setFixedSize(736, 730);
@@ -170,15 +175,20 @@ TForm7::TForm7(const QString& settingsFile, QWidget* parent)
   OutputWindow = Place(new QPlainTextEdit(this), "OutputWindow", 20, 204, 709, 373);
   OutputWindow->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   OutputWindow->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  // Where Courier New is missing, DejaVu Sans Mono stands in; FreeMono has the symbols of the
+  // control characters, which the terminal shows.
   QFont mono(QStringLiteral("Courier New"));
+  mono.setFamilies({QStringLiteral("Courier New"), QStringLiteral("DejaVu Sans Mono"), QStringLiteral("FreeMono")});
   mono.setStyleHint(QFont::Monospace);
   mono.setPixelSize(13);
   OutputWindow->setFont(mono);
+  // The terminal is a log that may grow to its scrollback limit: no undo history beside it.
+  OutputWindow->setUndoRedoEnabled(false);
   QPalette colours = OutputWindow->palette();
   colours.setColor(QPalette::Base, Qt::black);
   colours.setColor(QPalette::Text, Qt::white);
   OutputWindow->setPalette(colours);
-  OutputWindow->setPlainText(ToDisplay(kInitialTerminal));
+  SetTerminalText(kInitialTerminal);
 
   struct Slot {
     const char* edit;
@@ -220,10 +230,13 @@ TForm7::TForm7(const QString& settingsFile, QWidget* parent)
   Timer1->setObjectName(QStringLiteral("Timer1"));
   Timer1->setInterval(100);
 
-  // The port field offers the serial devices of this machine.
-  auto* completer = new QCompleter(SerialDevices(), editComNr);
-  completer->setFilterMode(Qt::MatchContains);
-  editComNr->setCompleter(completer);
+  // The port field offers the serial devices of this machine, in a list wide enough to read them.
+  listSerialDevices = SerialDevices;
+  comCompleter = new QCompleter(QStringList(), editComNr);
+  comCompleter->setFilterMode(Qt::MatchContains);
+  editComNr->setCompleter(comCompleter);
+  comCompleter->popup()->installEventFilter(this);  // after the completer's own filter: runs first
+  RefreshPortList();
 
   for (QWidget* w : std::initializer_list<QWidget*>{editComNr, editCOMSettings->lineEdit(), editFirmwareFile,
                                                     editFWfileRealterm, editFWfileBootLoader, OutputWindow}) {
@@ -234,9 +247,22 @@ TForm7::TForm7(const QString& settingsFile, QWidget* parent)
     settingsIndex_ = index;
     editCOMSettingsChange();
   });
-  connect(editCOMSettings->lineEdit(), &QLineEdit::textEdited, this, [this] {
-    settingsIndex_ = -1;  // a typed text is no entry
+  // A typed text chooses the entry it equals, and no entry otherwise.
+  auto typedSettings = [this] {
+    settingsTyped_ = false;
+    const int index = editCOMSettings->findText(editCOMSettings->currentText().trimmed(), Qt::MatchExactly);
+    const bool changed = index != settingsIndex_;
+    settingsIndex_ = index;
+    return changed;
+  };
+  connect(editCOMSettings->lineEdit(), &QLineEdit::textEdited, this, [this, typedSettings] {
+    typedSettings();
+    settingsTyped_ = true;
     editCOMSettingsChange();
+  });
+  // A completion the field made after the last key counts as typed as well.
+  connect(editCOMSettings->lineEdit(), &QLineEdit::editingFinished, this, [this, typedSettings] {
+    if (settingsTyped_ && typedSettings()) editCOMSettingsChange();
   });
   connect(btnUpdate, &QPushButton::clicked, this, &TForm7::btnUpdateClick);
   connect(Button1, &QPushButton::clicked, this, &TForm7::Button1Click);
@@ -269,6 +295,7 @@ TForm7::TForm7(const QString& settingsFile, QWidget* parent)
   ReopenPort();
   runner_.InitJobs();
   Timer1->start();
+  CaretToEnd();  // what comes in goes below the first line
 }
 
 TForm7::~TForm7() { FormClose(); }
@@ -304,23 +331,86 @@ void TForm7::ApplySettings(const SettingsValues& v) {
 void TForm7::AppendTerminal(const QString& text) {
   QTextCursor end(OutputWindow->document());
   end.movePosition(QTextCursor::End);
-  end.insertText(ToDisplay(text));
+  InsertShown(end, text);
   RepaintTerminal();
 }
 
 void TForm7::AddTerminalLine(const QString& text) {
-  QString current = TerminalText();
-  const qsizetype before = current.size();
-  AddLineToText(current, text);
-  AppendTerminal(current.mid(before));
+  // An empty last paragraph: the text is empty or ends with a line end.
+  const bool atLineStart = OutputWindow->document()->lastBlock().length() <= 1;
+  AppendTerminal(atLineStart ? text + QStringLiteral("\r\n") : QStringLiteral("\r\n") + text);
 }
 
-void TForm7::SetTerminalText(const QString& text) { OutputWindow->setPlainText(ToDisplay(text)); }
+void TForm7::SetTerminalText(const QString& text) {
+  display_.Reset();
+  std::vector<DisplayPiece> pieces = SplitForDisplay(display_.Map(text), 0);
+  const bool dropped = pieces.size() > static_cast<std::size_t>(kScrollbackLines);
+  if (dropped) {
+    pieces.erase(pieces.begin(), pieces.end() - kScrollbackLines);
+    pieces.front().continuesLine = false;
+  }
+  QString shown;
+  shown.reserve(text.size() + (dropped ? ScrollbackLine().size() + 1 : 0));
+  if (dropped) shown += ScrollbackLine() + QLatin1Char('\n');
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (i > 0) shown += QLatin1Char('\n');
+    shown += pieces[i].text;
+  }
+  OutputWindow->setPlainText(shown);
+  QTextBlock block = OutputWindow->document()->firstBlock();
+  if (dropped) {
+    block.setUserState(kScrollbackMarker);
+    block = block.next();
+  }
+  for (const DisplayPiece& piece : pieces) {
+    block.setUserState(piece.continuesLine ? kContinuation : kLineStart);
+    block = block.next();
+  }
+}
 
 QString TForm7::TerminalText() {
-  QString text = OutputWindow->toPlainText();
-  text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+  QString text;
+  const QTextDocument* doc = OutputWindow->document();
+  text.reserve(doc->characterCount() + doc->blockCount());
+  for (QTextBlock block = doc->firstBlock(); block.isValid(); block = block.next()) {
+    if (block != doc->firstBlock() && block.userState() != kContinuation) text += QStringLiteral("\r\n");
+    QString paragraph = block.text();
+    paragraph.replace(QChar::LineSeparator, QStringLiteral("\r\n"));  // a soft line break ends a line
+    text += paragraph;
+  }
   return text;
+}
+
+void TForm7::InsertShown(QTextCursor& cursor, const QString& text) {
+  const std::vector<DisplayPiece> pieces = SplitForDisplay(display_.Map(text), cursor.positionInBlock());
+  cursor.beginEditBlock();
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (i > 0) BreakParagraph(cursor, pieces[i].continuesLine ? kContinuation : kLineStart);
+    if (!pieces[i].text.isEmpty()) cursor.insertText(pieces[i].text);
+  }
+  cursor.endEditBlock();
+  TrimScrollback();
+}
+
+void TForm7::TrimScrollback() {
+  QTextDocument* doc = OutputWindow->document();
+  const bool marked = doc->firstBlock().userState() == kScrollbackMarker;
+  const int excess = doc->blockCount() - (marked ? 1 : 0) - kScrollbackLines;
+  if (excess <= 0) return;
+  const QTextBlock from = marked ? doc->firstBlock().next() : doc->firstBlock();
+  const QTextBlock kept = doc->findBlockByNumber(from.blockNumber() + excess);
+  QTextCursor cut(doc);
+  cut.beginEditBlock();
+  cut.setPosition(from.position());
+  cut.setPosition(kept.position(), QTextCursor::KeepAnchor);
+  cut.removeSelectedText();
+  cut.block().setUserState(kLineStart);  // the line it continued is gone
+  if (!marked) {
+    cut.insertText(ScrollbackLine());
+    BreakParagraph(cut, kLineStart);
+    doc->firstBlock().setUserState(kScrollbackMarker);
+  }
+  cut.endEditBlock();
 }
 
 void TForm7::CaretToEnd() {
@@ -341,12 +431,13 @@ void TForm7::SetProgress(int position) {
 
 void TForm7::SetPollEnabled(bool enabled) {
   if (enabled) {
-    hangUpReported_ = false;
     Timer1->start();
+    UpdatePortToolTip();  // the job may have opened another port or settings
   } else {
     Timer1->stop();
-    // What the poll gathered before the job came is shown, not lost.
-    if (!received_.isEmpty()) ShowReceived();
+    // What the poll gathered before the job came is shown, not lost, and so is a hang-up.
+    if (const QString rest = received_.Flush(); !rest.isEmpty()) ShowReceived(rest);
+    SayIfHungUp();
   }
 }
 
@@ -375,6 +466,21 @@ void TForm7::ReopenPort() {
     return;
   }
   lxa::ReopenPort(port_, *this, editComNr->text(), settingsIndex_);
+  UpdatePortToolTip();
+}
+
+void TForm7::UpdatePortToolTip() { editComNr->setToolTip(PortDescription(port_)); }
+
+void TForm7::RefreshPortList() {
+  const QStringList devices = listSerialDevices();
+  if (auto* model = qobject_cast<QStringListModel*>(comCompleter->model()); model && model->stringList() != devices) {
+    model->setStringList(devices);
+  }
+  QAbstractItemView* list = comCompleter->popup();
+  const QFontMetrics metrics(list->font());
+  int widest = 0;
+  for (const QString& device : devices) widest = std::max(widest, metrics.horizontalAdvance(device));
+  list->setMinimumWidth(widest + list->verticalScrollBar()->sizeHint().width() + 2 * list->frameWidth() + 16);
 }
 
 void TForm7::editComNrExit() { ReopenPort(); }
@@ -431,6 +537,7 @@ void TForm7::Button3Click() {
   const QString text = DecodeTerminalFile(file.read(kLargestTerminalFile), encoding);
   terminalEncoding_ = encoding;
   SetTerminalText(text);
+  CaretToEnd();
 }
 
 void TForm7::Button4Click() {
@@ -465,15 +572,22 @@ void TForm7::editSendFileDblClick(int slot) {
 
 void TForm7::OutputWindowKeyDown(int key) {
   if (!IsEnter(key)) return;
-  const QString line = OutputWindow->textCursor().block().text();
+  const QString line = LineForEnter();
   const QByteArray narrow = NarrowText(line);
   if (HoldsCommandCharacter(narrow) && !runner_.IsJobRunning()) {
+    // A refusal is said once the terminal has taken its line break, so the typed line stays as it is.
+    QString refusal;
     if (narrow.size() > kMaxLineBytes) {
-      // Said once the terminal has taken its line break, so the typed line stays as it is.
-      const QString message = OverlongLineMessage(OutputWindow->textCursor().blockNumber(), line);
-      QMetaObject::invokeMethod(this, [this, message] { AddTerminalLine(message); }, Qt::QueuedConnection);
+      int number = 0;
+      LineForEnter(&number);
+      refusal = OverlongLineMessage(number, line);
+    } else if (!port_.isOpen) {
+      refusal = NotSentLine(port_.device, editComNr->text());
     } else {
       SendLine(port_, line);
+    }
+    if (!refusal.isEmpty()) {
+      QMetaObject::invokeMethod(this, [this, refusal] { AddTerminalLine(refusal); }, Qt::QueuedConnection);
     }
   }
   if (narrow.contains(kUnlockWord)) {
@@ -482,41 +596,60 @@ void TForm7::OutputWindowKeyDown(int key) {
   }
 }
 
+QString TForm7::LineForEnter(int* number) const {
+  // The logical line: the caret's paragraph with the pieces of the same line before and after it.
+  const QTextCursor caret = OutputWindow->textCursor();
+  QTextBlock first = caret.block();
+  while (first.userState() == kContinuation && first.previous().isValid()) first = first.previous();
+  QString line;
+  qsizetype at = 0;
+  for (QTextBlock b = first; b.isValid() && (b == first || b.userState() == kContinuation); b = b.next()) {
+    if (b == caret.block()) at = line.size() + caret.positionInBlock();
+    line += b.text();
+  }
+  if (number) {
+    *number = 0;
+    for (QTextBlock b = OutputWindow->document()->firstBlock(); b.isValid() && b != first; b = b.next()) {
+      if (b.userState() != kContinuation) *number += 1 + static_cast<int>(b.text().count(QChar::LineSeparator));
+    }
+    *number += static_cast<int>(line.left(at).count(QChar::LineSeparator));
+  }
+  return LineAtCaret(line, at);
+}
+
 void TForm7::DrawDashedFrame(TPaintBox* box) {
   box->framed = true;
   box->update();
 }
 
 void TForm7::Timer1Timer() {
-  if (!port_.isOpen) return;
-  std::uint8_t block[4096];
-  qsizetype got = 0;
-  while (got < kMostPerTick) {
-    const std::size_t n = ReadSome(port_, block, sizeof block);
-    if (n == 0) break;
-    if (received_.isEmpty()) firstReceived_.start();
-    received_.append(reinterpret_cast<const char*>(block), static_cast<qsizetype>(n));
-    got += static_cast<qsizetype>(n);
+  QByteArray bytes;
+  if (port_.isOpen) {
+    std::uint8_t block[4096];
+    while (bytes.size() < kMostPerTick) {
+      const std::size_t n = ReadSome(port_, block, sizeof block);
+      if (n == 0) break;
+      bytes.append(reinterpret_cast<const char*>(block), static_cast<qsizetype>(n));
+    }
+    if (bytes.isEmpty()) PortHungUp(port_);
   }
-  if (got > 0) lastReceived_.start();
-  if (!received_.isEmpty() &&
-      (lastReceived_.elapsed() >= kPauseMs || firstReceived_.elapsed() >= kLongestGatherMs)) {
-    ShowReceived();
-  }
-  if (got == 0 && PortHungUp(port_) && !hangUpReported_) {
-    hangUpReported_ = true;
-    AddTerminalLine(QStringLiteral("Fehler: Die Verbindung zu %1 ist unterbrochen").arg(port_.device));
-  }
+  if (const QString shown = received_.Tick(bytes, clock_.elapsed()); !shown.isEmpty()) ShowReceived(shown);
+  SayIfHungUp();
 }
 
-void TForm7::ShowReceived() {
-  // A blank and the text go in exactly at the caret (a selection is kept, not replaced), and the
-  // caret stands behind them.
+void TForm7::SayIfHungUp() {
+  if (!TakeHangUp(port_)) return;
+  AddTerminalLine(ConnectionLostLine(port_.device));
+  UpdatePortToolTip();
+}
+
+void TForm7::ShowReceived(const QString& text) {
+  // The text goes in exactly at the caret (a selection is kept, not replaced), and the caret
+  // stands behind it.
   QTextCursor caret = OutputWindow->textCursor();
   caret.setPosition(caret.position());
-  caret.insertText(QLatin1Char(' ') + ShownText(received_));
+  InsertShown(caret, text);
   OutputWindow->setTextCursor(caret);
-  received_.clear();
 }
 
 void TForm7::Image1Click() {
@@ -547,8 +680,15 @@ bool TForm7::eventFilter(QObject* watched, QEvent* event) {
     if (type == QEvent::FocusOut && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
       editComNrExit();
     }
+    // Entering it: an adapter plugged in meanwhile is offered.
+    if (type == QEvent::FocusIn && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+      RefreshPortList();
+    }
     if (dbl) editComNrDblClick();
     if (key) editComNrKeyDown(key);
+  } else if (watched == comCompleter->popup()) {
+    // Enter while the list is open: once the completer has put the chosen entry into the field.
+    if (IsEnter(key)) QMetaObject::invokeMethod(this, [this, key] { editComNrKeyDown(key); }, Qt::QueuedConnection);
   } else if (watched == editCOMSettings->lineEdit()) {
     if (dbl) editCOMSettingsDblClick();
   } else if (watched == editFirmwareFile) {
@@ -560,7 +700,25 @@ bool TForm7::eventFilter(QObject* watched, QEvent* event) {
     if (dbl) editFWfileBootLoaderDblClick();
     if (key) editFWfileBootLoaderKeyDown(key);
   } else if (watched == OutputWindow) {
-    if (key) OutputWindowKeyDown(key);
+    if (key && !inTerminalKey_) {
+      OutputWindowKeyDown(key);
+      // The terminal handles the key now, so that the paragraph where its edit begins keeps what
+      // it was (a line of its own or the next piece of a long line) when the edit joins it with
+      // the next: the text toolkit keeps the later paragraph's mark there.
+      const QTextCursor caret = OutputWindow->textCursor();
+      int start = caret.selectionStart();
+      if (!caret.hasSelection() && key == Qt::Key_Backspace) start = std::max(0, start - 1);
+      const QTextBlock first = OutputWindow->document()->findBlock(start);
+      const int number = first.blockNumber();
+      const int state = first.userState();
+      inTerminalKey_ = true;
+      QCoreApplication::sendEvent(OutputWindow, event);
+      inTerminalKey_ = false;
+      if (QTextBlock joined = OutputWindow->document()->findBlockByNumber(number); joined.isValid()) {
+        joined.setUserState(state);
+      }
+      return true;
+    }
   } else {
     for (int i = 0; i < 6; ++i) {
       if (watched == editSendFile[i] && dbl) editSendFileDblClick(i + 1);

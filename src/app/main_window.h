@@ -5,6 +5,7 @@
 // sending and picture conversion. Jobs reach it only through the JobHost it implements, carried
 // over to its thread by a ThreadBridge.
 #include <QComboBox>
+#include <QCompleter>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QTimer>
 #include <QWidget>
 #include <array>
@@ -84,6 +86,8 @@ class TForm7 : public QWidget, public JobHost, public ConversionHost {
   // returns the chosen path or an empty text.
   std::function<QString(const QString& filter)> chooseOpenFile;
   std::function<QString(const QString& filter)> chooseSaveFile;
+  // The serial devices the port field offers; asked again whenever the field gets the focus.
+  std::function<QStringList()> listSerialDevices;
 
   SerialPort& Port() { return port_; }
   JobRunner& Runner() { return runner_; }
@@ -117,6 +121,7 @@ class TForm7 : public QWidget, public JobHost, public ConversionHost {
   QFileDialog* OpenDialog1;
   QFileDialog* SaveDialog1;
   QTimer* Timer1;
+  QCompleter* comCompleter;  // the port field's list of devices
 
  public slots:
   void editComNrExit();
@@ -160,20 +165,33 @@ class TForm7 : public QWidget, public JobHost, public ConversionHost {
   SerialPort port_;
   ThreadBridge bridge_;
   JobRunner runner_;
-  // The chosen entry of editCOMSettings; -1 while none is chosen or the user typed a text.
+  // The chosen entry of editCOMSettings: the entry whose text the user typed, -1 while none is
+  // chosen or the typed text is no entry's.
   int settingsIndex_ = -1;
+  bool settingsTyped_ = false;
   // A port change that came while a job ran; done when the job has finished.
   bool reopenPending_ = false;
   bool closed_ = false;
-  // The poll's gathered bytes, shown once the monitor pauses (or at least every 500 ms).
-  QByteArray received_;
-  QElapsedTimer lastReceived_;
-  QElapsedTimer firstReceived_;
-  bool hangUpReported_ = false;
+  bool inTerminalKey_ = false;
+  // The poll's gathered text, shown once the monitor pauses (or at least every 500 ms).
+  ReceivedText received_;
+  QElapsedTimer clock_;
+  // Line ends and control characters of everything put into the terminal, as it shows them.
+  DisplayMapper display_;
   // The encoding of the last loaded terminal file; Save Terminal writes in it.
   TextEncoding terminalEncoding_ = TextEncoding::Windows1252;
 
-  void ShowReceived();
+  void ShowReceived(const QString& text);
+  // Puts text into the terminal at cursor: line ends as paragraphs, long lines in pieces, and
+  // the oldest paragraphs dropped beyond the scrollback limit.
+  void InsertShown(QTextCursor& cursor, const QString& text);
+  void TrimScrollback();
+  // The command line Enter sends: the logical line at the caret, up to soft line breaks. number
+  // (when given) gets its index among the terminal's lines.
+  QString LineForEnter(int* number = nullptr) const;
+  void RefreshPortList();
+  void UpdatePortToolTip();
+  void SayIfHungUp();
 };
 
 }  // namespace lxa

@@ -40,6 +40,9 @@ bool JobRunner::StartJob(int kind) {
     thread_ = Launch([this, body, parameter](std::stop_token) {
       JobContext context{port_, host_, parameter, [this] { return stop_.IsRaised(); }};
       body(context);
+      // A device that hung up under the job is said at its end, beside what the job reported
+      // (a time-out, a failed write), so the user knows why.
+      if (!stop_.IsRaised() && TakeHangUp(port_)) host_.AddTerminalLine(ConnectionLostLine(port_.device));
       state_ = JobState::Finished;
       if (onFinished_ && !stop_.IsRaised()) onFinished_();
     });

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 #include "deadline.h"
 #include "job_host.h"
@@ -73,10 +74,32 @@ int ReadPortNumber(const QString& fieldText) {
   return static_cast<int>(negative ? -value : value);
 }
 
+QString LineSettingsText(int settingsIndex) {
+  const LineSettings s = LineSettingsFor(settingsIndex);
+  return QStringLiteral("%1,%2,%3,%4").arg(s.baud).arg(s.dataBits).arg(QLatin1Char(s.parity)).arg(s.stopBits);
+}
+
+QString PortDescription(const SerialPort& port) {
+  if (!port.isOpen) {
+    return port.device.isEmpty() ? QStringLiteral("Kein Port offen")
+                                 : QStringLiteral("%1 ist nicht offen").arg(port.device);
+  }
+  if (port.appliedSettings < -1) {
+    return QStringLiteral("%1 offen, Leitungseinstellungen nicht gesetzt").arg(port.device);
+  }
+  return QStringLiteral("%1 offen mit %2").arg(port.device, LineSettingsText(port.appliedSettings));
+}
+
 QString DevicePath(const QString& fieldText) {
   const QString text = fieldText.trimmed();
   if (text.isEmpty()) return {};
   if (text.startsWith(QLatin1Char('/'))) return text;
+  // "COM7" is COM7 as the number 7 is.
+  if (text.size() > 3 && text.startsWith(QStringLiteral("COM"), Qt::CaseInsensitive)) {
+    bool number = false;
+    const int n = text.mid(3).toInt(&number);
+    if (number && text[3].isDigit()) return n < 1 ? QString() : QStringLiteral("/dev/ttyS%1").arg(n - 1);
+  }
   if (text[0].isLetter()) {
     if (text.contains(QStringLiteral(".."))) return {};
     return QStringLiteral("/dev/") + text;
@@ -123,6 +146,7 @@ void MarkVanished(SerialPort& port) {
     port.handle = -1;
     port.isOpen = false;
     port.appliedSettings = -2;
+    port.hungUp = true;
   }
 }
 
@@ -258,14 +282,39 @@ StatusWord ReopenPort(SerialPort& port, TerminalSink& terminal, const QString& p
   ReportStatus(terminal, word);
   if (!opened) {
     const QString device = port.device;
-    if (port.lastFailure == OpenFailure::Busy) {
-      terminal.AppendTerminal(
-          QStringLiteral("Fehler: %1 wird von einem anderen Programm benutzt\r\n").arg(device));
-    } else if (port.lastFailure == OpenFailure::PermissionDenied) {
-      terminal.AppendTerminal(
-          QStringLiteral("Hinweis: Keine Berechtigung für %1 – der Benutzer muss Mitglied der "
-                         "Gruppe dialout sein (sudo usermod -aG dialout $USER, dann neu anmelden)\r\n")
-              .arg(device));
+    switch (port.lastFailure) {
+      case OpenFailure::Busy:
+        terminal.AppendTerminal(
+            QStringLiteral("Fehler: %1 wird von einem anderen Programm benutzt\r\n").arg(device));
+        break;
+      case OpenFailure::PermissionDenied:
+        terminal.AppendTerminal(
+            QStringLiteral("Hinweis: Keine Berechtigung für %1 – der Benutzer muss Mitglied der "
+                           "Gruppe dialout sein (sudo usermod -aG dialout $USER, dann neu anmelden)\r\n")
+                .arg(device));
+        break;
+      case OpenFailure::NoDevice:
+        terminal.AppendTerminal(
+            QStringLiteral("Fehler: COM-Nr „%1“ nennt keinen Port (eine Nummer n oder COMn für "
+                           "/dev/ttyS<n-1>, einen Gerätenamen wie ttyUSB0 oder einen Pfad)\r\n")
+                .arg(portFieldText));
+        break;
+      case OpenFailure::NotFound: {
+        // A number names a COM port: say which device that is.
+        QString name = device;
+        if (device.startsWith(QStringLiteral("/dev/ttyS")) && !portFieldText.contains(QStringLiteral("ttyS"))) {
+          name += QStringLiteral(" (COM%1)").arg(device.mid(9).toInt() + 1);
+        }
+        terminal.AppendTerminal(QStringLiteral("Fehler: %1 nicht gefunden\r\n").arg(name));
+        break;
+      }
+      case OpenFailure::NotATerminal:
+        terminal.AppendTerminal(QStringLiteral("Fehler: %1 ist keine serielle Schnittstelle\r\n").arg(device));
+        break;
+      default:
+        terminal.AppendTerminal(QStringLiteral("Fehler: %1 kann nicht geöffnet werden (%2)\r\n")
+                                    .arg(device, QString::fromLocal8Bit(std::strerror(port.lastErrno))));
+        break;
     }
   }
   return word;
@@ -387,6 +436,12 @@ bool PortHungUp(SerialPort& port) {
   if (::ioctl(port.handle, FIONREAD, &pending) == 0 && pending > 0) return false;
   MarkVanished(port);
   return true;
+}
+
+bool TakeHangUp(SerialPort& port) { return port.hungUp.exchange(false); }
+
+QString ConnectionLostLine(const QString& device) {
+  return QStringLiteral("Fehler: Die Verbindung zu %1 ist unterbrochen").arg(device);
 }
 
 bool ReadAvailable(SerialPort& port, QByteArray& bytes) {

@@ -4,6 +4,7 @@
 // Works the same on real ports (/dev/ttyUSB0, /dev/ttyS0) and on pseudo-terminals.
 #include <QByteArray>
 #include <QString>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -50,6 +51,9 @@ struct SerialPort {
   OpenFailure lastFailure = OpenFailure::None;
   int lastErrno = 0;
   StopSignal* stop = nullptr;  // when set and raised: waits end, writes fail
+  // Set when the device hung up (an adapter pulled out) and the port closed itself; taken by
+  // whoever says so (TakeHangUp), once per hang-up.
+  std::atomic<bool> hungUp{false};
 };
 
 struct LineSettings {
@@ -65,12 +69,17 @@ LineSettings LineSettingsFor(int settingsIndex);
 // return at once.
 void ConfigureTermios(termios& t, int settingsIndex);
 
+// The entry's text, "115200,8,E,1" and so on.
+QString LineSettingsText(int settingsIndex);
+// What the port is: its device and the line settings it runs with, or that it is not open.
+QString PortDescription(const SerialPort& port);
+
 // The decimal number at the start of the port field: blanks skipped, optional sign, digits.
 // 0 when the text holds no number.
 int ReadPortNumber(const QString& fieldText);
 // The device the port field names: a path starting with '/' as it stands, a bare device name
-// ("ttyUSB0", "serial/by-id/...") below /dev/, otherwise COMn as /dev/ttyS<n-1>. Empty when it
-// names nothing.
+// ("ttyUSB0", "serial/by-id/...") below /dev/, otherwise COMn as /dev/ttyS<n-1>, where the text is
+// the number n or "COMn". Empty when it names nothing.
 QString DevicePath(const QString& fieldText);
 
 // Window text to the bytes on the wire: characters below U+0020 dropped, the rest encoded as
@@ -107,6 +116,10 @@ std::size_t ReadSome(SerialPort& port, std::uint8_t* buffer, std::size_t max);
 bool WaitReadable(SerialPort& port, const Deadline& deadline);
 // True (and the port closed) when the device has hung up and nothing is left to read.
 bool PortHungUp(SerialPort& port);
+// True once after each hang-up of the device (see SerialPort::hungUp).
+bool TakeHangUp(SerialPort& port);
+// The line that says the connection to the device is lost.
+QString ConnectionLostLine(const QString& device);
 // True when the port's stop signal has been raised.
 bool StopRequested(const SerialPort& port);
 

@@ -1,7 +1,9 @@
 #include "terminal.h"
 
+#include <QHash>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <algorithm>
 
 #include "deadline.h"
 #include "job_runner.h"
@@ -81,6 +83,35 @@ QString DecodeTerminalFile(const QByteArray& bytes, TextEncoding& encoding) {
   return normal;
 }
 
+namespace {
+
+// Window text to Windows-1252, one byte per character; a character the code page lacks (one
+// outside the Basic Multilingual Plane included, both halves of it) becomes one '?'.
+QByteArray EncodeWindows1252(const QString& text) {
+  static const QHash<char16_t, char> upper = [] {
+    QHash<char16_t, char> table;
+    for (int b = 0x80; b <= 0xFF; ++b) {
+      const QString c = MonitorText(QByteArray(1, static_cast<char>(b)));
+      if (c.size() == 1) table.insert(c[0].unicode(), static_cast<char>(b));
+    }
+    return table;
+  }();
+  QByteArray bytes;
+  bytes.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t u = text[i].unicode();
+    if (u < 0x80) {
+      bytes.append(static_cast<char>(u));
+      continue;
+    }
+    if (QChar::isHighSurrogate(u) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ++i;
+    bytes.append(upper.value(u, '?'));
+  }
+  return bytes;
+}
+
+}  // namespace
+
 QByteArray EncodeTerminalFile(const QStringList& lines, TextEncoding encoding) {
   const QString text = lines.isEmpty() ? QString() : lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
   switch (encoding) {
@@ -95,13 +126,105 @@ QByteArray EncodeTerminalFile(const QStringList& lines, TextEncoding encoding) {
     }
     case TextEncoding::Windows1252: break;
   }
-  QStringEncoder e("windows-1252");
-  QByteArray bytes = e(text);
-  // The encoder marks what the code page lacks with SUB; the file gets '?' there.
-  for (qsizetype i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\x1A' && text.size() == bytes.size() && text[i] != QChar(0x1A)) bytes[i] = '?';
+  return EncodeWindows1252(text);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+QString DisplayMapper::Map(QStringView text) {
+  QString shown;
+  shown.reserve(text.size());
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    const bool wasAfterCr = afterCr_;
+    afterCr_ = u == '\r';
+    if (u == '\r') {
+      shown += QLatin1Char('\n');
+    } else if (u == '\n') {
+      if (!wasAfterCr) shown += QLatin1Char('\n');  // else the LF of a CR LF already shown
+    } else if (u == QChar::ParagraphSeparator) {
+      shown += QLatin1Char('\n');
+    } else if (u == 0xFDD0 || u == 0xFDD1) {
+      shown += QChar(QChar::ReplacementCharacter);  // the window's own frame marks
+    } else if (u == '\t') {
+      shown += c;
+    } else if (u < 0x20) {
+      shown += QChar(char16_t(0x2400 + u));
+    } else if (u == 0x7F) {
+      shown += QChar(char16_t(0x2421));
+    } else {
+      shown += c;
+    }
   }
-  return bytes;
+  return shown;
+}
+
+QString ReceivedText::Tick(const QByteArray& bytes, qint64 nowMs) {
+  if (bytes.isEmpty()) {
+    // A pause (not just a tick that came early): the burst ends with what it gathered.
+    if (nowMs - last_ < pauseMs_) return {};
+    QString shown = Take();
+    inBurst_ = false;
+    return shown;
+  }
+  last_ = nowMs;
+  if (bytes_.isEmpty()) first_ = nowMs;
+  bytes_ += bytes;
+  if (nowMs - first_ < longestMs_) return {};
+  QString shown = Take();
+  inBurst_ = true;  // the monitor is still sending: the next piece continues this one
+  return shown;
+}
+
+QString ReceivedText::Flush() {
+  QString shown = Take();
+  inBurst_ = false;
+  return shown;
+}
+
+QString ReceivedText::Take() {
+  if (bytes_.isEmpty()) return {};
+  QString shown = inBurst_ ? QString() : QStringLiteral(" ");
+  shown += MonitorText(bytes_);
+  bytes_.clear();
+  return shown;
+}
+
+QString ScrollbackLine() {
+  return QStringLiteral("[Ältere Zeilen wurden entfernt – das Terminal behält die letzten %1 Zeilen]")
+      .arg(kScrollbackLines);
+}
+
+std::vector<DisplayPiece> SplitForDisplay(QStringView mapped, qsizetype column, int limit) {
+  std::vector<DisplayPiece> pieces(1);
+  qsizetype at = 0;
+  for (;;) {
+    qsizetype lineEnd = mapped.indexOf(QLatin1Char('\n'), at);
+    if (lineEnd < 0) lineEnd = mapped.size();
+    while (at < lineEnd) {
+      if (column >= limit) {
+        pieces.push_back({QString(), true});
+        column = 0;
+      }
+      const qsizetype take = std::min<qsizetype>(limit - column, lineEnd - at);
+      pieces.back().text += mapped.mid(at, take);
+      at += take;
+      column += take;
+    }
+    if (lineEnd == mapped.size()) break;
+    pieces.push_back({});
+    column = 0;
+    at = lineEnd + 1;
+  }
+  return pieces;
+}
+
+QString LineAtCaret(const QString& line, qsizetype caret) {
+  caret = std::clamp<qsizetype>(caret, 0, line.size());
+  const qsizetype start = caret == 0 ? 0 : line.lastIndexOf(QChar::LineSeparator, caret - 1) + 1;
+  qsizetype end = line.indexOf(QChar::LineSeparator, caret);
+  if (end < 0) end = line.size();
+  return line.mid(start, end - start);
 }
 
 void SendTerminalJob(JobContext& job) {

@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+#include <vector>
 
 namespace lxa {
 
@@ -34,6 +36,73 @@ QString DecodeTerminalFile(const QByteArray& bytes, TextEncoding& encoding);
 // Lines written back, each followed by CR LF, in the encoding (with its byte-order mark). A
 // character Windows-1252 lacks is written as '?'.
 QByteArray EncodeTerminalFile(const QStringList& lines, TextEncoding encoding);
+
+// ---------------------------------------------------------------------------------------------
+// What the monitor sent, as the terminal shows it
+
+// Line ends and control characters as the terminal shows them: CR LF, a lone CR, a lone LF and
+// U+2029 each end a line ('\n'); a tab stays; every other control character shows as its symbol (U+2400 plus
+// its code, DEL as U+2421), so that each one is visible and distinct. Save Terminal writes those
+// symbols as '?' in a Windows-1252 file. A CR at the end of one piece is remembered, so that an LF
+// at the start of the next piece completes its CR LF instead of ending a second line.
+class DisplayMapper {
+ public:
+  QString Map(QStringView text);
+  void Reset() { afterCr_ = false; }
+
+ private:
+  bool afterCr_ = false;
+};
+
+// The terminal poll's rule for the monitor's text. Every tick hands over what it read (possibly
+// nothing). The text is shown once the monitor has paused for pauseMs (a tick without news), and
+// at least every longestMs while it keeps sending. The first piece of a burst gets one blank in
+// front; pieces shown while the burst goes on continue right behind the previous one.
+class ReceivedText {
+ public:
+  ReceivedText(qint64 pauseMs, qint64 longestMs) : pauseMs_(pauseMs), longestMs_(longestMs) {}
+  // One poll tick at nowMs with the bytes it read. Returns the text to show now (Windows-1252
+  // decoded, line ends and control bytes still as received), or an empty text.
+  QString Tick(const QByteArray& bytes, qint64 nowMs);
+  // Everything gathered, at once (a job takes over the port); the burst ends with it.
+  QString Flush();
+  bool IsEmpty() const { return bytes_.isEmpty(); }
+
+ private:
+  QString Take();
+  qint64 pauseMs_;
+  qint64 longestMs_;
+  QByteArray bytes_;
+  qint64 first_ = 0;
+  qint64 last_ = 0;
+  bool inBurst_ = false;  // the last piece shown was cut while the monitor kept sending
+};
+
+// The window shows a line in paragraphs of at most this many characters, so that what it costs to
+// show new text depends on the new text, never on the length of the line it continues. Such pieces
+// of one line are no line ends: the terminal's text joins them again.
+constexpr int kDisplayPieceChars = 500;
+// The terminal keeps this many of its newest paragraphs (lines, a longer line counting once per
+// piece); older ones are dropped and one line at the top says so.
+constexpr int kScrollbackLines = 100'000;
+// That line.
+QString ScrollbackLine();
+
+// One paragraph to put into the window: the first continues the paragraph at the caret; each
+// further one starts a paragraph of its own, either after a line end or as the next piece of a
+// long line.
+struct DisplayPiece {
+  QString text;
+  bool continuesLine = false;
+};
+// Splits mapped text ('\n' line ends) into paragraphs of at most limit characters, the first
+// filling up the paragraph at the caret, which holds column characters before it.
+std::vector<DisplayPiece> SplitForDisplay(QStringView mapped, qsizetype column,
+                                          int limit = kDisplayPieceChars);
+
+// The command line for Enter: of the logical line holding the caret (at caret), the part between
+// soft line breaks (U+2028, Shift+Enter), which end lines for Enter as they do on Save.
+QString LineAtCaret(const QString& line, qsizetype caret);
 
 // Job kind 3: sends every line of the terminal, each followed by the monitor's answer.
 void SendTerminalJob(JobContext& job);

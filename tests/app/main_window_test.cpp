@@ -2,6 +2,7 @@
 // in a temporary folder, real pseudo-terminals and the monitor emulator.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <future>
+#include <termios.h>
 
 #include "deadline.h"
 #include "test_support.h"
@@ -80,9 +82,57 @@ TEST_F(WindowTest, FirstStartAndAMissingDevice) {
   EXPECT_TRUE(fresh->TerminalText().startsWith(kInitial));
   fresh.reset();
 
-  StoreSettings({{SettingPath(kComNo), QStringLiteral("/dev/does-not-exist")}});
+  // The port messages name the device, a COM number as the device it means.
+  StoreSettings({{SettingPath(kComNo), QStringLiteral("COM250")}});
   auto form = Open();
-  EXPECT_EQ(form->TerminalText(), kInitial + kPortMessages);
+  EXPECT_EQ(form->TerminalText(),
+            kInitial + kPortMessages + QStringLiteral("Fehler: /dev/ttyS249 (COM250) nicht gefunden\r\n"));
+  EXPECT_EQ(form->editComNr->toolTip(), QStringLiteral("/dev/ttyS249 ist nicht offen"));
+  // What comes in goes below the first lines.
+  EXPECT_TRUE(form->OutputWindow->textCursor().atEnd());
+}
+
+TEST_F(WindowTest, ThePortFieldsTipTellsTheDeviceAndSettingsOpen) {
+  test::PtyPair pty;
+  StoreSettings({{SettingPath(kComNo), pty.path()}, {SettingPath(kComSetting), 1}});
+  auto form = Open();
+  EXPECT_EQ(form->editComNr->toolTip(), pty.path() + QStringLiteral(" offen mit 460800,8,E,1"));
+  form->editCOMSettings->setCurrentIndex(2);
+  emit form->editCOMSettings->activated(2);
+  EXPECT_EQ(form->editComNr->toolTip(), pty.path() + QStringLiteral(" offen mit 115200,8,N,1"));
+}
+
+TEST_F(WindowTest, TypedSettingsTextChoosesTheEntryItEquals) {
+  test::PtyPair pty;
+  struct Case {
+    QString typed;
+    int index;
+    speed_t speed;
+  } cases[] = {
+      {QStringLiteral("460800,8,E,1"), 1, B460800},
+      {QStringLiteral("115200,8,N,1"), 2, B115200},
+      {QStringLiteral("460800,8,E,2"), -1, B115200},  // no entry: the settings of the first
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed.toStdString());
+    StoreSettings({{SettingPath(kComNo), pty.path()}, {SettingPath(kComSetting), 1}});
+    {
+      auto form = Open();
+      QLineEdit* edit = form->editCOMSettings->lineEdit();
+      edit->setFocus();
+      edit->selectAll();
+      QTest::keyClicks(edit, c.typed);
+      form->editFirmwareFile->setFocus();  // leaving the field
+      QApplication::processEvents();
+      EXPECT_EQ(form->SettingsIndex(), c.index);
+      EXPECT_EQ(form->editCOMSettings->currentText(), c.typed);
+      termios t{};
+      tcgetattr(pty.slave(), &t);
+      EXPECT_EQ(cfgetospeed(&t), c.speed);
+      form->close();
+    }
+    EXPECT_EQ(Stored(kComSetting), QJsonValue(c.index));
+  }
 }
 
 TEST_F(WindowTest, SettingsSurviveARestart) {
@@ -152,6 +202,16 @@ TEST_F(WindowTest, BadSettingsAreReportedAndMendedByTheNextSave) {
     }
     EXPECT_EQ(Stored(kComNo), QJsonValue(QStringLiteral("1")));
     EXPECT_EQ(Stored(kComSetting), QJsonValue(-1));
+    // A file that could not be read is kept beside the new one as it was.
+    QFile bak(SettingsFile() + QStringLiteral(".bak"));
+    if (c.line.contains(QStringLiteral("kann nicht gelesen werden"))) {
+      ASSERT_TRUE(bak.open(QIODevice::ReadOnly));
+      EXPECT_EQ(bak.readAll(), c.file);
+      bak.close();
+      bak.remove();
+    } else {
+      EXPECT_FALSE(bak.exists()) << "a readable file is mended, not kept";
+    }
   }
   // A key without its value empties a path field.
   StoreSettings({{SettingPath(kFwFile), QJsonValue()}});
@@ -203,6 +263,29 @@ TEST_F(WindowTest, TypingDoesNotReopenEnterAndLeavingDo) {
   form->editFirmwareFile->setFocus();  // leaving the field
   QApplication::processEvents();
   EXPECT_EQ(form->Port().device, first.path());
+}
+
+TEST_F(WindowTest, ThePortListIsFreshWideAndEnterInItReopens) {
+  test::PtyPair first, second;
+  const QString byId = QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
+  StoreSettings({{SettingPath(kComNo), first.path()}});
+  auto form = Open();
+  // An adapter plugged in while the tool runs is offered once the field gets the focus.
+  form->listSerialDevices = [&] { return QStringList{first.path(), second.path(), byId}; };
+  form->editFirmwareFile->setFocus();
+  form->editComNr->setFocus();
+  QApplication::processEvents();
+  QAbstractItemView* popup = form->comCompleter->popup();
+  EXPECT_EQ(form->comCompleter->model()->rowCount(), 3);
+  form->editComNr->selectAll();
+  QTest::keyClicks(form->editComNr, second.path());
+  ASSERT_TRUE(WaitFor([&] { return popup->isVisible(); }));
+  EXPECT_GE(popup->width(), popup->fontMetrics().horizontalAdvance(byId)) << "the paths can be read";
+  // The popup has the keyboard: Enter goes to it, and reopens the port all the same.
+  QTest::keyClick(popup->windowHandle(), Qt::Key_Return);
+  ASSERT_TRUE(WaitFor([&] { return form->Port().device == second.path(); }));
+  EXPECT_TRUE(form->Port().isOpen);
+  EXPECT_FALSE(popup->isVisible());
 }
 
 TEST_F(WindowTest, PortChangesWaitForARunningJob) {

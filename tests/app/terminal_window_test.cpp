@@ -9,10 +9,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageBox>
+#include <QPainter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <future>
+#include <thread>
 
 #include "test_support.h"
 #include "window_fixture.h"
@@ -82,8 +85,158 @@ TEST_F(TerminalWindowTest, AStreamingMonitorIsShownInPiecesWhileTheWindowStaysRe
     if (!form->TerminalText().isEmpty()) ++shownWhileStreaming;
   }
   EXPECT_GT(shownWhileStreaming, 0) << "shown at least every 500 ms while text keeps coming";
-  ASSERT_TRUE(WaitFor([&] { return form->TerminalText().remove(QLatin1Char(' ')).size() == sent.size(); }));
-  EXPECT_EQ(form->TerminalText().remove(QLatin1Char(' ')), QString::fromLatin1(sent));
+  // One blank before the burst, none where the pieces meet.
+  const QString expected = QLatin1Char(' ') + QString::fromLatin1(sent);
+  ASSERT_TRUE(WaitFor([&] { return form->TerminalText().size() >= expected.size(); }));
+  EXPECT_EQ(form->TerminalText(), expected);
+}
+
+TEST_F(TerminalWindowTest, LineEndsAndControlBytesAreShownAndSavedAsDocumented) {
+  test::PtyPair pty;
+  auto form = Open(pty.path());
+  form->SetTerminalText(QString());
+  pty.Write(QByteArray("okstatus 019891\rokstatus\r\na\x00\x01\x1B\x7F\tb\nend", 37));
+  const QString shown = QStringLiteral(" okstatus 019891\r\nokstatus\r\na\u2400\u2401\u241B\u2421\tb\r\nend");
+  ASSERT_TRUE(WaitFor([&] { return form->TerminalText() == shown; })) << form->TerminalText().toStdString();
+  QTemporaryDir files;
+  const QString out = files.filePath(QStringLiteral("log.txt"));
+  form->chooseSaveFile = [&](const QString&) { return out; };
+  QTest::mouseClick(form->Button4, Qt::LeftButton);
+  QFile saved(out);
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  EXPECT_EQ(saved.readAll(), QByteArray(" okstatus 019891\r\nokstatus\r\na????\tb\r\nend\r\n"));
+  // Save Terminal asks before it overwrites a file.
+  EXPECT_FALSE(form->SaveDialog1->testOption(QFileDialog::DontConfirmOverwrite));
+}
+
+TEST_F(TerminalWindowTest, EveryControlByteHasAVisibleSymbolOfItsOwn) {
+  QProcess fcList;
+  fcList.start(QStringLiteral("fc-list"), {QStringLiteral(":charset=2400")});
+  ASSERT_TRUE(fcList.waitForFinished(10000));
+  EXPECT_FALSE(fcList.readAllStandardOutput().trimmed().isEmpty()) << "a font with the control symbols";
+  test::PtyPair pty;
+  auto form = Open(pty.path());
+  QList<QImage> glyphs;
+  for (char16_t symbol = 0x2400; symbol <= 0x2421; ++symbol) {
+    QImage image(24, 24, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    painter.setFont(form->OutputWindow->font());
+    painter.setPen(Qt::white);
+    painter.drawText(image.rect(), Qt::AlignCenter, QString(QChar(symbol)));
+    painter.end();
+    QImage empty(24, 24, QImage::Format_RGB32);
+    empty.fill(Qt::black);
+    EXPECT_NE(image, empty) << "U+" << std::hex << static_cast<int>(symbol) << " is drawn";
+    for (const QImage& other : glyphs) EXPECT_NE(image, other) << "U+" << std::hex << static_cast<int>(symbol);
+    glyphs << image;
+  }
+}
+
+TEST_F(TerminalWindowTest, ASoftLineBreakEndsTheCommandLine) {
+  test::PtyPair pty;
+  auto form = Open(pty.path());
+  form->OutputWindow->setFocus();
+  form->OutputWindow->moveCursor(QTextCursor::End);
+  QTest::keyClicks(form->OutputWindow, QStringLiteral("note"));
+  QTest::keyClick(form->OutputWindow, Qt::Key_Return, Qt::ShiftModifier);
+  QTest::keyClicks(form->OutputWindow, QStringLiteral("D=4"));
+  QTest::keyClick(form->OutputWindow, Qt::Key_Return);
+  EXPECT_EQ(pty.ReadAll(), QByteArray("D=4\r\n"));
+  EXPECT_TRUE(form->TerminalText().endsWith(QStringLiteral("note\r\nD=4\r\n")));
+}
+
+TEST_F(TerminalWindowTest, LongLinesAreShownInBoundedParagraphsAndKeptWhole) {
+  test::PtyPair pty;
+  auto form = Open(pty.path());
+  auto longestParagraph = [&] {
+    int longest = 0;
+    for (QTextBlock b = form->OutputWindow->document()->firstBlock(); b.isValid(); b = b.next()) {
+      longest = std::max(longest, b.length() - 1);
+    }
+    return longest;
+  };
+  QByteArray line;
+  for (int i = 0; line.size() < 5000; ++i) line += QByteArray::number(i) + ',';
+  // Streamed in bursts, inserted in the middle of a line, loaded from a file: never a paragraph
+  // longer than its bound, and the text is the line as it came.
+  form->SetTerminalText(QStringLiteral("head\r\n"));
+  form->CaretToEnd();
+  for (int i = 0; i < 4; ++i) {
+    pty.Write(line);
+    QTest::qWait(300);  // a pause: each goes in as a burst of its own
+  }
+  ASSERT_TRUE(WaitFor([&] { return form->TerminalText().size() == 6 + 4 * (line.size() + 1); }));
+  const QString streamed = QString::fromLatin1(" " + line);
+  EXPECT_TRUE(form->TerminalText() == QStringLiteral("head\r\n") + streamed + streamed + streamed + streamed);
+  EXPECT_LE(longestParagraph(), kDisplayPieceChars);
+
+  QTextCursor middle = form->OutputWindow->textCursor();
+  middle.setPosition(form->OutputWindow->document()->findBlockByNumber(3).position() + 7);
+  form->OutputWindow->setTextCursor(middle);
+  const QString before = form->TerminalText();
+  const qsizetype at = before.indexOf(form->OutputWindow->document()->findBlockByNumber(3).text()) + 7;
+  pty.Write(line);
+  ASSERT_TRUE(WaitFor([&] { return form->TerminalText().size() == before.size() + line.size() + 1; }));
+  EXPECT_TRUE(form->TerminalText() == QString(before).insert(at, streamed));
+  EXPECT_LE(longestParagraph(), 2 * kDisplayPieceChars);
+
+  // A line break typed into a piece of a long line breaks the line there, nowhere else.
+  {
+    const QString text = form->TerminalText();
+    QTextCursor c = form->OutputWindow->textCursor();
+    const QTextBlock piece = form->OutputWindow->document()->findBlockByNumber(5);
+    c.setPosition(piece.position() + 3);
+    form->OutputWindow->setTextCursor(c);
+    const qsizetype pos = text.indexOf(piece.text()) + 3;
+    QTest::keyClick(form->OutputWindow, Qt::Key_Return);
+    EXPECT_TRUE(form->TerminalText() == QString(text).insert(pos, QStringLiteral("\r\n")));
+    QTest::keyClick(form->OutputWindow, Qt::Key_Backspace);
+    EXPECT_TRUE(form->TerminalText() == text);
+  }
+
+  // Enter takes the whole line, not a piece of it.
+  pty.ReadAll(10);
+  form->OutputWindow->moveCursor(QTextCursor::End);
+  QTest::keyClicks(form->OutputWindow, QStringLiteral("?"));
+  QTest::keyClick(form->OutputWindow, Qt::Key_Return);
+  ASSERT_TRUE(WaitFor([&] { return form->TerminalText().contains(QStringLiteral("ist zu lang")); }));
+  EXPECT_TRUE(form->TerminalText().contains(QStringLiteral("(%1 Bytes").arg(5 * (line.size() + 1) + 1)));
+  EXPECT_EQ(pty.ReadAll(), QByteArray());
+
+  QTemporaryDir files;
+  const QString in = files.filePath(QStringLiteral("one-line.txt"));
+  QFile f(in);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(line.repeated(20));
+  f.close();
+  form->chooseOpenFile = [&](const QString&) { return in; };
+  QTest::mouseClick(form->Button3, Qt::LeftButton);
+  EXPECT_TRUE(form->TerminalText() == QString::fromLatin1(line.repeated(20)));
+  EXPECT_LE(longestParagraph(), kDisplayPieceChars);
+  EXPECT_TRUE(form->OutputWindow->textCursor().atEnd()) << "Load Terminal puts the caret at the end";
+}
+
+TEST_F(TerminalWindowTest, TheOldestLinesGoBeyondTheScrollbackLimitAndOneLineSaysSo) {
+  test::PtyPair pty;
+  auto form = Open(pty.path());
+  form->SetTerminalText(QString());
+  auto lines = [](int from, int count) {
+    QString text;
+    for (int i = from; i < from + count; ++i) text += QStringLiteral("L%1\r\n").arg(i);
+    return text;
+  };
+  form->AppendTerminal(lines(0, kScrollbackLines - 1));
+  EXPECT_EQ(form->TerminalText(), lines(0, kScrollbackLines - 1));
+  form->AppendTerminal(lines(kScrollbackLines - 1, 50));
+  EXPECT_EQ(form->TerminalText(), ScrollbackLine() + QStringLiteral("\r\n") + lines(50, kScrollbackLines - 1));
+  pty.Write("more\r\n");
+  ASSERT_TRUE(WaitFor([&] { return form->TerminalText().endsWith(QStringLiteral("more\r\n")); }));
+  EXPECT_EQ(form->TerminalText(),
+            ScrollbackLine() + QStringLiteral("\r\n") + lines(51, kScrollbackLines - 2) + QStringLiteral(" more\r\n"));
+  // So does a loaded file longer than the limit.
+  form->SetTerminalText(lines(0, kScrollbackLines + 10));
+  EXPECT_EQ(form->TerminalText(), ScrollbackLine() + QStringLiteral("\r\n") + lines(11, kScrollbackLines - 1));
 }
 
 TEST_F(TerminalWindowTest, UnlockWordRevealsThePictureControl) {
@@ -199,14 +352,50 @@ TEST_F(TerminalWindowTest, SendFileButtonSendsTheSlotsFileToTheMonitor) {
   EXPECT_TRUE(form->Timer1->isActive());
 }
 
-TEST_F(TerminalWindowTest, AVanishedDeviceIsSaidOnce) {
+TEST_F(TerminalWindowTest, EveryUnplugIsSaidOnceAndACommandToAClosedPortIsNotLost) {
   auto pty = std::make_unique<test::PtyPair>();
   auto form = Open(pty->path());
-  pty->HangUp();
-  ASSERT_TRUE(WaitFor([&] { return form->TerminalText().contains(QStringLiteral("ist unterbrochen")); }));
-  QTest::qWait(300);
-  EXPECT_EQ(form->TerminalText().count(QStringLiteral("unterbrochen")), 1);
-  EXPECT_FALSE(form->Port().isOpen);
+  for (int unplug = 1; unplug <= 2; ++unplug) {
+    SCOPED_TRACE(unplug);
+    const QString device = pty->path();
+    pty->HangUp();
+    const QString lost = ConnectionLostLine(device);
+    ASSERT_TRUE(WaitFor([&] { return form->TerminalText().count(QStringLiteral("ist unterbrochen")) == unplug; }));
+    QTest::qWait(300);
+    EXPECT_EQ(form->TerminalText().count(QStringLiteral("ist unterbrochen")), unplug);
+    EXPECT_TRUE(form->TerminalText().contains(lost));
+    EXPECT_FALSE(form->Port().isOpen);
+    EXPECT_EQ(form->editComNr->toolTip(), device + QStringLiteral(" ist nicht offen"));
+    // A typed command says why it was not sent and how to reconnect.
+    TypeLine(*form, QStringLiteral("Bright=5"));
+    ASSERT_TRUE(WaitFor([&] { return form->TerminalText().contains(QStringLiteral("Befehl nicht gesendet")); }));
+    EXPECT_TRUE(form->TerminalText().endsWith(
+        QStringLiteral("Bright=5\r\nFehler: Befehl nicht gesendet – %1 ist nicht offen (zum Verbinden im "
+                       "Feld COM-Nr Enter drücken)\r\n").arg(device)));
+    // Reconnect, as the line says: Enter in the port field.
+    pty = std::make_unique<test::PtyPair>();
+    form->editComNr->setFocus();
+    form->editComNr->setText(pty->path());
+    QTest::keyClick(form->editComNr, Qt::Key_Return);
+    ASSERT_TRUE(form->Port().isOpen);
+  }
+}
+
+TEST_F(TerminalWindowTest, AnUnplugDuringAJobIsSaidOnceBesideItsReport) {
+  auto pty = std::make_unique<test::PtyPair>();
+  auto form = Open(pty->path());
+  form->SetTerminalText(QStringLiteral("one?\r\n"));
+  const QString device = pty->path();
+  std::thread monitor([&] {
+    pty->Read(6);
+    pty->HangUp();
+  });
+  QTest::mouseClick(form->Button5, Qt::LeftButton);
+  ASSERT_TRUE(WaitIdle(*form));
+  monitor.join();
+  QTest::qWait(300);  // the poll runs again and says nothing more
+  EXPECT_EQ(form->TerminalText(), QStringLiteral("one?\r\none? Fehler: Zeitüberschreitung\r\n") +
+                                      ConnectionLostLine(device) + QStringLiteral("\r\n"));
 }
 
 }  // namespace

@@ -74,6 +74,9 @@ TEST(PortNames, NumberPathAndDeviceName) {
   EXPECT_EQ(DevicePath(QStringLiteral("ttyACM1")), QStringLiteral("/dev/ttyACM1"));
   EXPECT_EQ(DevicePath(QStringLiteral("serial/by-id/usb-FTDI-if00")),
             QStringLiteral("/dev/serial/by-id/usb-FTDI-if00"));
+  EXPECT_EQ(DevicePath(QStringLiteral("COM7")), QStringLiteral("/dev/ttyS6"));
+  EXPECT_EQ(DevicePath(QStringLiteral(" com12 ")), QStringLiteral("/dev/ttyS11"));
+  EXPECT_EQ(DevicePath(QStringLiteral("COM0")), QString());
   EXPECT_EQ(DevicePath(QStringLiteral("0")), QString());
   EXPECT_EQ(DevicePath(QStringLiteral("")), QString());
   EXPECT_EQ(DevicePath(QStringLiteral("?")), QString());
@@ -87,16 +90,29 @@ TEST(NarrowText, ControlsDroppedWindows1252Kept) {
   EXPECT_EQ(MonitorText(QByteArray("\x80\xE4")), QStringLiteral("€ä"));
 }
 
-TEST(OpenPort, MissingDeviceReportsBothMessages) {
-  for (const QString& text : {QStringLiteral("/dev/does-not-exist"), QStringLiteral("xyz?"),
-                             QStringLiteral("250")}) {
+TEST(OpenPort, MissingDeviceReportsBothMessagesAndNamesTheDevice) {
+  struct Case {
+    QString field;
+    QString line;
+  } cases[] = {
+      {QStringLiteral("/dev/does-not-exist"), QStringLiteral("Fehler: /dev/does-not-exist nicht gefunden")},
+      {QStringLiteral("250"), QStringLiteral("Fehler: /dev/ttyS249 (COM250) nicht gefunden")},
+      {QStringLiteral("COM250"), QStringLiteral("Fehler: /dev/ttyS249 (COM250) nicht gefunden")},
+      {QStringLiteral("xyz?"), QStringLiteral("Fehler: /dev/xyz? nicht gefunden")},
+      {QStringLiteral("?"), QStringLiteral("Fehler: COM-Nr „?“ nennt keinen Port (eine Nummer n oder COMn für "
+                                           "/dev/ttyS<n-1>, einen Gerätenamen wie ttyUSB0 oder einen Pfad)")},
+      {QStringLiteral("/dev/null"), QStringLiteral("Fehler: /dev/null ist keine serielle Schnittstelle")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field.toStdString());
     SerialPort port;
     MemoryHost host;
-    const StatusWord word = ReopenPort(port, host, text, 0);
+    const StatusWord word = ReopenPort(port, host, c.field, 0);
     EXPECT_EQ(word, status::kNoSuccessLine | status::kPortNotOpened | status::kSettingsNotSet);
     EXPECT_EQ(host.TerminalText(),
               QStringLiteral("Fehler: COM-Parameter konnten nicht gesetzt werden\r\n"
-                             "Fehler: COM Port konnte nicht geöffnet werden\r\n"));
+                             "Fehler: COM Port konnte nicht geöffnet werden\r\n") +
+                  c.line + QStringLiteral("\r\n"));
     EXPECT_FALSE(port.isOpen);
     const char byte = 'x';
     EXPECT_FALSE(WriteBytes(port, &byte, 1));
@@ -173,6 +189,44 @@ TEST(OpenPort, AHungUpPortIsOpenedAfreshBehindTheSamePath) {
   EXPECT_TRUE(SendLine(port, QStringLiteral("x?")));
   EXPECT_EQ(second.Read(4), QByteArray("x?\r\n"));
   ClosePort(port);
+}
+
+TEST(OpenPort, DescribesTheDeviceAndTheSettingsItRuns) {
+  PtyPair pty;
+  SerialPort port;
+  EXPECT_EQ(PortDescription(port), QStringLiteral("Kein Port offen"));
+  ASSERT_TRUE(OpenPort(port, pty.path(), 1, true));
+  EXPECT_EQ(PortDescription(port), pty.path() + QStringLiteral(" offen mit 460800,8,E,1"));
+  ASSERT_TRUE(OpenPort(port, pty.path(), -1, true));
+  EXPECT_EQ(PortDescription(port), pty.path() + QStringLiteral(" offen mit 115200,8,E,1"));
+  ClosePort(port);
+  EXPECT_EQ(PortDescription(port), pty.path() + QStringLiteral(" ist nicht offen"));
+}
+
+TEST_F(PortTest, AWriteNobodyReadsEndsShortWithTheCountThatWentOut) {
+  const QByteArray data(1 << 20, 'x');
+  std::size_t written = 0;
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_FALSE(WriteBytes(port, data.constData(), data.size(), &written));
+  EXPECT_GT(written, 0u);
+  EXPECT_LT(written, static_cast<std::size_t>(data.size()));
+  EXPECT_LT(clock.elapsed(), 3000) << "bounded by its 100 ms";
+  EXPECT_EQ(static_cast<std::size_t>(pty.ReadAll(50).size()), written) << "the count is what really went out";
+  EXPECT_TRUE(port.isOpen);
+}
+
+TEST_F(PortTest, EveryHangUpIsTakenOnce) {
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    PtyPair other;
+    ASSERT_TRUE(OpenPort(port, other.path(), 0, true));
+    EXPECT_FALSE(TakeHangUp(port));
+    other.HangUp();
+    EXPECT_TRUE(PortHungUp(port));
+    EXPECT_TRUE(TakeHangUp(port));
+    EXPECT_FALSE(TakeHangUp(port));
+  }
 }
 
 TEST_F(PortTest, SendLineDropsControlsAndRefusesOverlongLines) {

@@ -3,8 +3,10 @@
 
 #include <QElapsedTimer>
 #include <QThread>
+#include <thread>
 
 #include "job_runner.h"
+#include "serial_port.h"
 #include "terminal.h"
 #include "test_support.h"
 
@@ -51,6 +53,119 @@ TEST(TerminalFiles, EncodingsRoundTripByteForByte) {
   EXPECT_EQ(encoding, TextEncoding::Utf16LeBom);
   EXPECT_EQ(DecodeTerminalFile("a\nb\rc\r\n", encoding), QStringLiteral("a\r\nb\r\nc\r\n"));
   EXPECT_EQ(EncodeTerminalFile({QStringLiteral("\u4E2D!")}, TextEncoding::Windows1252), QByteArray("?!\r\n"));
+}
+
+TEST(TerminalFiles, WhatWindows1252LacksIsAQuestionMarkWhateverElseTheTextHolds) {
+  struct Case {
+    QString line;
+    QByteArray file;
+  } cases[] = {
+      {QStringLiteral("\u4E2D \u0100 \u20AC"), QByteArray("? ? \x80\r\n")},
+      // A character outside the Basic Multilingual Plane is one '?', and changes nothing else.
+      {QStringLiteral("\U0001F600 \u4E2D \u0100 \u20AC"), QByteArray("? ? ? \x80\r\n")},
+      // The symbols the terminal shows for control bytes.
+      {QStringLiteral("a\u2401\u241B\u2421\tb"), QByteArray("a???\tb\r\n")},
+  };
+  for (const Case& c : cases) {
+    const QByteArray file = EncodeTerminalFile({c.line}, TextEncoding::Windows1252);
+    EXPECT_EQ(file, c.file) << c.line.toStdString();
+    EXPECT_FALSE(file.contains('\x1A'));
+  }
+}
+
+TEST(TerminalDisplay, LineEndsAndControlBytesAsShown) {
+  struct Case {
+    QStringList pieces;  // handed over one after another
+    QString shown;
+  } cases[] = {
+      {{QStringLiteral("a\r\nb\nc")}, QStringLiteral("a\nb\nc")},
+      {{QStringLiteral("okstatus 1\rokstatus 2\r")}, QStringLiteral("okstatus 1\nokstatus 2\n")},
+      {{QStringLiteral("a\n\rb\r\r\nc")}, QStringLiteral("a\n\nb\n\nc")},
+      // A CR LF cut between two pieces is one line end; a CR followed by anything else is one too.
+      {{QStringLiteral("a\r"), QStringLiteral("\nb")}, QStringLiteral("a\nb")},
+      {{QStringLiteral("a\r"), QStringLiteral("b\n")}, QStringLiteral("a\nb\n")},
+      {{QStringLiteral("a\u2029b\uFDD0")}, QStringLiteral("a\nb\uFFFD")},
+      {{QString::fromLatin1("\x00\x01\x07\x1B\x1F\x7F\t\xFF", 8)},
+       QStringLiteral("\u2400\u2401\u2407\u241B\u241F\u2421\t\u00FF")},
+  };
+  for (const Case& c : cases) {
+    DisplayMapper mapper;
+    QString shown;
+    for (const QString& piece : c.pieces) shown += mapper.Map(piece);
+    EXPECT_EQ(shown, c.shown) << c.pieces.join(QLatin1Char('|')).toStdString();
+  }
+}
+
+TEST(TerminalDisplay, OnlyTheFirstPieceOfABurstGetsABlank) {
+  // One tick every 100 ms; a pause is 90 ms without news; at most 500 ms gathered while the
+  // monitor keeps sending.
+  struct Tick {
+    const char* bytes;
+    const char* shown;
+  };
+  const std::vector<std::vector<Tick>> cases = {
+      // A burst ends with a tick without news.
+      {{"V01448=", ""}, {"0xE9", ""}, {"", " V01448=0xE9"}, {"", ""}, {"next", ""}, {"", " next"}},
+      // A burst that goes on is shown every 500 ms, its later pieces without a blank.
+      {{"li", ""}, {"ne", ""}, {" 0", ""}, {"02", ""}, {"96", ""}, {"16", " line 0029616"},
+       {"\r\n", ""}, {"", "\r\n"}, {"ok", ""}, {"", " ok"}},
+      // A burst cut exactly when it ends: the next text after the pause is a new burst.
+      {{"a", ""}, {"b", ""}, {"c", ""}, {"d", ""}, {"e", ""}, {"f", " abcdef"}, {"", ""}, {"g", ""},
+       {"", " g"}},
+  };
+  for (const auto& ticks : cases) {
+    ReceivedText received(90, 500);
+    qint64 now = 0;
+    for (const Tick& t : ticks) {
+      EXPECT_EQ(received.Tick(QByteArray(t.bytes), now), QString::fromLatin1(t.shown)) << "at " << now << " ms";
+      now += 100;
+    }
+  }
+  // A tick that comes early after a late one finds nothing yet: no pause, no blank.
+  ReceivedText received(90, 500);
+  EXPECT_EQ(received.Tick("ab", 0), QString());
+  EXPECT_EQ(received.Tick("cd", 175), QString());
+  EXPECT_EQ(received.Tick("", 200), QString());
+  EXPECT_EQ(received.Tick("ef", 300), QString());
+  EXPECT_EQ(received.Tick("", 400), QStringLiteral(" abcdef"));
+  // A job takes over: what was gathered is shown at once, and what comes after it starts a burst.
+  EXPECT_EQ(received.Tick("x", 500), QString());
+  EXPECT_EQ(received.Flush(), QStringLiteral(" x"));
+  EXPECT_EQ(received.Tick("y", 600), QString());
+  EXPECT_EQ(received.Tick("", 700), QStringLiteral(" y"));
+}
+
+TEST(TerminalDisplay, LongLinesArePutInBoundedParagraphs) {
+  struct Case {
+    QString mapped;
+    qsizetype column;
+    std::vector<std::pair<QString, bool>> pieces;
+  } cases[] = {
+      {QStringLiteral("abc"), 0, {{QStringLiteral("abc"), false}}},
+      {QStringLiteral("abcdefgh"), 0, {{QStringLiteral("abcd"), false}, {QStringLiteral("efgh"), true}}},
+      {QStringLiteral("abcdefghi"), 2, {{QStringLiteral("ab"), false}, {QStringLiteral("cdef"), true},
+                                         {QStringLiteral("ghi"), true}}},
+      {QStringLiteral("ab\ncdefg\n"), 3, {{QStringLiteral("a"), false}, {QStringLiteral("b"), true},
+                                            {QStringLiteral("cdef"), false}, {QStringLiteral("g"), true},
+                                            {QString(), false}}},
+      {QStringLiteral("x"), 4, {{QString(), false}, {QStringLiteral("x"), true}}},
+      {QString(), 4, {{QString(), false}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::pair<QString, bool>> pieces;
+    for (const DisplayPiece& p : SplitForDisplay(c.mapped, c.column, 4)) pieces.emplace_back(p.text, p.continuesLine);
+    EXPECT_EQ(pieces, c.pieces) << c.mapped.toStdString() << " at column " << c.column;
+  }
+}
+
+TEST(TerminalDisplay, EnterTakesTheLineUpToSoftBreaks) {
+  const QString line = QStringLiteral("note\u2028D=4\u2028end");
+  EXPECT_EQ(LineAtCaret(line, 0), QStringLiteral("note"));
+  EXPECT_EQ(LineAtCaret(line, 4), QStringLiteral("note"));
+  EXPECT_EQ(LineAtCaret(line, 5), QStringLiteral("D=4"));
+  EXPECT_EQ(LineAtCaret(line, 8), QStringLiteral("D=4"));
+  EXPECT_EQ(LineAtCaret(line, line.size()), QStringLiteral("end"));
+  EXPECT_EQ(LineAtCaret(QStringLiteral("plain=1"), 3), QStringLiteral("plain=1"));
 }
 
 TEST(CommandLines, CharactersAndLimits) {
@@ -103,6 +218,31 @@ TEST_F(SendTerminalTest, AnOverlongLineIsRefusedBeforeAnythingGoesOut) {
   Run(QStringLiteral("ok?\r\n") + QString(250, QLatin1Char('x')) + QStringLiteral("\r\n"), pty.path());
   EXPECT_EQ(pty.ReadAll(), QByteArray());
   EXPECT_TRUE(host.TerminalText().contains(QStringLiteral("Fehler: Zeile 2 ist zu lang (250 Bytes")));
+}
+
+TEST_F(SendTerminalTest, AWriteThatCannotGoOutIsReported) {
+  // Nobody reads the monitor's side: the line's write stays short once the line is full.
+  test::PtyPair deaf;
+  ASSERT_TRUE(OpenPort(serial, deaf.path(), 0, true));
+  const QByteArray filler(1 << 20, 'x');
+  std::size_t written = 0;
+  ASSERT_FALSE(WriteBytes(serial, filler.constData(), filler.size(), &written));
+  Run(QStringLiteral("one?\r\n"), deaf.path());
+  EXPECT_EQ(host.TerminalText(),
+            QStringLiteral("one?\r\none? Fehler: Nicht alle Daten konnten gesendet werden\r\n"));
+}
+
+TEST_F(SendTerminalTest, AnUnplugDuringTheJobIsSaidBesideTheTimeOut) {
+  test::PtyPair pty;
+  std::thread monitor([&] {
+    pty.Read(6);  // the first line went out: now the adapter is pulled
+    pty.HangUp();
+  });
+  Run(QStringLiteral("one?\r\ntwo?\r\n"), pty.path());
+  monitor.join();
+  EXPECT_EQ(host.TerminalText(),
+            QStringLiteral("one?\r\ntwo?\r\none? Fehler: Zeitüberschreitung\r\n") +
+                ConnectionLostLine(pty.path()) + QStringLiteral("\r\n"));
 }
 
 TEST_F(SendTerminalTest, AnEmptyTerminalSendsNothingAndThePollGoesOn) {
