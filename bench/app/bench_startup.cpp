@@ -12,7 +12,7 @@
 #include <cstring>
 #include <vector>
 
-#include "start_up.h"
+#include "app/start_up.h"
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--child") == 0) {

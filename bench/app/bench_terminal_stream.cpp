@@ -27,9 +27,9 @@
 #include <functional>
 #include <vector>
 
-#include "main_window.h"
-#include "settings.h"
-#include "terminal.h"
+#include "app/main_window.h"
+#include "app/settings.h"
+#include "serial/terminal.h"
 
 namespace {
 

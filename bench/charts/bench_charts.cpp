@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "charts.h"
+#include "charts/charts.h"
 
 int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -23,8 +23,8 @@
 #include <set>
 #include <string>
 
-#include "firmware_jobs.h"
-#include "test_support.h"
+#include "firmware/firmware_jobs.h"
+#include "support/test_support.h"
 
 using namespace lxa;
 using Clock = std::chrono::steady_clock;

@@ -13,8 +13,8 @@
 #include <random>
 #include <vector>
 
-#include "kvc_stream.h"
-#include "picture_conversion.h"
+#include "picture/kvc_stream.h"
+#include "picture/picture_conversion.h"
 
 namespace {
 

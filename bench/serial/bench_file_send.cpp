@@ -16,10 +16,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "file_image.h"
-#include "file_sending.h"
-#include "job_runner.h"
-#include "test_support.h"
+#include "serial/file_image.h"
+#include "serial/file_sending.h"
+#include "serial/job_runner.h"
+#include "support/test_support.h"
 
 using namespace lxa;
 using Clock = std::chrono::steady_clock;

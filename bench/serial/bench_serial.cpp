@@ -12,10 +12,10 @@
 #include <thread>
 #include <vector>
 
-#include "deadline.h"
-#include "job_host.h"
-#include "serial_port.h"
-#include "test_support.h"
+#include "serial/deadline.h"
+#include "serial/job_host.h"
+#include "serial/serial_port.h"
+#include "support/test_support.h"
 
 using namespace lxa;
 using Clock = std::chrono::steady_clock;

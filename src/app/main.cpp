@@ -5,7 +5,7 @@
 #include <QMessageBox>
 #include <exception>
 
-#include "start_up.h"
+#include "app/start_up.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

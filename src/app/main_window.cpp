@@ -1,4 +1,4 @@
-#include "main_window.h"
+#include "app/main_window.h"
 
 #include <QAbstractItemView>
 #include <QCloseEvent>
@@ -15,9 +15,9 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
-#include "file_sending.h"
-#include "firmware_jobs.h"
-#include "status.h"
+#include "serial/file_sending.h"
+#include "firmware/firmware_jobs.h"
+#include "serial/status.h"
 
 namespace lxa {
 

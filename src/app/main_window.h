@@ -19,13 +19,13 @@
 #include <array>
 #include <functional>
 
-#include "job_host.h"
-#include "picture_conversion.h"
-#include "terminal.h"
-#include "job_runner.h"
-#include "serial_port.h"
-#include "settings.h"
-#include "thread_bridge.h"
+#include "serial/job_host.h"
+#include "picture/picture_conversion.h"
+#include "serial/terminal.h"
+#include "serial/job_runner.h"
+#include "serial/serial_port.h"
+#include "app/settings.h"
+#include "serial/thread_bridge.h"
 
 namespace lxa {
 

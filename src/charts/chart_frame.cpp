@@ -1,4 +1,4 @@
-#include "chart_frame.h"
+#include "charts/chart_frame.h"
 
 namespace lxa {
 

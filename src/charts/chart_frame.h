@@ -4,8 +4,8 @@
 #include <QString>
 #include <QtGui/qrgb.h>
 
-#include "charts.h"
-#include "surface.h"
+#include "charts/charts.h"
+#include "charts/surface.h"
 
 namespace lxa {
 

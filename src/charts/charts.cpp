@@ -1,10 +1,10 @@
-#include "charts.h"
+#include "charts/charts.h"
 
 #include <QString>
 
-#include "chart_frame.h"
-#include "chromaticity.h"
-#include "surface.h"
+#include "charts/chart_frame.h"
+#include "charts/chromaticity.h"
+#include "charts/surface.h"
 
 namespace lxa {
 

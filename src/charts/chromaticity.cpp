@@ -1,4 +1,4 @@
-#include "chromaticity.h"
+#include "charts/chromaticity.h"
 
 #include <QPoint>
 #include <QPointF>
@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "chart_frame.h"
-#include "ebu_colours.h"
+#include "charts/chart_frame.h"
+#include "charts/ebu_colours.h"
 
 namespace lxa {
 

@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "charts.h"
+#include "charts/charts.h"
 
 int main(int argc, char** argv) {
   // The charts are drawn off-screen; no display is needed.

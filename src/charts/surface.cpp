@@ -1,4 +1,4 @@
-#include "surface.h"
+#include "charts/surface.h"
 
 #include <QPen>
 #include <QRect>

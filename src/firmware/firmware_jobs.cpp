@@ -1,11 +1,11 @@
-#include "firmware_jobs.h"
+#include "firmware/firmware_jobs.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "deadline.h"
-#include "job_host.h"
-#include "serial_port.h"
+#include "serial/deadline.h"
+#include "serial/job_host.h"
+#include "serial/serial_port.h"
 
 namespace lxa {
 

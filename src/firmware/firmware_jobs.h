@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "hex_file.h"
-#include "job_runner.h"
-#include "status.h"
+#include "firmware/hex_file.h"
+#include "serial/job_runner.h"
+#include "serial/status.h"
 
 namespace lxa {
 

@@ -1,9 +1,9 @@
-#include "hex_file.h"
+#include "firmware/hex_file.h"
 
 #include <QFileInfo>
 
-#include "file_image.h"
-#include "job_host.h"
+#include "serial/file_image.h"
+#include "serial/job_host.h"
 
 namespace lxa {
 

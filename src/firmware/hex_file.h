@@ -10,8 +10,8 @@
 #include <array>
 #include <cstdint>
 
-#include "file_image.h"
-#include "status.h"
+#include "serial/file_image.h"
+#include "serial/status.h"
 
 namespace lxa {
 

@@ -1,4 +1,4 @@
-#include "bmp_data.h"
+#include "picture/bmp_data.h"
 
 #include <QFile>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "kvc_stream.h"
+#include "picture/kvc_stream.h"
 
 #include <algorithm>
 

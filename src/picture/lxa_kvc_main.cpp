@@ -8,9 +8,9 @@
 #include <QStringList>
 #include <cstdio>
 
-#include "kvc_files.h"
-#include "kvc_stream.h"
-#include "picture_conversion.h"
+#include "picture/kvc_files.h"
+#include "picture/kvc_stream.h"
+#include "picture/picture_conversion.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "picture_conversion.h"
+#include "picture/picture_conversion.h"
 
 #include <QFileInfo>
 #include <QImageReader>
 #include <QSaveFile>
 #include <span>
 
-#include "bmp_data.h"
-#include "kvc_files.h"
-#include "kvc_stream.h"
+#include "picture/bmp_data.h"
+#include "picture/kvc_files.h"
+#include "picture/kvc_stream.h"
 
 namespace lxa {
 

@@ -1,4 +1,4 @@
-#include "deadline.h"
+#include "serial/deadline.h"
 
 namespace lxa {
 

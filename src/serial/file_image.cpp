@@ -1,4 +1,4 @@
-#include "file_image.h"
+#include "serial/file_image.h"
 
 #include <QFile>
 #include <memory>

@@ -1,10 +1,10 @@
-#include "file_sending.h"
+#include "serial/file_sending.h"
 
 #include <QFileInfo>
 #include <algorithm>
 
-#include "deadline.h"
-#include "file_image.h"
+#include "serial/deadline.h"
+#include "serial/file_image.h"
 
 namespace lxa {
 

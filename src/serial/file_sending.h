@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "job_runner.h"
+#include "serial/job_runner.h"
 
 namespace lxa {
 

@@ -7,9 +7,9 @@
 #include <optional>
 #include <thread>
 
-#include "job_host.h"
-#include "serial_port.h"
-#include "status.h"
+#include "serial/job_host.h"
+#include "serial/serial_port.h"
+#include "serial/status.h"
 
 namespace lxa {
 

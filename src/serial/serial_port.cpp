@@ -1,4 +1,4 @@
-#include "serial_port.h"
+#include "serial/serial_port.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -17,8 +17,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "deadline.h"
-#include "job_host.h"
+#include "serial/deadline.h"
+#include "serial/job_host.h"
 
 namespace lxa {
 

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "status.h"
+#include "serial/status.h"
 
 struct termios;
 

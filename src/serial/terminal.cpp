@@ -1,14 +1,14 @@
-#include "terminal.h"
+#include "serial/terminal.h"
 
 #include <QHash>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <algorithm>
 
-#include "deadline.h"
-#include "job_runner.h"
-#include "serial_port.h"
-#include "status.h"
+#include "serial/deadline.h"
+#include "serial/job_runner.h"
+#include "serial/serial_port.h"
+#include "serial/status.h"
 
 namespace lxa {
 

@@ -1,4 +1,4 @@
-#include "thread_bridge.h"
+#include "serial/thread_bridge.h"
 
 #include <QMetaObject>
 #include <QThread>

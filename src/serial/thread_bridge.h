@@ -10,7 +10,7 @@
 #include <memory>
 #include <mutex>
 
-#include "job_host.h"
+#include "serial/job_host.h"
 
 namespace lxa {
 

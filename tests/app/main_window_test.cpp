@@ -13,9 +13,9 @@
 #include <future>
 #include <termios.h>
 
-#include "deadline.h"
-#include "test_support.h"
-#include "window_fixture.h"
+#include "serial/deadline.h"
+#include "support/test_support.h"
+#include "app/window_fixture.h"
 
 namespace lxa {
 namespace {

@@ -5,8 +5,8 @@
 #include <QShortcut>
 #include <QTest>
 
-#include "start_up.h"
-#include "window_fixture.h"
+#include "app/start_up.h"
+#include "app/window_fixture.h"
 
 namespace lxa {
 namespace {

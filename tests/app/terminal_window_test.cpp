@@ -17,8 +17,8 @@
 #include <future>
 #include <thread>
 
-#include "test_support.h"
-#include "window_fixture.h"
+#include "support/test_support.h"
+#include "app/window_fixture.h"
 
 namespace lxa {
 namespace {

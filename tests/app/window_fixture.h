@@ -14,8 +14,8 @@
 #include <functional>
 #include <memory>
 
-#include "main_window.h"
-#include "settings.h"
+#include "app/main_window.h"
+#include "app/settings.h"
 
 namespace lxa::test {
 

@@ -7,9 +7,9 @@
 #include <set>
 #include <vector>
 
-#include "chart_frame.h"
-#include "charts.h"
-#include "gui_app.h"
+#include "charts/chart_frame.h"
+#include "charts/charts.h"
+#include "charts/gui_app.h"
 
 namespace lxa {
 namespace {

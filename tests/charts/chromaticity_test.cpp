@@ -7,11 +7,11 @@
 #include <cmath>
 #include <string>
 
-#include "chart_frame.h"
-#include "charts.h"
-#include "chromaticity.h"
-#include "ebu_colours.h"
-#include "gui_app.h"
+#include "charts/chart_frame.h"
+#include "charts/charts.h"
+#include "charts/chromaticity.h"
+#include "charts/ebu_colours.h"
+#include "charts/gui_app.h"
 
 namespace lxa {
 namespace {

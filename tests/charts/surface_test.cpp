@@ -8,8 +8,8 @@
 #include <set>
 #include <utility>
 
-#include "gui_app.h"
-#include "surface.h"
+#include "charts/gui_app.h"
+#include "charts/surface.h"
 
 namespace lxa {
 namespace {

@@ -11,7 +11,7 @@
 #include <atomic>
 #include <thread>
 
-#include "firmware_test_util.h"
+#include "firmware/firmware_test_util.h"
 
 namespace lxa {
 namespace {

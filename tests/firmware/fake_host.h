@@ -4,7 +4,7 @@
 #include <QString>
 #include <vector>
 
-#include "job_host.h"
+#include "serial/job_host.h"
 
 namespace lxa::test {
 

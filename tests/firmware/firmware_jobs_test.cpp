@@ -1,13 +1,13 @@
 // Pieces of the boot-loader download on their own: UU lines, the answer wait with its bounded
 // buffer, and how records gather into blocks.
-#include "firmware_jobs.h"
+#include "firmware/firmware_jobs.h"
 
 #include <gtest/gtest.h>
 
-#include "deadline.h"
-#include "fake_host.h"
-#include "hex_fixtures.h"
-#include "test_support.h"
+#include "serial/deadline.h"
+#include "firmware/fake_host.h"
+#include "firmware/hex_fixtures.h"
+#include "support/test_support.h"
 
 namespace lxa {
 namespace {

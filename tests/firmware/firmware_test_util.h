@@ -8,10 +8,10 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "fake_host.h"
-#include "firmware_jobs.h"
-#include "hex_fixtures.h"
-#include "test_support.h"
+#include "firmware/fake_host.h"
+#include "firmware/firmware_jobs.h"
+#include "firmware/hex_fixtures.h"
+#include "support/test_support.h"
 
 namespace lxa::test {
 

@@ -1,6 +1,6 @@
 // The HEX reader and checker: syntax codes, the record checks that keep wrong bytes off the wire,
 // the file image bounds, and decoding real srec_cat files to the same image srec_cat makes.
-#include "hex_file.h"
+#include "firmware/hex_file.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <QTemporaryDir>
 #include <map>
 
-#include "fake_host.h"
-#include "hex_fixtures.h"
+#include "firmware/fake_host.h"
+#include "firmware/hex_fixtures.h"
 
 namespace lxa {
 namespace {

@@ -1,4 +1,4 @@
-#include "hex_fixtures.h"
+#include "firmware/hex_fixtures.h"
 
 #include <gtest/gtest.h>
 

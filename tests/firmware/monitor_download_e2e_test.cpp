@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "firmware_test_util.h"
+#include "firmware/firmware_test_util.h"
 
 namespace lxa {
 namespace {

@@ -9,10 +9,10 @@
 #include <QtEndian>
 #include <random>
 
-#include "bmp_data.h"
-#include "kvc_files.h"
-#include "picture_conversion.h"
-#include "picture_test_util.h"
+#include "picture/bmp_data.h"
+#include "picture/kvc_files.h"
+#include "picture/picture_conversion.h"
+#include "picture/picture_test_util.h"
 
 namespace lxa {
 namespace {

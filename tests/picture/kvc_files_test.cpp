@@ -1,4 +1,4 @@
-#include "kvc_files.h"
+#include "picture/kvc_files.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "kvc_stream.h"
-#include "picture_test_util.h"
+#include "picture/kvc_stream.h"
+#include "picture/picture_test_util.h"
 
 namespace lxa {
 namespace {

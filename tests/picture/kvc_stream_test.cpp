@@ -1,10 +1,10 @@
-#include "kvc_stream.h"
+#include "picture/kvc_stream.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "picture_test_util.h"
+#include "picture/picture_test_util.h"
 
 namespace lxa {
 namespace {

@@ -1,4 +1,4 @@
-#include "picture_conversion.h"
+#include "picture/picture_conversion.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "kvc_files.h"
-#include "kvc_stream.h"
-#include "picture_test_util.h"
-#include "test_support.h"
+#include "picture/kvc_files.h"
+#include "picture/kvc_stream.h"
+#include "picture/picture_test_util.h"
+#include "support/test_support.h"
 
 namespace lxa {
 namespace {

@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "kvc_stream.h"
+#include "picture/kvc_stream.h"
 
 namespace lxa::test {
 

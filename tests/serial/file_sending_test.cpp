@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "deadline.h"
-#include "file_image.h"
-#include "file_sending.h"
-#include "job_runner.h"
-#include "test_support.h"
+#include "serial/deadline.h"
+#include "serial/file_image.h"
+#include "serial/file_sending.h"
+#include "serial/job_runner.h"
+#include "support/test_support.h"
 
 namespace lxa {
 namespace {

@@ -8,10 +8,10 @@
 #include <future>
 #include <system_error>
 
-#include "deadline.h"
-#include "job_runner.h"
-#include "test_support.h"
-#include "thread_bridge.h"
+#include "serial/deadline.h"
+#include "serial/job_runner.h"
+#include "support/test_support.h"
+#include "serial/thread_bridge.h"
 
 namespace lxa {
 namespace {

@@ -9,9 +9,9 @@
 #include <QTemporaryDir>
 #include <thread>
 
-#include "deadline.h"
-#include "serial_port.h"
-#include "test_support.h"
+#include "serial/deadline.h"
+#include "serial/serial_port.h"
+#include "support/test_support.h"
 
 namespace lxa {
 namespace {

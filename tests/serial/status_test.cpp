@@ -3,8 +3,8 @@
 #include <QElapsedTimer>
 #include <thread>
 
-#include "deadline.h"
-#include "status.h"
+#include "serial/deadline.h"
+#include "serial/status.h"
 
 namespace lxa {
 namespace {

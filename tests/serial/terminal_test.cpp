@@ -5,10 +5,10 @@
 #include <QThread>
 #include <thread>
 
-#include "job_runner.h"
-#include "serial_port.h"
-#include "terminal.h"
-#include "test_support.h"
+#include "serial/job_runner.h"
+#include "serial/serial_port.h"
+#include "serial/terminal.h"
+#include "support/test_support.h"
 
 namespace lxa {
 namespace {

@@ -12,7 +12,7 @@
 #include <ostream>
 #include <vector>
 
-#include "job_host.h"
+#include "serial/job_host.h"
 
 // Readable failure messages for Qt strings.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

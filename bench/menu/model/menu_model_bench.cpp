@@ -2,7 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "menu_model.h"
+#include "menu/model/menu_model.h"
 
 namespace {
 

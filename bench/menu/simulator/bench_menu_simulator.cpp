@@ -14,7 +14,7 @@
 #include <cstring>
 #include <vector>
 
-#include "simulator_window.h"
+#include "menu/simulator/simulator_window.h"
 
 namespace {
 

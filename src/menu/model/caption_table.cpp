@@ -1,7 +1,7 @@
 // The captions: caption i names item i (0 to 652); 653 to 746 are headings and notes of the
 // menu pages. Each is a Windows-1252 multi-language text.
 
-#include "menu_model.h"
+#include "menu/model/menu_model.h"
 
 namespace lxa::menu {
 

@@ -1,6 +1,6 @@
 // The menu item descriptors: what each item of the on-screen menu shows and how.
 
-#include "menu_model.h"
+#include "menu/model/menu_model.h"
 
 namespace lxa::menu {
 

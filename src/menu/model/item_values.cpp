@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstdio>
 
-#include "menu_model.h"
+#include "menu/model/menu_model.h"
 
 namespace lxa::menu {
 

@@ -1,6 +1,6 @@
 // Lookups in the plain and the named list table.
 
-#include "menu_model.h"
+#include "menu/model/menu_model.h"
 
 namespace lxa::menu {
 

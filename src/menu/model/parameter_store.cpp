@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "menu_model.h"
-#include "parameter_hooks.h"
+#include "menu/model/menu_model.h"
+#include "menu/model/parameter_hooks.h"
 
 namespace lxa::menu {
 

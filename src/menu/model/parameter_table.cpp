@@ -1,7 +1,7 @@
 // The parameter definitions: change hook, class, reset groups and default of words 0 to 555.
 
-#include "menu_model.h"
-#include "parameter_hooks.h"
+#include "menu/model/menu_model.h"
+#include "menu/model/parameter_hooks.h"
 
 namespace lxa::menu {
 

@@ -2,7 +2,7 @@
 // together, in the order the menu offers them; each row is {list, key, text}. Texts are
 // Windows-1252 multi-language texts.
 
-#include "menu_model.h"
+#include "menu/model/menu_model.h"
 
 namespace lxa::menu {
 

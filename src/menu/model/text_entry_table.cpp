@@ -3,7 +3,7 @@
 // share the buffers of 19 to 21. Entries 14, 15, 18, 32, 33 and 34 are preserved by a default
 // load (FillTextBuffers).
 
-#include "menu_model.h"
+#include "menu/model/menu_model.h"
 
 namespace lxa::menu {
 

@@ -1,6 +1,6 @@
 // The page table and its lookups.
 
-#include "menu_pages.h"
+#include "menu/simulator/menu_pages.h"
 
 namespace lxa::menu {
 

@@ -1,6 +1,6 @@
 // History, links and transitions of the tile band.
 
-#include "navigation.h"
+#include "menu/simulator/navigation.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // Layout of pages, item details and the home view.
 
-#include "page_layout.h"
+#include "menu/simulator/page_layout.h"
 
 #include <algorithm>
 

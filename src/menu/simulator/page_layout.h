@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "menu_model.h"
-#include "menu_pages.h"
+#include "menu/model/menu_model.h"
+#include "menu/simulator/menu_pages.h"
 
 namespace lxa::menu {
 

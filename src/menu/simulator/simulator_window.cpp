@@ -1,4 +1,4 @@
-#include "simulator_window.h"
+#include "menu/simulator/simulator_window.h"
 
 #include <QEnterEvent>
 #include <QMouseEvent>

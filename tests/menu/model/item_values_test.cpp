@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "menu_model.h"
+#include "menu/model/menu_model.h"
 
 namespace lxa::menu {
 namespace {

@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "menu_model.h"
+#include "menu/model/menu_model.h"
 
 namespace lxa::menu {
 namespace {

@@ -3,9 +3,9 @@
 
 #include <ostream>
 
-#include "menu_model.h"
-#include "menu_pages.h"
-#include "navigation.h"
+#include "menu/model/menu_model.h"
+#include "menu/simulator/menu_pages.h"
+#include "menu/simulator/navigation.h"
 
 namespace lxa::menu {
 

@@ -9,7 +9,7 @@
 #include <QTest>
 #include <memory>
 
-#include "simulator_window.h"
+#include "menu/simulator/simulator_window.h"
 
 namespace lxa {
 namespace {
