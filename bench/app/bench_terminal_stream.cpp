@@ -30,6 +30,7 @@
 #include "app/main_window.h"
 #include "app/settings.h"
 #include "serial/terminal.h"
+#include "serial/text_codec.h"
 
 namespace {
 

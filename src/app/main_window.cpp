@@ -15,9 +15,12 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
-#include "serial/file_sending.h"
 #include "firmware/firmware_jobs.h"
+#include "serial/file_sending.h"
+#include "serial/monitor_protocol.h"
+#include "serial/port_field.h"
 #include "serial/status.h"
+#include "serial/text_codec.h"
 
 namespace lxa {
 
@@ -581,8 +584,8 @@ void TForm7::OutputWindowKeyDown(int key) {
       int number = 0;
       LineForEnter(&number);
       refusal = OverlongLineMessage(number, line);
-    } else if (!port_.isOpen) {
-      refusal = NotSentLine(port_.device, editComNr->text());
+    } else if (!port_.IsOpen()) {
+      refusal = NotSentLine(port_.Device(), editComNr->text());
     } else {
       SendLine(port_, line);
     }
@@ -624,22 +627,22 @@ void TForm7::DrawDashedFrame(TPaintBox* box) {
 
 void TForm7::Timer1Timer() {
   QByteArray bytes;
-  if (port_.isOpen) {
+  if (port_.IsOpen()) {
     std::uint8_t block[4096];
     while (bytes.size() < kMostPerTick) {
-      const std::size_t n = ReadSome(port_, block, sizeof block);
-      if (n == 0) break;
+      std::size_t n = 0;
+      if (port_.Read(block, sizeof block, n) != PortResult::Ok || n == 0) break;
       bytes.append(reinterpret_cast<const char*>(block), static_cast<qsizetype>(n));
     }
-    if (bytes.isEmpty()) PortHungUp(port_);
+    if (bytes.isEmpty()) port_.CheckHangUp();
   }
   if (const QString shown = received_.Tick(bytes, clock_.elapsed()); !shown.isEmpty()) ShowReceived(shown);
   SayIfHungUp();
 }
 
 void TForm7::SayIfHungUp() {
-  if (!TakeHangUp(port_)) return;
-  AddTerminalLine(ConnectionLostLine(port_.device));
+  if (!port_.TakeHangUp()) return;
+  AddTerminalLine(ConnectionLostLine(port_.Device()));
   UpdatePortToolTip();
 }
 

@@ -5,7 +5,9 @@
 
 #include "serial/deadline.h"
 #include "serial/job_host.h"
+#include "serial/monitor_protocol.h"
 #include "serial/serial_port.h"
+#include "serial/text_codec.h"
 
 namespace lxa {
 
@@ -217,27 +219,28 @@ int WaitIspAnswer(SerialPort& port, TerminalSink& terminal, const std::string& e
                   StatusWord& word) {
   int answer = 0;
   Deadline& deadline = SharedDeadline();
-  if (port.isOpen && mode == IspWait::ShowPending) {
+  if (port.IsOpen() && mode == IspWait::ShowPending) {
     // What is pending, in blocks, for a few hundred ms at most: a started program that keeps
     // talking must not keep the job running.
     Deadline limit;
     limit.Arm(kIspShowPendingMs);
     std::uint8_t block[256];
     std::size_t n = 0;
-    while (!limit.Expired() && !StopRequested(port) && (n = ReadSome(port, block, sizeof block)) > 0) {
+    while (!limit.Expired() && !port.StopRequested() && port.Read(block, sizeof block, n) == PortResult::Ok && n > 0) {
       terminal.AppendTerminal(MonitorText(QByteArray(reinterpret_cast<const char*>(block), static_cast<qsizetype>(n))));
       terminal.RepaintTerminal();
     }
-  } else if (port.isOpen) {
+  } else if (port.IsOpen()) {
     bool answered = false;
     char buffer[kIspAnswerCapacity];
     std::size_t fill = 0;
     std::size_t echoLeft = echo.empty() ? 0 : echo.size() + 2;  // the echo and its CR LF
     bool done = false;
-    while (!done && port.isOpen && !DeadlineExpired(deadline) && !StopRequested(port)) {
+    while (!done && port.IsOpen() && !DeadlineExpired(deadline) && !port.StopRequested()) {
       std::uint8_t b = 0;
-      if (ReadSome(port, &b, 1) == 0) {
-        WaitReadable(port, deadline);
+      std::size_t got = 0;
+      if (port.Read(&b, 1, got) != PortResult::Ok || got == 0) {
+        port.WaitReadable(deadline);
         continue;
       }
       buffer[fill++] = static_cast<char>(b);
@@ -284,7 +287,7 @@ int WaitIspAnswer(SerialPort& port, TerminalSink& terminal, const std::string& e
       answered = done;
     }
     // The device went away during the wait (adapter pulled, line hung up): no answer came.
-    if (!answered && !port.isOpen) word |= status::kTimeout;
+    if (!answered && !port.IsOpen()) word |= status::kTimeout;
   }
   if (answer != 0) word |= status::kNotAcknowledged;
   if (DeadlineExpired(deadline)) word |= status::kTimeout;

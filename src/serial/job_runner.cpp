@@ -1,16 +1,17 @@
 #include "serial/job_runner.h"
 
+#include <cstring>
 #include <system_error>
 
 namespace lxa {
 
 JobRunner::JobRunner(SerialPort& port, JobHost& host) : port_(port), host_(host) {
-  port_.stop = &stop_;
+  port_.SetStopSignal(&stop_);
 }
 
 JobRunner::~JobRunner() {
   StopJob();
-  if (port_.stop == &stop_) port_.stop = nullptr;
+  port_.SetStopSignal(nullptr);
 }
 
 void JobRunner::InitJobs() {
@@ -42,7 +43,7 @@ bool JobRunner::StartJob(int kind) {
       body(context);
       // A device that hung up under the job is said at its end, beside what the job reported
       // (a time-out, a failed write), so the user knows why.
-      if (!stop_.IsRaised() && TakeHangUp(port_)) host_.AddTerminalLine(ConnectionLostLine(port_.device));
+      if (!stop_.IsRaised() && port_.TakeHangUp()) host_.AddTerminalLine(ConnectionLostLine(port_.Device()));
       state_ = JobState::Finished;
       if (onFinished_ && !stop_.IsRaised()) onFinished_();
     });
@@ -77,6 +78,58 @@ StatusWord BeginJob(JobContext& job, std::optional<int> settingsIndex) {
 void EndJob(JobContext& job, StatusWord word) {
   ReportStatus(job.host, word);
   job.host.SetPollEnabled(true);
+}
+
+StatusWord ReopenPort(SerialPort& port, TerminalSink& terminal, const QString& portFieldText,
+                      int settingsIndex) {
+  const bool opened = OpenPort(port, portFieldText, settingsIndex, true);
+  const bool set = ApplyLineSettings(port, settingsIndex);
+  StatusWord word = status::kNoSuccessLine;
+  if (!opened) word |= status::kPortNotOpened;
+  if (!set) word |= status::kSettingsNotSet;
+  ReportStatus(terminal, word);
+  if (!opened) {
+    const QString device = port.Device();
+    switch (port.LastFailure()) {
+      case OpenFailure::Busy:
+        terminal.AppendTerminal(
+            QStringLiteral("Fehler: %1 wird von einem anderen Programm benutzt\r\n").arg(device));
+        break;
+      case OpenFailure::PermissionDenied:
+        terminal.AppendTerminal(
+            QStringLiteral("Hinweis: Keine Berechtigung für %1 – der Benutzer muss Mitglied der "
+                           "Gruppe dialout sein (sudo usermod -aG dialout $USER, dann neu anmelden)\r\n")
+                .arg(device));
+        break;
+      case OpenFailure::NoDevice:
+        terminal.AppendTerminal(
+            QStringLiteral("Fehler: COM-Nr „%1“ nennt keinen Port (eine Nummer n oder COMn für "
+                           "/dev/ttyS<n-1>, einen Gerätenamen wie ttyUSB0 oder einen Pfad)\r\n")
+                .arg(portFieldText));
+        break;
+      case OpenFailure::NotFound: {
+        // A number names a COM port: say which device that is.
+        QString name = device;
+        if (device.startsWith(QStringLiteral("/dev/ttyS")) && !portFieldText.contains(QStringLiteral("ttyS"))) {
+          name += QStringLiteral(" (COM%1)").arg(device.mid(9).toInt() + 1);
+        }
+        terminal.AppendTerminal(QStringLiteral("Fehler: %1 nicht gefunden\r\n").arg(name));
+        break;
+      }
+      case OpenFailure::NotATerminal:
+        terminal.AppendTerminal(QStringLiteral("Fehler: %1 ist keine serielle Schnittstelle\r\n").arg(device));
+        break;
+      default:
+        terminal.AppendTerminal(QStringLiteral("Fehler: %1 kann nicht geöffnet werden (%2)\r\n")
+                                    .arg(device, QString::fromLocal8Bit(std::strerror(port.LastErrno()))));
+        break;
+    }
+  }
+  return word;
+}
+
+QString ConnectionLostLine(const QString& device) {
+  return QStringLiteral("Fehler: Die Verbindung zu %1 ist unterbrochen").arg(device);
 }
 
 void Progress::Start() {

@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "serial/job_host.h"
+#include "serial/monitor_protocol.h"
+#include "serial/port_field.h"
 #include "serial/serial_port.h"
 #include "serial/status.h"
 
@@ -80,6 +82,14 @@ class JobRunner {
 // poll on again.
 StatusWord BeginJob(JobContext& job, std::optional<int> settingsIndex = std::nullopt);
 void EndJob(JobContext& job, StatusWord word);
+
+// Reopens the port the port field names and reports the outcome in the terminal (nothing on
+// success; for a port that did not open, a line more that names the device's trouble). Returns the
+// word that was reported.
+StatusWord ReopenPort(SerialPort& port, TerminalSink& terminal, const QString& portFieldText,
+                      int settingsIndex);
+// The line that says the connection to the device is lost.
+QString ConnectionLostLine(const QString& device);
 
 // The progress bar convention: 0..100, set only when the percentage changes.
 class Progress {

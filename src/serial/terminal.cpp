@@ -1,14 +1,14 @@
 #include "serial/terminal.h"
 
-#include <QHash>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <algorithm>
 
 #include "serial/deadline.h"
 #include "serial/job_runner.h"
-#include "serial/serial_port.h"
+#include "serial/monitor_protocol.h"
 #include "serial/status.h"
+#include "serial/text_codec.h"
 
 namespace lxa {
 
@@ -82,35 +82,6 @@ QString DecodeTerminalFile(const QByteArray& bytes, TextEncoding& encoding) {
   }
   return normal;
 }
-
-namespace {
-
-// Window text to Windows-1252, one byte per character; a character the code page lacks (one
-// outside the Basic Multilingual Plane included, both halves of it) becomes one '?'.
-QByteArray EncodeWindows1252(const QString& text) {
-  static const QHash<char16_t, char> upper = [] {
-    QHash<char16_t, char> table;
-    for (int b = 0x80; b <= 0xFF; ++b) {
-      const QString c = MonitorText(QByteArray(1, static_cast<char>(b)));
-      if (c.size() == 1) table.insert(c[0].unicode(), static_cast<char>(b));
-    }
-    return table;
-  }();
-  QByteArray bytes;
-  bytes.reserve(text.size());
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const char16_t u = text[i].unicode();
-    if (u < 0x80) {
-      bytes.append(static_cast<char>(u));
-      continue;
-    }
-    if (QChar::isHighSurrogate(u) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ++i;
-    bytes.append(upper.value(u, '?'));
-  }
-  return bytes;
-}
-
-}  // namespace
 
 QByteArray EncodeTerminalFile(const QStringList& lines, TextEncoding encoding) {
   const QString text = lines.isEmpty() ? QString() : lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");

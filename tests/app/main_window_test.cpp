@@ -161,7 +161,7 @@ TEST_F(WindowTest, SettingsSurviveARestart) {
     EXPECT_EQ(form->editCOMSettings->currentText(), QStringLiteral("460800,8,E,1"));
     EXPECT_EQ(form->editFWfileBootLoader->text(), QStringLiteral("/tmp/ä b.hex"));
     EXPECT_EQ(form->editSendFile[5]->text(), QStringLiteral("/tmp/six.txt"));
-    EXPECT_EQ(form->Port().device, QStringLiteral("/dev/ttyS2"));
+    EXPECT_EQ(form->Port().Device(), QStringLiteral("/dev/ttyS2"));
     // No entry chosen and a typed port text are stored and restored as they are.
     form->editComNr->setText(QStringLiteral("COM x"));
     form->editCOMSettings->lineEdit()->setFocus();
@@ -251,18 +251,18 @@ TEST_F(WindowTest, TypingDoesNotReopenEnterAndLeavingDo) {
   test::PtyPair first, second;
   StoreSettings({{SettingPath(kComNo), first.path()}});
   auto form = Open();
-  EXPECT_EQ(form->Port().device, first.path());
+  EXPECT_EQ(form->Port().Device(), first.path());
   form->editComNr->setFocus();
   form->editComNr->selectAll();
   QTest::keyClicks(form->editComNr, second.path());
-  EXPECT_EQ(form->Port().device, first.path());
+  EXPECT_EQ(form->Port().Device(), first.path());
   QTest::keyClick(form->editComNr, Qt::Key_Return);
-  EXPECT_EQ(form->Port().device, second.path());
-  EXPECT_TRUE(form->Port().isOpen);
+  EXPECT_EQ(form->Port().Device(), second.path());
+  EXPECT_TRUE(form->Port().IsOpen());
   form->editComNr->setText(first.path());
   form->editFirmwareFile->setFocus();  // leaving the field
   QApplication::processEvents();
-  EXPECT_EQ(form->Port().device, first.path());
+  EXPECT_EQ(form->Port().Device(), first.path());
 }
 
 TEST_F(WindowTest, ThePortListIsFreshWideAndEnterInItReopens) {
@@ -283,8 +283,8 @@ TEST_F(WindowTest, ThePortListIsFreshWideAndEnterInItReopens) {
   EXPECT_GE(popup->width(), popup->fontMetrics().horizontalAdvance(byId)) << "the paths can be read";
   // The popup has the keyboard: Enter goes to it, and reopens the port all the same.
   QTest::keyClick(popup->windowHandle(), Qt::Key_Return);
-  ASSERT_TRUE(WaitFor([&] { return form->Port().device == second.path(); }));
-  EXPECT_TRUE(form->Port().isOpen);
+  ASSERT_TRUE(WaitFor([&] { return form->Port().Device() == second.path(); }));
+  EXPECT_TRUE(form->Port().IsOpen());
   EXPECT_FALSE(popup->isVisible());
 }
 
@@ -303,11 +303,11 @@ TEST_F(WindowTest, PortChangesWaitForARunningJob) {
   ASSERT_TRUE(form->Runner().IsJobRunning());
   form->editComNr->setText(second.path());
   QTest::keyClick(form->editComNr, Qt::Key_Return);
-  EXPECT_EQ(form->Port().device, first.path()) << "no reopen under a running job";
+  EXPECT_EQ(form->Port().Device(), first.path()) << "no reopen under a running job";
   release.set_value();
   ASSERT_TRUE(WaitIdle(*form));
   QApplication::processEvents();
-  EXPECT_EQ(form->Port().device, second.path());
+  EXPECT_EQ(form->Port().Device(), second.path());
   EXPECT_EQ(form->TerminalText(), kInitial);
 }
 

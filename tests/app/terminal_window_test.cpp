@@ -364,7 +364,7 @@ TEST_F(TerminalWindowTest, EveryUnplugIsSaidOnceAndACommandToAClosedPortIsNotLos
     QTest::qWait(300);
     EXPECT_EQ(form->TerminalText().count(QStringLiteral("ist unterbrochen")), unplug);
     EXPECT_TRUE(form->TerminalText().contains(lost));
-    EXPECT_FALSE(form->Port().isOpen);
+    EXPECT_FALSE(form->Port().IsOpen());
     EXPECT_EQ(form->editComNr->toolTip(), device + QStringLiteral(" ist nicht offen"));
     // A typed command says why it was not sent and how to reconnect.
     TypeLine(*form, QStringLiteral("Bright=5"));
@@ -377,7 +377,7 @@ TEST_F(TerminalWindowTest, EveryUnplugIsSaidOnceAndACommandToAClosedPortIsNotLos
     form->editComNr->setFocus();
     form->editComNr->setText(pty->path());
     QTest::keyClick(form->editComNr, Qt::Key_Return);
-    ASSERT_TRUE(form->Port().isOpen);
+    ASSERT_TRUE(form->Port().IsOpen());
   }
 }
 

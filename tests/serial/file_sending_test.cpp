@@ -372,8 +372,9 @@ TEST(MonitorEmulator, AnswersCommandsAndRunsTheFirmwareLoader) {
     limit.Arm(2000);
     std::uint8_t block[256];
     while (answer.size() < answerBytes && !limit.Expired()) {
-      WaitReadable(port, limit);
-      const std::size_t n = ReadSome(port, block, sizeof block);
+      port.WaitReadable(limit);
+      std::size_t n = 0;
+      port.Read(block, sizeof block, n);
       answer.append(reinterpret_cast<const char*>(block), static_cast<qsizetype>(n));
     }
     return answer;

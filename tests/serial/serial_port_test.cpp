@@ -10,7 +10,11 @@
 #include <thread>
 
 #include "serial/deadline.h"
+#include "serial/job_runner.h"
+#include "serial/monitor_protocol.h"
+#include "serial/port_field.h"
 #include "serial/serial_port.h"
+#include "serial/text_codec.h"
 #include "support/test_support.h"
 
 namespace lxa {
@@ -113,7 +117,7 @@ TEST(OpenPort, MissingDeviceReportsBothMessagesAndNamesTheDevice) {
               QStringLiteral("Fehler: COM-Parameter konnten nicht gesetzt werden\r\n"
                              "Fehler: COM Port konnte nicht geöffnet werden\r\n") +
                   c.line + QStringLiteral("\r\n"));
-    EXPECT_FALSE(port.isOpen);
+    EXPECT_FALSE(port.IsOpen());
     const char byte = 'x';
     EXPECT_FALSE(WriteBytes(port, &byte, 1));
   }
@@ -125,7 +129,7 @@ TEST(OpenPort, DeviceHeldByAnotherProgram) {
   ASSERT_TRUE(OpenPort(first, pty.path(), 0, true));
   MemoryHost host;
   ReopenPort(second, host, pty.path(), 0);
-  EXPECT_FALSE(second.isOpen);
+  EXPECT_FALSE(second.IsOpen());
   EXPECT_TRUE(host.TerminalText().endsWith(
       QStringLiteral("Fehler: %1 wird von einem anderen Programm benutzt\r\n").arg(pty.path())));
   ClosePort(first);
@@ -144,7 +148,7 @@ TEST(OpenPort, PermissionDeniedGivesTheDialoutHint) {
     MemoryHost host;
     ReopenPort(port, host, pty.path(), 0);
     const bool hinted = host.TerminalText().contains(QStringLiteral("Gruppe dialout"));
-    ::_exit(port.lastFailure == OpenFailure::PermissionDenied && hinted ? 0 : 1);
+    ::_exit(port.LastFailure() == OpenFailure::PermissionDenied && hinted ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -161,9 +165,9 @@ TEST(OpenPort, SetsSpeedAndKeepsAnUnchangedDeviceOpen) {
   termios t{};
   tcgetattr(pty.slave(), &t);
   EXPECT_EQ(cfgetospeed(&t), B460800);
-  const int handle = port.handle;
+  const int handle = port.Handle();
   ReopenPort(port, host, pty.path(), 2);
-  EXPECT_EQ(port.handle, handle) << "same device: no close and reopen";
+  EXPECT_EQ(port.Handle(), handle) << "same device: no close and reopen";
   tcgetattr(pty.slave(), &t);
   EXPECT_EQ(cfgetospeed(&t), B115200);
   ClosePort(port);
@@ -213,7 +217,7 @@ TEST_F(PortTest, AWriteNobodyReadsEndsShortWithTheCountThatWentOut) {
   EXPECT_LT(written, static_cast<std::size_t>(data.size()));
   EXPECT_LT(clock.elapsed(), 3000) << "bounded by its 100 ms";
   EXPECT_EQ(static_cast<std::size_t>(pty.ReadAll(50).size()), written) << "the count is what really went out";
-  EXPECT_TRUE(port.isOpen);
+  EXPECT_TRUE(port.IsOpen());
 }
 
 TEST_F(PortTest, EveryHangUpIsTakenOnce) {
@@ -221,11 +225,11 @@ TEST_F(PortTest, EveryHangUpIsTakenOnce) {
     SCOPED_TRACE(round);
     PtyPair other;
     ASSERT_TRUE(OpenPort(port, other.path(), 0, true));
-    EXPECT_FALSE(TakeHangUp(port));
+    EXPECT_FALSE(port.TakeHangUp());
     other.HangUp();
-    EXPECT_TRUE(PortHungUp(port));
-    EXPECT_TRUE(TakeHangUp(port));
-    EXPECT_FALSE(TakeHangUp(port));
+    EXPECT_TRUE(port.CheckHangUp());
+    EXPECT_TRUE(port.TakeHangUp());
+    EXPECT_FALSE(port.TakeHangUp());
   }
 }
 
@@ -319,7 +323,9 @@ TEST_F(PortTest, DrainDiscardsAndLeavesLinesAlone) {
   EXPECT_EQ(lines, 77);
   EXPECT_EQ(host.TerminalText(), QString());
   std::uint8_t b;
-  EXPECT_EQ(ReadSome(port, &b, 1), 0u);
+  std::size_t got = 1;
+  EXPECT_EQ(port.Read(&b, 1, got), PortResult::Ok);
+  EXPECT_EQ(got, 0u);
 }
 
 TEST_F(PortTest, ReadAvailableGathersUntilAPause) {
@@ -375,20 +381,20 @@ TEST_F(PortTest, VanishedDeviceEndsWaitsAndClosesThePort) {
   EXPECT_LT(clock.elapsed(), 3000);
   EXPECT_EQ(lines, 0);
   EXPECT_EQ(end, ReceiveEnd::PortClosed);
-  EXPECT_FALSE(port.isOpen);
+  EXPECT_FALSE(port.IsOpen());
   EXPECT_FALSE(SendLine(port, QStringLiteral("x")));
 }
 
 TEST_F(PortTest, AWriteToAVanishedDeviceFailsAndClosesThePort) {
   pty.HangUp();
   EXPECT_FALSE(SendLine(port, QStringLiteral("x?")));
-  EXPECT_FALSE(port.isOpen);
+  EXPECT_FALSE(port.IsOpen());
   EXPECT_FALSE(SendLine(port, QStringLiteral("x?")));
 }
 
 TEST_F(PortTest, StopSignalEndsAWaitAndRefusesWrites) {
   StopSignal stop;
-  port.stop = &stop;
+  port.SetStopSignal(&stop);
   std::thread closer([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     stop.Raise();
@@ -403,7 +409,7 @@ TEST_F(PortTest, StopSignalEndsAWaitAndRefusesWrites) {
   EXPECT_FALSE(SendLine(port, QStringLiteral("x")));
   stop.Clear();
   EXPECT_TRUE(SendLine(port, QStringLiteral("x")));
-  port.stop = nullptr;
+  port.SetStopSignal(nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,49 @@
+#pragma once
+// The monitor's side of the line: command lines out, HEX text lines out, and the answers back
+// (text lines ended by LF or ETX, paced by XON/XOFF, with the monitor's error bytes).
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+
+#include "serial/serial_port.h"
+#include "serial/status.h"
+
+namespace lxa {
+
+class Deadline;
+class TerminalSink;
+
+// Longest line SendLine takes, in bytes after encoding and without CR LF.
+constexpr int kMaxLineBytes = 249;
+
+// Sends one line and CR LF in one write. A line over kMaxLineBytes is refused (nothing is sent);
+// when messages is given, a German line says so.
+bool SendLine(SerialPort& port, const QString& text, TerminalSink* messages = nullptr);
+// ':' + two upper-case hex digits per byte + CR LF; at most 64 bytes.
+bool WriteHexLine(SerialPort& port, const std::uint8_t* bytes, int count);
+
+// The terminal's poll read: gathers bytes until a pause of 100 ms (SharedDeadline is armed with
+// 1 ms by the caller just before). Every byte value is kept.
+bool ReadAvailable(SerialPort& port, QByteArray& bytes);
+
+enum class ReceiveMode { Drain = 0, CountLineEnds = 1, CountReads = 2 };
+// Why a wait of the answer receiver ended.
+enum class ReceiveEnd {
+  Answered,        // the wanted line ends came (CountReads: the read pass was done); Drain always
+  ErrorByte,       // an error byte came; the line ends of its block still count
+  DeadlinePassed,  // SharedDeadline expired first
+  PortClosed,      // the device hung up or vanished, or the port was not open
+  Stopped,         // the window asked the running job to stop
+};
+// The jobs' answer receiver; see the .cpp for the rules. False only when an error byte arrived;
+// end (when given) tells the other ways the wait can end apart.
+bool ReceiveAnswers(SerialPort& port, TerminalSink& terminal, ReceiveMode mode, int& lines,
+                    int wanted, ReceiveEnd* end = nullptr);
+// The status bits of a wait that did not end with its answers: 0x40 for an error byte, 0x20 for
+// no answer in time or a port that closed under the wait; 0 for Answered.
+StatusWord WaitFailure(ReceiveEnd end);
+// The name the terminal shows after a monitor error byte ("ERR_NACK", ...), or nullptr.
+const char* ErrorByteName(std::uint8_t byte);
+bool IsErrorByte(std::uint8_t byte);
+
+}  // namespace lxa
