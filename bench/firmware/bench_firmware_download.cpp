@@ -71,21 +71,18 @@ void Report(const char* name, StatusWord word, qint64 wireBytes, double transfer
   std::fflush(stdout);
 }
 
-void RunJob(const char* name, StatusWord (*body)(JobContext&), const QString& mode, Field field,
-            const QString& hex) {
+void Run(const char* name, const Job& job, const QString& mode, const QString& hex) {
   test::EmulatorProcess sim({QStringLiteral("--mode"), mode, QStringLiteral("--baud"), QString::number(kBaud)});
   if (!sim.started()) {
     std::fprintf(stderr, "%s: the emulator does not start\n", name);
     return;
   }
   TimedHost host;
-  host.SetField(Field::PortNumber, sim.link());
-  host.SetField(field, hex);
   SerialPort port;
-  JobContext context{port, host, 0, [] { return false; }};
+  FileImage image;
   const double cpu0 = CpuSeconds(RUSAGE_SELF);
   const auto t0 = Clock::now();
-  const StatusWord word = body(context);
+  const StatusWord word = RunJob(job, port, host, image, {sim.link(), -1, hex});
   const auto t1 = Clock::now();
   const double cpu = CpuSeconds(RUSAGE_SELF) - cpu0;
   ClosePort(port);
@@ -137,9 +134,9 @@ int main(int argc, char** argv) {
   }
   std::printf("%ld KiB image, 16 data bytes per record, %ld baud, bound at %.0f bits per character\n", kib, kBaud,
               kBitsPerCharacter);
-  if (wanted("app")) RunJob("application download", ApplicationDownload, QStringLiteral("monitor"), Field::FirmwareFile, hex);
-  if (wanted("isp")) RunJob("boot-loader download", BootloaderDownload, QStringLiteral("isp"), Field::FirmwareFileBootloader, hex);
+  if (wanted("app")) Run("application download", ApplicationDownloadJob(), QStringLiteral("monitor"), hex);
+  if (wanted("isp")) Run("boot-loader download", BootloaderDownloadJob(), QStringLiteral("isp"), hex);
   if (wanted("lpc21isp")) RunLpc21isp(hex);
-  if (wanted("legacy")) RunJob("legacy download", LegacyDownload, QStringLiteral("monitor"), Field::FirmwareFileRealterm, hex);
+  if (wanted("legacy")) Run("legacy download", LegacyDownloadJob(), QStringLiteral("monitor"), hex);
   return 0;
 }

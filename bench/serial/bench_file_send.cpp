@@ -66,12 +66,9 @@ int main(int argc, char** argv) {
 
     SerialPort port;
     TimedHost host;
-    host.SetField(Field::PortNumber, emulator.link());
-    host.SetSettingsIndex(1);  // 460800,8,E,1
-    host.SetField(Field::SendFile1, path);
-    JobContext job{port, host, 1, [] { return false; }};
+    FileImage image;
     const auto t0 = Clock::now();
-    SendFileJob(job);
+    RunJob(SendFileJob(), port, host, image, {emulator.link(), 1, path}, 1);  // 460800,8,E,1
     const double whole = std::chrono::duration<double>(Clock::now() - t0).count();
     const QString expected = QStringLiteral("%1 Bytes übertragen\r\n").arg(sentBytes);
     if (host.TerminalText().contains(QStringLiteral("Fehler")) || !host.TerminalText().endsWith(expected)) {

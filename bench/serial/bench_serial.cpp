@@ -47,12 +47,13 @@ int main() {
   {
     test::PtyPair silent;
     SerialPort port;
+    Deadline deadline;
     OpenPort(port, silent.path(), 0, true);
     const double cpu0 = ThreadCpuMs();
     const auto t0 = Clock::now();
-    ArmDeadline(SharedDeadline(), 1500);
+    deadline.Arm(1500);
     int lines = 0;
-    ReceiveAnswers(port, terminal, ReceiveMode::CountLineEnds, lines, 1);
+    ReceiveAnswers(port, deadline, terminal, ReceiveMode::CountLineEnds, lines, 1);
     const double wall = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     const double cpu = ThreadCpuMs() - cpu0;
     std::printf("silent wait: %.1f ms wall, %.3f ms CPU = %.4f %% of the wait\n", wall, cpu, 100.0 * cpu / wall);
@@ -64,6 +65,7 @@ int main() {
     sim.start(test::BinDir() + QStringLiteral("/lxa-monitor-sim"), {QStringLiteral("--link"), link});
     sim.waitForReadyRead(5000);
     SerialPort port;
+    Deadline deadline;
     if (!OpenPort(port, link, 0, true)) {
       std::fprintf(stderr, "cannot open the emulator's port\n");
       return 1;
@@ -72,9 +74,9 @@ int main() {
     for (int i = 0; i < 1000; ++i) {
       SendLine(port, QStringLiteral("Version?"));
       const auto t0 = Clock::now();
-      ArmDeadline(SharedDeadline(), 1500);
+      deadline.Arm(1500);
       int lines = 0;
-      ReceiveAnswers(port, terminal, ReceiveMode::CountLineEnds, lines, 1);
+      ReceiveAnswers(port, deadline, terminal, ReceiveMode::CountLineEnds, lines, 1);
       us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
       if (lines != 1) std::fprintf(stderr, "round trip %d: no answer\n", i);
     }
@@ -88,6 +90,7 @@ int main() {
     // The pure wake-up: the test writes a line end while the receiver sleeps in poll().
     test::PtyPair pty;
     SerialPort port;
+    Deadline deadline;
     OpenPort(port, pty.path(), 0, true);
     std::vector<double> us;
     for (int i = 0; i < 1000; ++i) {
@@ -97,9 +100,9 @@ int main() {
         sent = Clock::now();
         pty.Write("\n");
       });
-      ArmDeadline(SharedDeadline(), 1500);
+      deadline.Arm(1500);
       int lines = 0;
-      ReceiveAnswers(port, terminal, ReceiveMode::CountLineEnds, lines, 1);
+      ReceiveAnswers(port, deadline, terminal, ReceiveMode::CountLineEnds, lines, 1);
       const auto got = Clock::now();
       monitor.join();
       us.push_back(std::chrono::duration<double, std::micro>(got - sent).count());

@@ -20,6 +20,7 @@
 #include "serial/monitor_protocol.h"
 #include "serial/port_field.h"
 #include "serial/status.h"
+#include "serial/terminal_job.h"
 #include "serial/text_codec.h"
 
 namespace lxa {
@@ -277,8 +278,8 @@ TForm7::TForm7(const QString& settingsFile, QWidget* parent)
   connect(Timer1, &QTimer::timeout, this, &TForm7::Timer1Timer);
 
   RegisterFirmwareJobs(runner_);
-  runner_.SetJob(job::kSendTerminal, SendTerminalJob);
-  runner_.SetJob(job::kSendFile, SendFileJob);
+  runner_.SetJob(JobKind::SendTerminal, SendTerminalJob());
+  runner_.SetJob(JobKind::SendFile, SendFileJob());
 
   // A port change postponed while a job ran is made once it has finished (on this thread).
   runner_.SetFinishedCallback([this] {
@@ -444,20 +445,7 @@ void TForm7::SetPollEnabled(bool enabled) {
   }
 }
 
-QString TForm7::FieldText(Field field) {
-  switch (field) {
-    case Field::PortNumber: return editComNr->text();
-    case Field::FirmwareFile: return editFirmwareFile->text();
-    case Field::FirmwareFileRealterm: return editFWfileRealterm->text();
-    case Field::FirmwareFileBootloader: return editFWfileBootLoader->text();
-    default: {
-      const int slot = static_cast<int>(field) - static_cast<int>(Field::SendFile1);
-      return slot >= 0 && slot < 6 ? editSendFile[slot]->text() : QString();
-    }
-  }
-}
-
-int TForm7::SettingsIndex() { return settingsIndex_; }
+JobInputs TForm7::InputsFor(const QString& path) const { return {editComNr->text(), settingsIndex_, path}; }
 
 // ---------------------------------------------------------------------------------------------
 // Handlers
@@ -517,9 +505,13 @@ void TForm7::editFWfileBootLoaderKeyDown(int key) {
   }
 }
 
-void TForm7::btnUpdateClick() { runner_.StartJob(job::kApplicationDownload); }
-void TForm7::Button1Click() { runner_.StartJob(job::kLegacyDownload); }
-void TForm7::Button2Click() { runner_.StartJob(job::kBootloaderDownload); }
+void TForm7::btnUpdateClick() {
+  runner_.StartJob(JobKind::ApplicationDownload, InputsFor(editFirmwareFile->text()));
+}
+void TForm7::Button1Click() { runner_.StartJob(JobKind::LegacyDownload, InputsFor(editFWfileRealterm->text())); }
+void TForm7::Button2Click() {
+  runner_.StartJob(JobKind::BootloaderDownload, InputsFor(editFWfileBootLoader->text()));
+}
 
 void TForm7::Button3Click() {
   const QString path = chooseOpenFile(kTextFilter);
@@ -555,12 +547,12 @@ void TForm7::Button4Click() {
 
 void TForm7::Button5Click() {
   runner_.SetParameter(0);
-  runner_.StartJob(job::kSendTerminal);
+  runner_.StartJob(JobKind::SendTerminal, InputsFor(QString()));
 }
 
 void TForm7::SendFileClick(int slot) {
   runner_.SetParameter(slot);
-  runner_.StartJob(job::kSendFile);
+  runner_.StartJob(JobKind::SendFile, InputsFor(slot >= 1 && slot <= 6 ? editSendFile[slot - 1]->text() : QString()));
 }
 
 void TForm7::PickSendFile(QLineEdit* edit) {

@@ -18,43 +18,47 @@ constexpr int kMaxLegacyData = 59;    // WriteHexLine takes 64 bytes: 59 data by
 
 QString PageText(std::uint16_t value) { return QStringLiteral("Page: 0x%1").arg(value, 4, 16, QLatin1Char('0')); }
 
-void Drain(SerialPort& port, TerminalSink& terminal) {
+void Drain(JobContext& job) {
   int lines = 0;
-  ReceiveAnswers(port, terminal, ReceiveMode::Drain, lines, 0);
+  ReceiveAnswers(job.port, job.deadline, job.host, ReceiveMode::Drain, lines, 0);
 }
 
-// Waits under SharedDeadline for wanted answers and returns the status bits of a wait that did not
-// get them: an error byte, no answer in time, or a port that closed under the wait.
-StatusWord AwaitAnswers(SerialPort& port, TerminalSink& terminal, ReceiveMode mode, int wanted) {
+// Waits under the job's deadline for wanted answers and returns the status bits of a wait that did
+// not get them: an error byte, no answer in time, or a port that closed under the wait.
+StatusWord AwaitAnswers(JobContext& job, ReceiveMode mode, int wanted) {
   int lines = 0;
   ReceiveEnd end = ReceiveEnd::Answered;
-  ReceiveAnswers(port, terminal, mode, lines, wanted, &end);
+  ReceiveAnswers(job.port, job.deadline, job.host, mode, lines, wanted, &end);
   return WaitFailure(end);
 }
 
 // After the last record: the monitor's closing lines, up to 20 within 500 ms of the start (each
 // line gives another 1.5 s). Silence is no failure here; an error byte among the lines is, and so
 // is a port that closes under the wait, since the last records were then never confirmed.
-StatusWord ClosingLines(SerialPort& port, TerminalSink& terminal) {
-  ArmDeadline(SharedDeadline(), 500);
+StatusWord ClosingLines(JobContext& job) {
+  job.deadline.Arm(500);
   int lines = 0;
   ReceiveEnd end = ReceiveEnd::Answered;
-  ReceiveAnswers(port, terminal, ReceiveMode::CountLineEnds, lines, 20, &end);
+  ReceiveAnswers(job.port, job.deadline, job.host, ReceiveMode::CountLineEnds, lines, 20, &end);
   return end == ReceiveEnd::DeadlinePassed ? 0 : WaitFailure(end);
 }
 
-// The lines around loading: the file is read into the image and checked. Returns the status bits.
-StatusWord LoadAndCheck(JobHost& host, const QString& path, bool asNewLine, HexRecord& scratch) {
-  if (!LoadFirmwareFile(path, &host)) return status::kFileNotOpened;
+// The lines around loading: the file of the job's inputs is read into the job's image and checked;
+// source reads it from the start. Returns the status bits.
+StatusWord LoadAndCheck(JobContext& job, bool asNewLine, HexSource& source, HexRecord& scratch) {
+  JobHost& host = job.host;
+  const QString& path = job.inputs.path;
+  if (!LoadFirmwareFile(path, job.image, &host)) return status::kFileNotOpened;
+  source = SourceOf(job.image);
   if (asNewLine) {
     host.AddTerminalLine(path + QStringLiteral(" geöffnet"));
     host.RepaintTerminal();
   } else {
     host.AppendTerminal(path + QStringLiteral(" geöffnet\r\n"));
     host.RepaintTerminal();
-    host.AppendTerminal(QStringLiteral("%1 Bytes gelesen\r\n").arg(FirmwareSource().end));
+    host.AppendTerminal(QStringLiteral("%1 Bytes gelesen\r\n").arg(source.end));
   }
-  if (CheckHexFile(FirmwareSource(), scratch, host) != 0) return status::kFileCheckFailed;
+  if (CheckHexFile(source, scratch, host) != 0) return status::kFileCheckFailed;
   return 0;
 }
 
@@ -100,32 +104,29 @@ int LargestDataCount(HexSource& source, HexRecord& scratch) {
 // ---------------------------------------------------------------------------------------------
 // Application download (job kind 0)
 
-StatusWord ApplicationDownload(JobContext& job) {
+JobOutcome ApplicationDownload(JobContext& job) {
   JobHost& host = job.host;
   SerialPort& port = job.port;
-  StatusWord word = BeginJob(job);
-  host.SetTerminalText(QString());
-  host.RepaintTerminal();
-  const QString path = host.FieldText(Field::FirmwareFile);
-  HexSource& source = FirmwareSource();
+  StatusWord word = job.portBits;
+  HexSource source;
   HexRecord send;
   HexRecord lookAhead;
   Progress progress(host);
-  Deadline& deadline = SharedDeadline();
+  Deadline& deadline = job.deadline;
   long long sent = 0;
 
-  const StatusWord loaded = LoadAndCheck(host, path, false, send);
+  const StatusWord loaded = LoadAndCheck(job, false, source, send);
   word |= loaded;
   if (!(loaded & status::kFileNotOpened)) {
     progress.Start();
     if (word == 0) {
-      Drain(port, host);
+      Drain(job);
       SendLine(port, QStringLiteral("LoadFWVRN?"));
-      ArmDeadline(deadline, 1500);
+      deadline.Arm(1500);
       // An error byte instead of the ready line means the monitor refuses the download.
-      word |= AwaitAnswers(port, host, ReceiveMode::CountLineEnds, 1);
+      word |= AwaitAnswers(job, ReceiveMode::CountLineEnds, 1);
     }
-    ArmDeadline(deadline, 1500);
+    deadline.Arm(1500);
     while (word == 0 && source.pos < source.end) {
       int length = 0;
       word |= ReadHexLine(source, send, length);
@@ -137,36 +138,31 @@ StatusWord ApplicationDownload(JobContext& job) {
         }
         sent += length;
         if (!WriteBytes(port, send.bytes.data(), static_cast<std::size_t>(length))) word |= status::kWriteIncomplete;
-        word |= AwaitAnswers(port, host, ReceiveMode::CountLineEnds, 1);
+        word |= AwaitAnswers(job, ReceiveMode::CountLineEnds, 1);
       }
       progress.Update(source.pos, source.end);
     }
   }
-  if (word == 0) word |= ClosingLines(port, host);
+  if (word == 0) word |= ClosingLines(job);
   if (word != 0) progress.Reset();
-  ReportStatus(host, word | status::kNoSuccessLine);
-  host.AppendTerminal(QStringLiteral("%1 Bytes übertragen\r\n").arg(sent));
-  host.RepaintTerminal();
-  host.CaretToEnd();
-  host.SetPollEnabled(true);
-  return word;
+  JobOutcome outcome(word);
+  outcome.bytesSent = sent;
+  return outcome;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Legacy download (job kind 1)
 
-StatusWord LegacyDownload(JobContext& job) {
+JobOutcome LegacyDownload(JobContext& job) {
   JobHost& host = job.host;
   SerialPort& port = job.port;
-  StatusWord word = BeginJob(job);
-  host.SetTerminalText(QString());
-  const QString path = host.FieldText(Field::FirmwareFileRealterm);
-  HexSource& source = FirmwareSource();
+  StatusWord word = job.portBits;
+  HexSource source;
   HexRecord record;
   Progress progress(host);
-  Deadline& deadline = SharedDeadline();
+  Deadline& deadline = job.deadline;
 
-  const StatusWord loaded = LoadAndCheck(host, path, true, record);
+  const StatusWord loaded = LoadAndCheck(job, true, source, record);
   word |= loaded;
   if (!(loaded & status::kFileNotOpened)) {
     // A record the text line cannot carry is refused before the monitor hears anything.
@@ -182,13 +178,13 @@ StatusWord LegacyDownload(JobContext& job) {
     }
     progress.Start();
     if (word == 0) {
-      ArmDeadline(deadline, 5000);
-      Drain(port, host);
+      deadline.Arm(5000);
+      Drain(job);
       host.AddTerminalLine(QStringLiteral("Starte Download"));
       host.RepaintTerminal();
       SendLine(port, QStringLiteral("LoadFW?"));
       // An error byte instead of the ready line: the monitor refuses, and no line is sent.
-      word |= AwaitAnswers(port, host, ReceiveMode::CountLineEnds, 1);
+      word |= AwaitAnswers(job, ReceiveMode::CountLineEnds, 1);
     }
     bool firstPass = true;
     while (word == 0 && source.pos < source.end) {
@@ -197,28 +193,26 @@ StatusWord LegacyDownload(JobContext& job) {
       if (count > 3) {
         if (record.Type() == hextype::kLinearAddress) host.AddTerminalLine(PageText(record.Word()));
         if (!WriteHexLine(port, record.bytes.data(), count)) word |= status::kWriteIncomplete;
-        ArmDeadline(deadline, 5000);
+        deadline.Arm(5000);
         // An XOFF still in force when its 5 s end holds the monitor's loader full: the next line
         // would be lost, so the run fails instead of going on.
-        if (!firstPass) word |= AwaitAnswers(port, host, ReceiveMode::CountReads, 1);
+        if (!firstPass) word |= AwaitAnswers(job, ReceiveMode::CountReads, 1);
       }
       progress.Update(source.pos, source.end);
       firstPass = false;
     }
     // An error byte for the last lines may come only after the last look at the input.
-    if (word == 0) word |= ClosingLines(port, host);
+    if (word == 0) word |= ClosingLines(job);
   }
-  EndJob(job, word);
   return word;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Boot-loader download (job kind 2)
 
-int WaitIspAnswer(SerialPort& port, TerminalSink& terminal, const std::string& echo, IspWait mode,
-                  StatusWord& word) {
+int WaitIspAnswer(SerialPort& port, Deadline& deadline, TerminalSink& terminal, const std::string& echo,
+                  IspWait mode, StatusWord& word) {
   int answer = 0;
-  Deadline& deadline = SharedDeadline();
   if (port.IsOpen() && mode == IspWait::ShowPending) {
     // What is pending, in blocks, for a few hundred ms at most: a started program that keeps
     // talking must not keep the job running.
@@ -236,7 +230,7 @@ int WaitIspAnswer(SerialPort& port, TerminalSink& terminal, const std::string& e
     std::size_t fill = 0;
     std::size_t echoLeft = echo.empty() ? 0 : echo.size() + 2;  // the echo and its CR LF
     bool done = false;
-    while (!done && port.IsOpen() && !DeadlineExpired(deadline) && !port.StopRequested()) {
+    while (!done && port.IsOpen() && !deadline.Expired() && !port.StopRequested()) {
       std::uint8_t b = 0;
       std::size_t got = 0;
       if (port.Read(&b, 1, got) != PortResult::Ok || got == 0) {
@@ -290,7 +284,7 @@ int WaitIspAnswer(SerialPort& port, TerminalSink& terminal, const std::string& e
     if (!answered && !port.IsOpen()) word |= status::kTimeout;
   }
   if (answer != 0) word |= status::kNotAcknowledged;
-  if (DeadlineExpired(deadline)) word |= status::kTimeout;
+  if (deadline.Expired()) word |= status::kTimeout;
   return answer;
 }
 
@@ -408,17 +402,17 @@ void IspImage::PlanBlocks() {
 namespace {
 
 // Sends one command line of the opening exchange and waits for its answer, if all went well so far.
-void OpeningStep(SerialPort& port, JobHost& host, const char* terminalLine, const std::string& command,
-                 int deadlineMs, IspWait mode, StatusWord& word) {
+void OpeningStep(JobContext& job, const char* terminalLine, const std::string& command, int deadlineMs,
+                 IspWait mode, StatusWord& word) {
   if (word != 0) return;
-  host.AddTerminalLine(QString::fromLatin1(terminalLine));
-  host.RepaintTerminal();
-  if (!SendLine(port, QString::fromLatin1(command.c_str()))) {
+  job.host.AddTerminalLine(QString::fromLatin1(terminalLine));
+  job.host.RepaintTerminal();
+  if (!SendLine(job.port, QString::fromLatin1(command.c_str()))) {
     word |= status::kWriteIncomplete;
     return;
   }
-  ArmDeadline(SharedDeadline(), deadlineMs);
-  WaitIspAnswer(port, host, command, mode, word);
+  job.deadline.Arm(deadlineMs);
+  WaitIspAnswer(job.port, job.deadline, job.host, command, mode, word);
 }
 
 constexpr int kIspLinesPerChecksum = 20;
@@ -433,23 +427,22 @@ void AbortTransfer(SerialPort& port) {
 
 // Sends a command line that the boot loader answers with a return code, and waits for it. False
 // when the line could not be written or the answer is not 0 (then word says why).
-bool IspCommand(SerialPort& port, JobHost& host, const QString& command, StatusWord& word) {
-  if (!SendLine(port, command)) {
+bool IspCommand(JobContext& job, const QString& command, StatusWord& word) {
+  if (!SendLine(job.port, command)) {
     word |= status::kWriteIncomplete;
     return false;
   }
-  WaitIspAnswer(port, host, {}, IspWait::ReturnCode, word);
+  WaitIspAnswer(job.port, job.deadline, job.host, {}, IspWait::ReturnCode, word);
   return word == 0;
 }
 
 // Sends one group of up to 20 UU lines from data (remaining bytes) and its checksum line; returns
 // the number of data bytes the group holds, or -1 when a line could not be written.
-int SendGroup(SerialPort& port, const std::uint8_t* data, int remaining) {
-  Deadline& deadline = SharedDeadline();
+int SendGroup(SerialPort& port, Deadline& deadline, const std::uint8_t* data, int remaining) {
   std::int32_t checksum = 0;
   int at = 0;
   for (int line = 0; line < kIspLinesPerChecksum && at < remaining; ++line) {
-    ArmDeadline(deadline, 500);
+    deadline.Arm(500);
     const int n = std::min(45, remaining - at);
     if (!SendUuLine(port, data + at, n, checksum)) return -1;
     at += n;
@@ -462,24 +455,25 @@ int SendGroup(SerialPort& port, const std::uint8_t* data, int remaining) {
 // Writes one block through RAM into flash: "W", the data in checksum groups, "P 0 27", "C". A group
 // answered RESEND goes out again, at most kIspResends times. Returns false after a failure, which
 // is in word; the block is then not copied ("C" is not sent).
-bool WriteBlock(SerialPort& port, JobHost& host, const IspBlock& block, const std::uint8_t* data,
-                StatusWord& word) {
-  ArmDeadline(SharedDeadline(), 500);
-  if (!IspCommand(port, host, QStringLiteral("W %1 %2").arg(kIspRamAddress).arg(block.size), word)) {
+bool WriteBlock(JobContext& job, const IspBlock& block, const std::uint8_t* data, StatusWord& word) {
+  SerialPort& port = job.port;
+  job.deadline.Arm(500);
+  if (!IspCommand(job, QStringLiteral("W %1 %2").arg(kIspRamAddress).arg(block.size), word)) {
     AbortTransfer(port);  // an answer that did not come may still have started the transfer
     return false;
   }
   int sent = 0;
   int resends = 0;
   while (sent < block.size) {
-    const int group = SendGroup(port, data + sent, block.size - sent);
+    const int group = SendGroup(port, job.deadline, data + sent, block.size - sent);
     if (group < 0) {
       word |= status::kWriteIncomplete;
       AbortTransfer(port);
       return false;
     }
     StatusWord answer = 0;
-    if (WaitIspAnswer(port, host, {}, IspWait::OkOrResend, answer) == 1 && answer == status::kNotAcknowledged &&
+    if (WaitIspAnswer(port, job.deadline, job.host, {}, IspWait::OkOrResend, answer) == 1 &&
+        answer == status::kNotAcknowledged &&
         resends < kIspResends) {
       ++resends;  // RESEND: the boot loader dropped the group and takes it again
       continue;
@@ -492,27 +486,24 @@ bool WriteBlock(SerialPort& port, JobHost& host, const IspBlock& block, const st
     sent += group;
     resends = 0;
   }
-  return IspCommand(port, host, QStringLiteral("P 0 27"), word) &&
-         IspCommand(port, host, QStringLiteral("C %1 %2 %3").arg(block.flashAddress).arg(kIspRamAddress).arg(block.size),
+  return IspCommand(job, QStringLiteral("P 0 27"), word) &&
+         IspCommand(job, QStringLiteral("C %1 %2 %3").arg(block.flashAddress).arg(kIspRamAddress).arg(block.size),
                     word);
 }
 
 }  // namespace
 
-StatusWord BootloaderDownload(JobContext& job) {
+JobOutcome BootloaderDownload(JobContext& job) {
   JobHost& host = job.host;
   SerialPort& port = job.port;
-  constexpr int kIspSettings = 2;  // 115200,8,N,1
-  StatusWord word = BeginJob(job, kIspSettings);
-  host.SetTerminalText(QString());
-  const QString path = host.FieldText(Field::FirmwareFileBootloader);
-  HexSource& source = FirmwareSource();
+  StatusWord word = job.portBits;
+  HexSource source;
   HexRecord scratch;
   Progress progress(host);
-  Deadline& deadline = SharedDeadline();
+  Deadline& deadline = job.deadline;
   IspImage image;
 
-  const StatusWord loaded = LoadAndCheck(host, path, true, scratch);
+  const StatusWord loaded = LoadAndCheck(job, true, source, scratch);
   word |= loaded;
   if (!(loaded & status::kFileNotOpened)) {
     // The whole file is gathered first: data the part cannot hold refuse it before anything is
@@ -520,30 +511,30 @@ StatusWord BootloaderDownload(JobContext& job) {
     if (loaded == 0 && !image.Gather(source, host, word)) word |= status::kFileCheckFailed;
     progress.Start();
     if (word == 0) {
-      ArmDeadline(deadline, 5000);
-      Drain(port, host);
+      deadline.Arm(5000);
+      Drain(job);
       host.AddTerminalLine(QStringLiteral("Sending Synchronisation Character 0x3F"));
       host.RepaintTerminal();
       const char sync = '?';
       if (!WriteBytes(port, &sync, 1)) {
         word |= status::kWriteIncomplete;
       } else {
-        WaitIspAnswer(port, host, {}, IspWait::Synchronized, word);
+        WaitIspAnswer(port, deadline, host, {}, IspWait::Synchronized, word);
       }
-      OpeningStep(port, host, "Sending Synchronisation Confimation", "Synchronized", 2000, IspWait::OkOrResend, word);
-      OpeningStep(port, host, "Sending Crystal Frequency", "25000", 2000, IspWait::OkOrResend, word);
-      OpeningStep(port, host, "Unlock", kIspUnlockCommand, 2000, IspWait::ReturnCode, word);
-      OpeningStep(port, host, "Prepare Flash Erase", "P 0 27", 2000, IspWait::ReturnCode, word);
-      OpeningStep(port, host, "Flash Erase", "E 0 27", 5000, IspWait::ReturnCode, word);
+      OpeningStep(job, "Sending Synchronisation Confimation", "Synchronized", 2000, IspWait::OkOrResend, word);
+      OpeningStep(job, "Sending Crystal Frequency", "25000", 2000, IspWait::OkOrResend, word);
+      OpeningStep(job, "Unlock", kIspUnlockCommand, 2000, IspWait::ReturnCode, word);
+      OpeningStep(job, "Prepare Flash Erase", "P 0 27", 2000, IspWait::ReturnCode, word);
+      OpeningStep(job, "Flash Erase", "E 0 27", 5000, IspWait::ReturnCode, word);
       if (word == 0) {
         if (!SendLine(port, QStringLiteral("A 0"))) {
           word |= status::kWriteIncomplete;
         } else {
-          ArmDeadline(deadline, 2000);
-          WaitIspAnswer(port, host, "A 0", IspWait::ReturnCode, word);
+          deadline.Arm(2000);
+          WaitIspAnswer(port, deadline, host, "A 0", IspWait::ReturnCode, word);
         }
       }
-      if (DeadlineExpired(deadline)) word |= status::kTimeout;
+      if (deadline.Expired()) word |= status::kTimeout;
     }
     if (word == 0) {
       for (const QString& line : image.PageLines()) host.AddTerminalLine(line);
@@ -552,7 +543,7 @@ StatusWord BootloaderDownload(JobContext& job) {
     for (const IspBlock& block : image.Blocks()) total += block.size;
     long long done = 0;
     for (const IspBlock& block : image.Blocks()) {
-      if (word != 0 || !WriteBlock(port, host, block, image.Bytes(block.flashAddress), word)) break;
+      if (word != 0 || !WriteBlock(job, block, image.Bytes(block.flashAddress), word)) break;
       done += block.size;
       progress.Update(done, total);
     }
@@ -561,20 +552,41 @@ StatusWord BootloaderDownload(JobContext& job) {
   // The new program is started only when every block was confirmed: after a failure the flash may
   // hold half a program, and the monitor stays in its boot loader.
   if (word == 0) {
-    ArmDeadline(deadline, 500);
-    IspCommand(port, host, QStringLiteral("G 0 A"), word);
+    deadline.Arm(500);
+    IspCommand(job, QStringLiteral("G 0 A"), word);
   }
-  ReportStatus(host, word);
-  WaitIspAnswer(port, host, {}, IspWait::ShowPending, word);
-  if (!ApplyLineSettings(port, host.SettingsIndex())) word |= status::kSettingsNotSet;
-  host.SetPollEnabled(true);
   return word;
 }
 
+Job ApplicationDownloadJob() {
+  Job job(ApplicationDownload);
+  job.clearsTerminal = true;
+  job.successLine = false;
+  job.caretToEnd = true;
+  return job;
+}
+
+Job LegacyDownloadJob() {
+  Job job(LegacyDownload);
+  job.clearsTerminal = true;
+  return job;
+}
+
+Job BootloaderDownloadJob() {
+  Job job(BootloaderDownload);
+  job.settingsIndex = 2;  // 115200,8,N,1
+  job.clearsTerminal = true;
+  // What the started program says comes after the report.
+  job.afterReport = [](JobContext& context, StatusWord& word) {
+    WaitIspAnswer(context.port, context.deadline, context.host, {}, IspWait::ShowPending, word);
+  };
+  return job;
+}
+
 void RegisterFirmwareJobs(JobRunner& runner) {
-  runner.SetJob(job::kApplicationDownload, [](JobContext& job) { ApplicationDownload(job); });
-  runner.SetJob(job::kLegacyDownload, [](JobContext& job) { LegacyDownload(job); });
-  runner.SetJob(job::kBootloaderDownload, [](JobContext& job) { BootloaderDownload(job); });
+  runner.SetJob(JobKind::ApplicationDownload, ApplicationDownloadJob());
+  runner.SetJob(JobKind::LegacyDownload, LegacyDownloadJob());
+  runner.SetJob(JobKind::BootloaderDownload, BootloaderDownloadJob());
 }
 
 }  // namespace lxa

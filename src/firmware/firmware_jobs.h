@@ -1,6 +1,6 @@
 #pragma once
-// The three firmware download procedures, as job bodies for the job runner (kinds 0, 1 and 2).
-// Each one follows the job frame, reports through the JobHost and returns its status word.
+// The three firmware download procedures, as jobs for the job runner. Each one runs inside the job
+// frame, reports through the JobHost and hands its status word back to the frame.
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -8,19 +8,23 @@
 #include <vector>
 
 #include "firmware/hex_file.h"
+#include "serial/job_frame.h"
 #include "serial/job_runner.h"
 #include "serial/status.h"
 
 namespace lxa {
 
-// Job kind 0, "Update (VRN)": "LoadFWVRN?", then the file's records in binary, contiguous data
-// records merged up to 249 data bytes, each answered by the monitor.
-StatusWord ApplicationDownload(JobContext& job);
-// Job kind 1, "Update (Realterm)": "LoadFW?", then every record as a HEX text line, paced by the
-// monitor's XOFF/XON.
-StatusWord LegacyDownload(JobContext& job);
-// Job kind 2, "Update (Bootloader)": the LPC2000 serial ISP boot loader at 115200 8N1.
-StatusWord BootloaderDownload(JobContext& job);
+// "Update (VRN)": "LoadFWVRN?", then the file's records in binary, contiguous data records merged
+// up to 249 data bytes, each answered by the monitor.
+JobOutcome ApplicationDownload(JobContext& job);
+Job ApplicationDownloadJob();
+// "Update (Realterm)": "LoadFW?", then every record as a HEX text line, paced by the monitor's
+// XOFF/XON.
+JobOutcome LegacyDownload(JobContext& job);
+Job LegacyDownloadJob();
+// "Update (Bootloader)": the LPC2000 serial ISP boot loader at 115200 8N1.
+JobOutcome BootloaderDownload(JobContext& job);
+Job BootloaderDownloadJob();
 
 // Registers the three procedures with the runner.
 void RegisterFirmwareJobs(JobRunner& runner);
@@ -34,12 +38,12 @@ constexpr int kIspAnswerCapacity = 128;
 constexpr int kIspShowPendingMs = 300;  // longest look at the input after "G 0 A"
 
 enum class IspWait { ShowPending = 0, ReturnCode = 1, OkOrResend = 2, Synchronized = 3 };
-// Waits under SharedDeadline for one answer of the boot loader, first skipping the echo of
-// echo and its line end (characters are counted, not compared). A non-zero answer sets 0x40, an
-// expired deadline or a port that closed under the wait 0x20; an answer buffer that fills without
-// a match counts as a failure. ShowPending shows what is pending, for kIspShowPendingMs at most.
-int WaitIspAnswer(SerialPort& port, TerminalSink& terminal, const std::string& echo, IspWait mode,
-                  StatusWord& word);
+// Waits under deadline for one answer of the boot loader, first skipping the echo of echo and its
+// line end (characters are counted, not compared). A non-zero answer sets 0x40, an expired
+// deadline or a port that closed under the wait 0x20; an answer buffer that fills without a match
+// counts as a failure. ShowPending shows what is pending, for kIspShowPendingMs at most.
+int WaitIspAnswer(SerialPort& port, Deadline& deadline, TerminalSink& terminal, const std::string& echo,
+                  IspWait mode, StatusWord& word);
 // One UU-encoded line of n (1..45) bytes, CR LF, written at once; adds the bytes to checksum.
 bool SendUuLine(SerialPort& port, const std::uint8_t* bytes, int n, std::int32_t& checksum);
 

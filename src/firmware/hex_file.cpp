@@ -2,7 +2,6 @@
 
 #include <QFileInfo>
 
-#include "serial/file_image.h"
 #include "serial/job_host.h"
 
 namespace lxa {
@@ -34,26 +33,15 @@ bool IsValidRecord(const HexRecord& record, int n) {
 
 }  // namespace
 
-std::uint8_t* FirmwareImage() { return FileImageData(); }
-
-HexSource& FirmwareSource() {
-  static HexSource source{FirmwareImage(), 0, 0};
-  return source;
-}
-
 std::uint8_t RecordChecksum(const std::uint8_t* bytes, int count) {
   unsigned sum = 0;
   for (int i = 0; i < count; ++i) sum += bytes[i];
   return static_cast<std::uint8_t>(0x100 - (sum & 0xFF));
 }
 
-bool LoadFirmwareFile(const QString& path, TerminalSink* messages) {
-  HexSource& source = FirmwareSource();
-  source = {FirmwareImage(), 0, 0};
-  std::int32_t size = 0;
-  switch (LoadFileImage(path, size)) {
+bool LoadFirmwareFile(const QString& path, FileImage& image, TerminalSink* messages) {
+  switch (image.Load(path)) {
     case FileLoad::Ok:
-      source.end = size;
       return true;
     case FileLoad::TooLarge:
       if (messages) messages->AppendTerminal(FileTooLargeLine(path, QFileInfo(path).size()) + QStringLiteral("\r\n"));

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "serial/job_runner.h"
+#include "serial/job_frame.h"
 
 namespace lxa {
 
@@ -37,7 +37,9 @@ std::optional<OverlongLine> FirstOverlongLine(const std::uint8_t* data, std::siz
 // The German line that refuses a text file for its overlong line.
 QString OverlongLineMessage(const OverlongLine& line);
 
-// The job: job.parameter is the slot number 1..6, the path is the slot's field.
-void SendFileJob(JobContext& job);
+// The job's work: the file of the slot (its path in the job's inputs) to the monitor.
+JobOutcome SendFile(JobContext& job);
+// The job as the runner starts it.
+Job SendFileJob();
 
 }  // namespace lxa

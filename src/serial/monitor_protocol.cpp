@@ -37,11 +37,10 @@ bool WriteHexLine(SerialPort& port, const std::uint8_t* bytes, int count) {
   return WriteBytes(port, line, static_cast<std::size_t>(n));
 }
 
-bool ReadAvailable(SerialPort& port, QByteArray& bytes) {
+bool ReadAvailable(SerialPort& port, Deadline& deadline, QByteArray& bytes) {
   bytes.clear();
   if (!port.IsOpen()) return false;
   bool got = false;
-  Deadline& shared = SharedDeadline();
   std::uint8_t block[256];
   for (;;) {
     std::size_t n = 0;
@@ -49,10 +48,10 @@ bool ReadAvailable(SerialPort& port, QByteArray& bytes) {
     if (n > 0) {
       bytes.append(reinterpret_cast<const char*>(block), static_cast<qsizetype>(n));
       got = true;
-      shared.Arm(100);
+      deadline.Arm(100);
       continue;
     }
-    if (shared.Expired() || port.WaitReadable(shared) != PortResult::Ok) break;
+    if (deadline.Expired() || port.WaitReadable(deadline) != PortResult::Ok) break;
   }
   return got;
 }
@@ -74,8 +73,8 @@ const char* ErrorByteName(std::uint8_t byte) {
 
 bool IsErrorByte(std::uint8_t byte) { return byte == 0x0E || (byte >= 0xF0 && byte <= 0xFE); }
 
-bool ReceiveAnswers(SerialPort& port, TerminalSink& terminal, ReceiveMode mode, int& lines,
-                    int wanted, ReceiveEnd* end) {
+bool ReceiveAnswers(SerialPort& port, Deadline& deadline, TerminalSink& terminal, ReceiveMode mode,
+                    int& lines, int wanted, ReceiveEnd* end) {
   std::uint8_t block[256];
   if (mode == ReceiveMode::Drain) {
     std::size_t n = 0;
@@ -84,7 +83,6 @@ bool ReceiveAnswers(SerialPort& port, TerminalSink& terminal, ReceiveMode mode, 
     if (end) *end = ReceiveEnd::Answered;
     return true;
   }
-  Deadline& shared = SharedDeadline();
   if (mode == ReceiveMode::CountReads) {
     // A fixed pre-wait of 10 ms, so that a short answer has arrived when the read pass starts.
     Deadline pre;
@@ -95,7 +93,7 @@ bool ReceiveAnswers(SerialPort& port, TerminalSink& terminal, ReceiveMode mode, 
   int counted = 0;
   bool paused = false;
   bool failed = false;
-  while (port.IsOpen() && counted < wanted && !shared.Expired() && !failed && !port.StopRequested()) {
+  while (port.IsOpen() && counted < wanted && !deadline.Expired() && !failed && !port.StopRequested()) {
     std::size_t n = 0;
     port.Read(block, sizeof block, n);
     for (std::size_t i = 0; i < n; ++i) {
@@ -105,18 +103,18 @@ bool ReceiveAnswers(SerialPort& port, TerminalSink& terminal, ReceiveMode mode, 
         paused = true;
       } else if (b == 0x11) {
         paused = false;
-        shared.Arm(1500);
+        deadline.Arm(1500);
       } else if (IsErrorByte(b)) {
         failed = true;
       } else if (b == 0x03 || b == '\n') {
         ++counted;
-        shared.Arm(1500);
+        deadline.Arm(1500);
       }
       if (const char* name = ErrorByteName(b)) text.append(name);
     }
     if (mode == ReceiveMode::CountReads && !paused) ++counted;
     // Nothing new: sleep in poll() until bytes come or the deadline passes.
-    if (n == 0 && counted < wanted && !failed) port.WaitReadable(shared);
+    if (n == 0 && counted < wanted && !failed) port.WaitReadable(deadline);
   }
   if (!text.isEmpty()) {
     terminal.AppendTerminal(MonitorText(text));

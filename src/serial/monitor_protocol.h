@@ -22,23 +22,24 @@ bool SendLine(SerialPort& port, const QString& text, TerminalSink* messages = nu
 // ':' + two upper-case hex digits per byte + CR LF; at most 64 bytes.
 bool WriteHexLine(SerialPort& port, const std::uint8_t* bytes, int count);
 
-// The terminal's poll read: gathers bytes until a pause of 100 ms (SharedDeadline is armed with
-// 1 ms by the caller just before). Every byte value is kept.
-bool ReadAvailable(SerialPort& port, QByteArray& bytes);
+// Gathers bytes until a pause of 100 ms, or until deadline when nothing comes (the caller arms it
+// just before). Every byte value is kept.
+bool ReadAvailable(SerialPort& port, Deadline& deadline, QByteArray& bytes);
 
 enum class ReceiveMode { Drain = 0, CountLineEnds = 1, CountReads = 2 };
 // Why a wait of the answer receiver ended.
 enum class ReceiveEnd {
   Answered,        // the wanted line ends came (CountReads: the read pass was done); Drain always
   ErrorByte,       // an error byte came; the line ends of its block still count
-  DeadlinePassed,  // SharedDeadline expired first
+  DeadlinePassed,  // the deadline expired first
   PortClosed,      // the device hung up or vanished, or the port was not open
   Stopped,         // the window asked the running job to stop
 };
-// The jobs' answer receiver; see the .cpp for the rules. False only when an error byte arrived;
-// end (when given) tells the other ways the wait can end apart.
-bool ReceiveAnswers(SerialPort& port, TerminalSink& terminal, ReceiveMode mode, int& lines,
-                    int wanted, ReceiveEnd* end = nullptr);
+// The jobs' answer receiver, under deadline (armed by the caller; every line end and XON re-arms it
+// to 1500 ms); see the .cpp for the rules. What came is shown in terminal. False only when an
+// error byte arrived; end (when given) tells the other ways the wait can end apart.
+bool ReceiveAnswers(SerialPort& port, Deadline& deadline, TerminalSink& terminal, ReceiveMode mode,
+                    int& lines, int wanted, ReceiveEnd* end = nullptr);
 // The status bits of a wait that did not end with its answers: 0x40 for an error byte, 0x20 for
 // no answer in time or a port that closed under the wait; 0 for Answered.
 StatusWord WaitFailure(ReceiveEnd end);

@@ -4,10 +4,7 @@
 #include <QStringEncoder>
 #include <algorithm>
 
-#include "serial/deadline.h"
-#include "serial/job_runner.h"
 #include "serial/monitor_protocol.h"
-#include "serial/status.h"
 #include "serial/text_codec.h"
 
 namespace lxa {
@@ -196,44 +193,6 @@ QString LineAtCaret(const QString& line, qsizetype caret) {
   qsizetype end = line.indexOf(QChar::LineSeparator, caret);
   if (end < 0) end = line.size();
   return line.mid(start, end - start);
-}
-
-void SendTerminalJob(JobContext& job) {
-  JobHost& host = job.host;
-  const StatusWord portBits = BeginJob(job);
-  const QStringList lines = job.parameter == 0 ? TerminalLines(host.TerminalText()) : QStringList();
-  StatusWord error = 0;
-  if (lines.isEmpty()) {
-    host.SetPollEnabled(true);
-    return;
-  }
-  if (const int bad = FirstOverlongLine(lines); bad >= 0) {
-    host.AddTerminalLine(OverlongLineMessage(bad, lines[bad]));
-  } else if (portBits & status::kPortNotOpened) {
-    error = portBits;  // nothing goes to a port that is not open
-  } else {
-    host.SetProgressRange(0, static_cast<int>(lines.size()) - 1);
-    host.SetProgress(0);
-    ArmDeadline(SharedDeadline(), 2);
-    QByteArray dropped;
-    ReadAvailable(job.port, dropped);
-    for (const QString& line : lines) {
-      if (error || job.stopRequested()) break;
-      if (!SendLine(job.port, line)) error = status::kWriteIncomplete;
-      host.AppendTerminal(line + QLatin1Char(' '));
-      if (error) break;
-      ArmDeadline(SharedDeadline(), 1000);
-      int answered = 0;
-      if (!ReceiveAnswers(job.port, host, ReceiveMode::CountLineEnds, answered, 1)) {
-        error = status::kErrorByte;
-      }
-      if (answered == 0) error = status::kTimeout;
-      host.RepaintTerminal();
-    }
-  }
-  ReportStatus(host, error | status::kNoSuccessLine);
-  host.CaretToEnd();
-  host.SetPollEnabled(true);
 }
 
 }  // namespace lxa

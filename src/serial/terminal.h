@@ -1,6 +1,6 @@
 #pragma once
 // The terminal's text rules shared by the window and the jobs: its logical lines, terminal files
-// in their encodings, command lines, and the job that sends the terminal line by line.
+// in their encodings, command lines, and how the monitor's text is gathered and shown.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -8,8 +8,6 @@
 #include <vector>
 
 namespace lxa {
-
-struct JobContext;
 
 // A typed line goes to the monitor only when it holds one of these.
 constexpr char kCommandCharacters[] = "=!?_";
@@ -103,8 +101,5 @@ std::vector<DisplayPiece> SplitForDisplay(QStringView mapped, qsizetype column,
 // The command line for Enter: of the logical line holding the caret (at caret), the part between
 // soft line breaks (U+2028, Shift+Enter), which end lines for Enter as they do on Save.
 QString LineAtCaret(const QString& line, qsizetype caret);
-
-// Job kind 3: sends every line of the terminal, each followed by the monitor's answer.
-void SendTerminalJob(JobContext& job);
 
 }  // namespace lxa

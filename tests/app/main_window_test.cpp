@@ -13,7 +13,7 @@
 #include <future>
 #include <termios.h>
 
-#include "serial/deadline.h"
+#include "serial/monitor_protocol.h"
 #include "support/test_support.h"
 #include "app/window_fixture.h"
 
@@ -294,10 +294,9 @@ TEST_F(WindowTest, PortChangesWaitForARunningJob) {
   auto form = Open();
   std::promise<void> release;
   auto released = release.get_future().share();
-  form->Runner().SetJob(job::kLegacyDownload, [released](JobContext& job) {
-    const StatusWord word = BeginJob(job) | status::kNoSuccessLine;
+  form->Runner().SetJob(JobKind::LegacyDownload, [released](JobContext& job) {
     released.wait();
-    EndJob(job, word);
+    return JobOutcome(job.portBits | status::kNoSuccessLine);
   });
   QTest::mouseClick(form->Button1, Qt::LeftButton);
   ASSERT_TRUE(form->Runner().IsJobRunning());
@@ -315,17 +314,17 @@ TEST_F(WindowTest, ClosingStopsARunningJobAndSavesTheSettings) {
   test::PtyPair pty;  // a monitor that never answers
   StoreSettings({{SettingPath(kComNo), pty.path()}});
   auto form = Open();
-  form->Runner().SetJob(job::kApplicationDownload, [](JobContext& job) {
-    StatusWord word = BeginJob(job) | status::kNoSuccessLine;
+  form->Runner().SetJob(JobKind::ApplicationDownload, [](JobContext& job) {
+    StatusWord word = job.portBits | status::kNoSuccessLine;
     job.host.SetTerminalText(QString());
     SendLine(job.port, QStringLiteral("LoadFWVRN?"));
     for (int i = 0; i < 10; ++i) {  // would take 15 s without a stop
-      ArmDeadline(SharedDeadline(), 1500);
+      job.deadline.Arm(1500);
       int lines = 0;
-      ReceiveAnswers(job.port, job.host, ReceiveMode::CountLineEnds, lines, 1);
+      ReceiveAnswers(job.port, job.deadline, job.host, ReceiveMode::CountLineEnds, lines, 1);
       if (lines < 1) word |= status::kTimeout;
     }
-    EndJob(job, word);
+    return JobOutcome(word);
   });
   QTest::mouseClick(form->btnUpdate, Qt::LeftButton);
   // The job's window calls need this thread: keep the events going while waiting for its line.

@@ -313,7 +313,10 @@ TEST_F(TerminalWindowTest, SendFileSlotsPickAndThePictureControlWaitsForJobs) {
 
   std::promise<void> release;
   auto released = release.get_future().share();
-  form->Runner().SetJob(job::kLegacyDownload, [released](JobContext&) { released.wait(); });
+  form->Runner().SetJob(JobKind::LegacyDownload, [released](JobContext&) {
+    released.wait();
+    return JobOutcome(status::kNoSuccessLine);
+  });
   QTest::mouseClick(form->Button1, Qt::LeftButton);
   ASSERT_TRUE(form->Runner().IsJobRunning());
   bool asked = false;

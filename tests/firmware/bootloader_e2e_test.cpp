@@ -17,7 +17,7 @@ namespace lxa {
 namespace {
 
 using test::Emulator;
-using test::FakeHost;
+using test::MemoryHost;
 using test::HexFileShape;
 
 using test::Shape;
@@ -60,11 +60,11 @@ TEST(BootloaderDownload, FlashHoldsExactlyTheFilesBytes) {
     if (i == 5) Scramble(hex);
     Emulator sim;
     ASSERT_TRUE(sim.Start(QStringLiteral("isp")));
-    FakeHost host;
-    const StatusWord word = test::RunJob(BootloaderDownload, host, sim.Link(), Field::FirmwareFileBootloader, hex);
+    MemoryHost host;
+    const StatusWord word = test::RunJob(BootloaderDownloadJob(), host, sim.Link(), hex);
     const QByteArray image = sim.Stop();
-    EXPECT_EQ(word, 0) << host.text_.toStdString();
-    EXPECT_TRUE(host.text_.contains(QStringLiteral("Datei fehlerfrei übertragen")));
+    EXPECT_EQ(word, 0) << host.TerminalText().toStdString();
+    EXPECT_TRUE(host.TerminalText().contains(QStringLiteral("Datei fehlerfrei übertragen")));
     EXPECT_EQ(test::TrimErased(image), test::FlashImageOf(test::SrecImage(hex)));
     EXPECT_FALSE(sim.Log().contains(QStringLiteral("not erased")));
     EXPECT_TRUE(sim.Log().contains(QStringLiteral("vector checksum valid")) || shapes[i].offset >= 0x100);
@@ -77,9 +77,8 @@ TEST(BootloaderDownload, TheWireShowsTheDocumentedSequence) {
   test::MakeHexFile(hex, Shape(4096 + 300, 0x10000, 16));
   Emulator sim;
   ASSERT_TRUE(sim.Start(QStringLiteral("isp")));
-  FakeHost host;
-  host.settingsIndex = 1;
-  EXPECT_EQ(test::RunJob(BootloaderDownload, host, sim.Link(), Field::FirmwareFileBootloader, hex), 0);
+  MemoryHost host;
+  EXPECT_EQ(test::RunJob(BootloaderDownloadJob(), host, sim.Link(), hex, 1), 0);
   // The line settings of the window come back at the end; the emulator notices them within 20 ms.
   for (int i = 0; i < 100 && !sim.Log().section(QStringLiteral("G 0 A -> 0"), 1).contains(QStringLiteral("line: 460800")); ++i) {
     QThread::msleep(10);
@@ -106,11 +105,11 @@ TEST(BootloaderDownload, TheWireShowsTheDocumentedSequence) {
     if (found >= 0) at = found;
   }
   EXPECT_EQ(log.count(QStringLiteral("OK (")), 5 + 1);  // checksum lines: 92 lines, then 12
-  EXPECT_TRUE(host.text_.contains(QStringLiteral("Sending Synchronisation Character 0x3F\r\n"
+  EXPECT_TRUE(host.TerminalText().contains(QStringLiteral("Sending Synchronisation Character 0x3F\r\n"
                                                  "Sending Synchronisation Confimation\r\n"
                                                  "Sending Crystal Frequency\r\nUnlock\r\n"
                                                  "Prepare Flash Erase\r\nFlash Erase\r\nPage: 0x0001\r\n")))
-      << host.text_.toStdString();
+      << host.TerminalText().toStdString();
 }
 
 // The emulator's log after the line of its last fault.
@@ -151,18 +150,18 @@ TEST(BootloaderDownload, FaultsEndInAFailureAndNothingIsCopiedOrStartedAfterThem
     for (const QString& f : c.faults) args << QStringLiteral("--fault") << f;
     Emulator sim;
     ASSERT_TRUE(sim.Start(QStringLiteral("isp"), args));
-    FakeHost host;
-    const StatusWord word = test::RunJob(BootloaderDownload, host, sim.Link(), Field::FirmwareFileBootloader, hex);
+    MemoryHost host;
+    const StatusWord word = test::RunJob(BootloaderDownloadJob(), host, sim.Link(), hex);
     const QByteArray image = sim.Stop();
     const QString log = sim.Log();
     EXPECT_TRUE(log.contains(QStringLiteral("fault: "))) << log.toStdString();
     if (c.bits == 0) {
-      EXPECT_EQ(word, 0) << host.text_.toStdString();
+      EXPECT_EQ(word, 0) << host.TerminalText().toStdString();
       EXPECT_EQ(test::TrimErased(image), test::FlashImageOf(test::SrecImage(hex)));
       continue;
     }
-    EXPECT_NE(word & c.bits, 0) << word << "\n" << host.text_.toStdString();
-    EXPECT_FALSE(host.text_.contains(QStringLiteral("fehlerfrei"))) << host.text_.toStdString();
+    EXPECT_NE(word & c.bits, 0) << word << "\n" << host.TerminalText().toStdString();
+    EXPECT_FALSE(host.TerminalText().contains(QStringLiteral("fehlerfrei"))) << host.TerminalText().toStdString();
     // Neither the copy command (sent or taken for data) nor "G" after the fault.
     EXPECT_FALSE(AfterLastFault(log).contains(QRegularExpression(QStringLiteral("rx: .*C \\d+ 1073745920"))))
         << log.toStdString();
@@ -177,8 +176,8 @@ TEST(BootloaderDownload, AnUnrecoveredTransferIsEndedWithEscape) {
   Emulator sim;
   ASSERT_TRUE(sim.Start(QStringLiteral("isp"), {"--fault", "resend@1", "--fault", "resend@2", "--fault",
                                                 "resend@3", "--fault", "resend@4"}));
-  FakeHost host;
-  EXPECT_EQ(test::RunJob(BootloaderDownload, host, sim.Link(), Field::FirmwareFileBootloader, hex),
+  MemoryHost host;
+  EXPECT_EQ(test::RunJob(BootloaderDownloadJob(), host, sim.Link(), hex),
             status::kNotAcknowledged);
   EXPECT_TRUE(sim.WaitForLog(QStringLiteral("isp: escape")));
   sim.Stop();
@@ -210,12 +209,12 @@ TEST(BootloaderDownload, FilesThatCannotBeWrittenAreRefusedBeforeAnythingIsErase
     WriteFile(hex, c.file);
     Emulator sim;
     ASSERT_TRUE(sim.Start(QStringLiteral("isp")));
-    FakeHost host;
-    const StatusWord word = test::RunJob(BootloaderDownload, host, sim.Link(), Field::FirmwareFileBootloader, hex);
+    MemoryHost host;
+    const StatusWord word = test::RunJob(BootloaderDownloadJob(), host, sim.Link(), hex);
     sim.Stop();
     EXPECT_NE(word & status::kFileCheckFailed, 0);
-    EXPECT_TRUE(host.text_.contains(QString::fromUtf8(c.message))) << host.text_.toStdString();
-    EXPECT_TRUE(host.text_.contains(QStringLiteral("Fehler: Überprüfung der Datei fehlerhaft")));
+    EXPECT_TRUE(host.TerminalText().contains(QString::fromUtf8(c.message))) << host.TerminalText().toStdString();
+    EXPECT_TRUE(host.TerminalText().contains(QStringLiteral("Fehler: Überprüfung der Datei fehlerhaft")));
     EXPECT_FALSE(sim.Log().contains(QStringLiteral("rx: "))) << sim.Log().toStdString();
   }
 }
@@ -227,11 +226,11 @@ TEST(BootloaderDownload, NoAnswerToTheSynchronisationCharacter) {
   // A monitor in application mode ignores a lone '?'.
   Emulator sim;
   ASSERT_TRUE(sim.Start(QStringLiteral("monitor")));
-  FakeHost host;
-  const StatusWord word = test::RunJob(BootloaderDownload, host, sim.Link(), Field::FirmwareFileBootloader, hex);
+  MemoryHost host;
+  const StatusWord word = test::RunJob(BootloaderDownloadJob(), host, sim.Link(), hex);
   sim.Stop();
   EXPECT_NE(word & status::kTimeout, 0);
-  EXPECT_TRUE(host.text_.contains(QStringLiteral("Fehler: Zeitüberschreitung")));
+  EXPECT_TRUE(host.TerminalText().contains(QStringLiteral("Fehler: Zeitüberschreitung")));
   EXPECT_FALSE(sim.Log().contains(QStringLiteral("G 0 A")));
 }
 
@@ -242,11 +241,11 @@ TEST(BootloaderDownload, AStartedProgramThatKeepsTalkingDoesNotKeepTheJobRunning
   test::MakeHexFile(hex, Shape(64, 0, 16));
   Emulator sim;
   ASSERT_TRUE(sim.Start(QStringLiteral("isp"), {QStringLiteral("--fault"), QStringLiteral("chatter")}));
-  FakeHost host;
+  MemoryHost host;
   std::atomic<bool> done{false};
   StatusWord word = -1;
   std::thread job([&] {
-    word = test::RunJob(BootloaderDownload, host, sim.Link(), Field::FirmwareFileBootloader, hex);
+    word = test::RunJob(BootloaderDownloadJob(), host, sim.Link(), hex);
     done = true;
   });
   QElapsedTimer clock;
@@ -255,9 +254,9 @@ TEST(BootloaderDownload, AStartedProgramThatKeepsTalkingDoesNotKeepTheJobRunning
   EXPECT_TRUE(done) << "the job still runs 20 s after its start";
   sim.Stop();  // ends a job that would not end by itself: its port hangs up
   job.join();
-  EXPECT_EQ(word, 0) << host.text_.toStdString();
+  EXPECT_EQ(word, 0) << host.TerminalText().toStdString();
   EXPECT_TRUE(sim.Log().contains(QStringLiteral("fault: the started program keeps talking")));
-  EXPECT_TRUE(host.text_.contains(QStringLiteral("Datei fehlerfrei übertragen\r\nMonitor gestartet")));
+  EXPECT_TRUE(host.TerminalText().contains(QStringLiteral("Datei fehlerfrei übertragen\r\nMonitor gestartet")));
 }
 
 TEST(BootloaderDownload, Lpc21ispFlashesTheSameImageThroughTheEmulator) {

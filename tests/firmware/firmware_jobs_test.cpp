@@ -4,15 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include "serial/deadline.h"
-#include "firmware/fake_host.h"
 #include "firmware/hex_fixtures.h"
+#include "serial/deadline.h"
+#include "serial/port_field.h"
 #include "support/test_support.h"
 
 namespace lxa {
 namespace {
 
-using test::FakeHost;
+using test::MemoryHost;
 using test::HexLine;
 
 struct OpenPty {
@@ -55,11 +55,12 @@ TEST(IspPieces, AnswerWaitSkipsTheEchoAndNeverOverrunsItsBuffer) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     OpenPty link;
-    FakeHost host;
+    MemoryHost host;
     link.pty.Write(c.input);
-    ArmDeadline(SharedDeadline(), 300);
+    Deadline deadline;
+    deadline.Arm(300);
     StatusWord word = 0;
-    EXPECT_EQ(WaitIspAnswer(link.port, host, c.echo, c.mode, word), c.answer);
+    EXPECT_EQ(WaitIspAnswer(link.port, deadline, host, c.echo, c.mode, word), c.answer);
     EXPECT_EQ(word, c.word);
   }
 }
@@ -68,12 +69,12 @@ TEST(IspPieces, AnswerWaitSkipsTheEchoAndNeverOverrunsItsBuffer) {
 std::string Blocks(const QByteArray& text, QString* terminal = nullptr, const IspImage** gathered = nullptr) {
   static IspImage image;
   HexSource source{reinterpret_cast<const std::uint8_t*>(text.constData()), 0, static_cast<std::int32_t>(text.size())};
-  FakeHost host;
+  MemoryHost host;
   StatusWord word = 0;
   const bool ok = image.Gather(source, host, word);
   EXPECT_EQ(word, 0);
   EXPECT_EQ(source.pos, 0);
-  if (terminal) *terminal = host.text_ + image.PageLines().join(QLatin1Char('|'));
+  if (terminal) *terminal = host.TerminalText() + image.PageLines().join(QLatin1Char('|'));
   if (gathered) *gathered = &image;
   if (!ok) return "refused";
   std::string out;

@@ -8,14 +8,12 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "firmware/fake_host.h"
 #include "firmware/firmware_jobs.h"
 #include "firmware/hex_fixtures.h"
 #include "support/test_support.h"
 
 namespace lxa::test {
 
-using JobFunction = StatusWord (*)(JobContext&);
 
 inline HexFileShape Shape(int size, std::uint32_t offset, int perRecord) {
   HexFileShape s;
@@ -31,15 +29,13 @@ inline void WriteFile(const QString& path, const QByteArray& bytes) {
   file.write(bytes);
 }
 
-inline StatusWord RunJob(JobFunction body, FakeHost& host, const QString& device, Field fileField,
-                         const QString& file) {
+// Runs the job in its frame on this thread, on the port device, with file as its file and the
+// window's line settings settingsIndex.
+inline StatusWord RunJob(const Job& job, MemoryHost& host, const QString& device, const QString& file,
+                         int settingsIndex = 0) {
   SerialPort port;
-  host.fields[Field::PortNumber] = device;
-  host.fields[fileField] = file;
-  JobContext context{port, host, 0, [] { return false; }};
-  const StatusWord word = body(context);
-  ClosePort(port);
-  return word;
+  FileImage image;
+  return lxa::RunJob(job, port, host, image, {device, settingsIndex, file});
 }
 
 // srec_cat's image of the file as a boot loader must hold it: when the file has data in the first

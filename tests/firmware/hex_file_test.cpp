@@ -8,13 +8,13 @@
 #include <QTemporaryDir>
 #include <map>
 
-#include "firmware/fake_host.h"
+#include "support/test_support.h"
 #include "firmware/hex_fixtures.h"
 
 namespace lxa {
 namespace {
 
-using test::FakeHost;
+using test::MemoryHost;
 using test::HexLine;
 
 HexSource SourceOf(const QByteArray& bytes) {
@@ -100,9 +100,9 @@ TEST(HexCheck, ReportsCodesAndCountAndRewinds) {
   for (auto& c : cases) {
     HexSource source = SourceOf(c.text);
     HexRecord record;
-    FakeHost host;
+    MemoryHost host;
     EXPECT_EQ(CheckHexFile(source, record, host), c.errors);
-    EXPECT_EQ(host.text_, c.terminal);
+    EXPECT_EQ(host.TerminalText(), c.terminal);
     EXPECT_EQ(source.pos, 0);
   }
 }
@@ -150,12 +150,13 @@ TEST(HexFiles, SrecCatFilesLoadCheckAndDecodeToSrecCatsImage) {
     SCOPED_TRACE(i);
     const QString path = dir.filePath(QStringLiteral("f%1.hex").arg(i));
     test::MakeHexFile(path, shapes[i]);
-    FakeHost host;
-    ASSERT_TRUE(LoadFirmwareFile(path, &host));
-    HexSource& source = FirmwareSource();
+    MemoryHost host;
+    FileImage image;
+    ASSERT_TRUE(LoadFirmwareFile(path, image, &host));
+    HexSource source = SourceOf(image);
     EXPECT_EQ(source.end, QFile(path).size());
     HexRecord record;
-    ASSERT_EQ(CheckHexFile(source, record, host), 0) << host.text_.toStdString();
+    ASSERT_EQ(CheckHexFile(source, record, host), 0) << host.TerminalText().toStdString();
     EXPECT_EQ(DecodeImage(source), test::SrecImage(path));
   }
 }
@@ -181,39 +182,40 @@ TEST(HexFiles, EverySpoiledCharacterAndEveryCutInsideALineIsFound) {
       QByteArray spoiled = good;
       spoiled[i] = other;
       HexSource source = SourceOf(spoiled);
-      FakeHost host;
+      MemoryHost host;
       EXPECT_GT(CheckHexFile(source, record, host), 0) << "position " << i << " as " << other;
     }
     // A cut right behind this character leaves an incomplete last line, unless the line ends here.
     if (i + 1 == good.size() || good[i + 1] == '\r') continue;
     const QByteArray cut = good.left(i + 1);
     HexSource source = SourceOf(cut);
-    FakeHost host;
+    MemoryHost host;
     EXPECT_GT(CheckHexFile(source, record, host), 0) << "cut after " << i;
   }
 }
 
 TEST(HexFiles, MissingAndOversizedFilesAreRefused) {
   QTemporaryDir dir;
-  FakeHost host;
-  EXPECT_FALSE(LoadFirmwareFile(dir.filePath(QStringLiteral("missing.hex")), &host));
-  EXPECT_FALSE(LoadFirmwareFile(QString(), &host));
-  EXPECT_FALSE(LoadFirmwareFile(dir.path(), &host));  // a folder
-  EXPECT_TRUE(host.text_.isEmpty());
+  MemoryHost host;
+  FileImage image;
+  EXPECT_FALSE(LoadFirmwareFile(dir.filePath(QStringLiteral("missing.hex")), image, &host));
+  EXPECT_FALSE(LoadFirmwareFile(QString(), image, &host));
+  EXPECT_FALSE(LoadFirmwareFile(dir.path(), image, &host));  // a folder
+  EXPECT_TRUE(host.TerminalText().isEmpty());
 
   // Sparse files: nothing of the refused one is read.
   const QString big = dir.filePath(QStringLiteral("big.hex"));
   QFile file(big);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  ASSERT_TRUE(file.resize(kFirmwareImageSize + 1));
+  ASSERT_TRUE(file.resize(kFileImageSize + 1));
   file.close();
-  EXPECT_FALSE(LoadFirmwareFile(big, &host));
-  EXPECT_TRUE(host.text_.contains(QStringLiteral("zu groß"))) << host.text_.toStdString();
-  EXPECT_EQ(FirmwareSource().end, 0);
+  EXPECT_FALSE(LoadFirmwareFile(big, image, &host));
+  EXPECT_TRUE(host.TerminalText().contains(QStringLiteral("zu groß"))) << host.TerminalText().toStdString();
+  EXPECT_EQ(image.Size(), 0);
 
-  ASSERT_TRUE(QFile::resize(big, kFirmwareImageSize));
-  EXPECT_TRUE(LoadFirmwareFile(big, &host));
-  EXPECT_EQ(FirmwareSource().end, kFirmwareImageSize);
+  ASSERT_TRUE(QFile::resize(big, kFileImageSize));
+  EXPECT_TRUE(LoadFirmwareFile(big, image, &host));
+  EXPECT_EQ(image.Size(), kFileImageSize);
 }
 
 }  // namespace

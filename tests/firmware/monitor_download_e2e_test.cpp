@@ -13,7 +13,7 @@ namespace lxa {
 namespace {
 
 using test::Emulator;
-using test::FakeHost;
+using test::MemoryHost;
 using test::HexFileShape;
 
 using test::Shape;
@@ -54,11 +54,11 @@ TEST(ApplicationDownload, MonitorReceivesExactlyTheFilesBytesInMergedRecords) {
     test::MakeHexFile(hex, shapes[i]);
     Emulator sim;
     ASSERT_TRUE(sim.Start(QStringLiteral("monitor")));
-    FakeHost host;
-    const StatusWord word = test::RunJob(ApplicationDownload, host, sim.Link(), Field::FirmwareFile, hex);
+    MemoryHost host;
+    const StatusWord word = test::RunJob(ApplicationDownloadJob(), host, sim.Link(), hex);
     const QByteArray image = sim.Stop();
-    EXPECT_EQ(word, 0) << host.text_.toStdString();
-    EXPECT_FALSE(host.text_.contains(QStringLiteral("\nFehler")));
+    EXPECT_EQ(word, 0) << host.TerminalText().toStdString();
+    EXPECT_FALSE(host.TerminalText().contains(QStringLiteral("\nFehler")));
     EXPECT_EQ(test::TrimErased(image), test::TrimErased(test::SrecImage(hex)));
     const std::vector<int> lengths = RecordLengths(sim.Capture());
     long long total = 0;
@@ -66,9 +66,9 @@ TEST(ApplicationDownload, MonitorReceivesExactlyTheFilesBytesInMergedRecords) {
       EXPECT_LE(length, shapes[i].bytesPerRecord == 255 ? 260 : 254);
       total += length;
     }
-    EXPECT_TRUE(host.text_.endsWith(QStringLiteral("%1 Bytes übertragen\r\n").arg(total))) << host.text_.toStdString();
-    EXPECT_TRUE(host.text_.contains(QStringLiteral("Firmware gespeichert")));  // the closing lines
-    EXPECT_EQ(host.progress.back(), 100);
+    EXPECT_TRUE(host.TerminalText().endsWith(QStringLiteral("%1 Bytes übertragen\r\n").arg(total))) << host.TerminalText().toStdString();
+    EXPECT_TRUE(host.TerminalText().contains(QStringLiteral("Firmware gespeichert")));  // the closing lines
+    EXPECT_EQ(host.ProgressHistory().back(), 100);
   }
 }
 
@@ -78,13 +78,13 @@ TEST(ApplicationDownload, ContiguousSixteenByteRecordsGoOutAsRecordsOf240) {
   test::MakeHexFile(hex, Shape(16 * 40, 0x20000, 16));
   Emulator sim;
   ASSERT_TRUE(sim.Start(QStringLiteral("monitor")));
-  FakeHost host;
-  EXPECT_EQ(test::RunJob(ApplicationDownload, host, sim.Link(), Field::FirmwareFile, hex), 0);
+  MemoryHost host;
+  EXPECT_EQ(test::RunJob(ApplicationDownloadJob(), host, sim.Link(), hex), 0);
   sim.Stop();
   // Type 04, 240 + 240 + 160 data bytes, end of file.
   EXPECT_EQ(RecordLengths(sim.Capture()), (std::vector<int>{7, 245, 245, 165, 5}));
-  EXPECT_TRUE(host.text_.contains(QStringLiteral("Page: 0x0002\r\n")));
-  EXPECT_TRUE(host.text_.endsWith(QStringLiteral("667 Bytes übertragen\r\n")));
+  EXPECT_TRUE(host.TerminalText().contains(QStringLiteral("Page: 0x0002\r\n")));
+  EXPECT_TRUE(host.TerminalText().endsWith(QStringLiteral("667 Bytes übertragen\r\n")));
 }
 
 // The number of answers (tx: lines) in an emulator log.
@@ -100,8 +100,8 @@ TEST(ApplicationDownload, FailuresStopTheTransferAndAreReported) {
   {
     Emulator sim;
     ASSERT_TRUE(sim.Start(QStringLiteral("monitor")));
-    FakeHost host;
-    ASSERT_EQ(test::RunJob(ApplicationDownload, host, sim.Link(), Field::FirmwareFile, hex), 0);
+    MemoryHost host;
+    ASSERT_EQ(test::RunJob(ApplicationDownloadJob(), host, sim.Link(), hex), 0);
     sim.Stop();
     last = Answers(sim.Log());
   }
@@ -134,14 +134,14 @@ TEST(ApplicationDownload, FailuresStopTheTransferAndAreReported) {
     QStringList args;
     for (const QString& f : c.faults) args << QStringLiteral("--fault") << f;
     ASSERT_TRUE(sim.Start(QStringLiteral("monitor"), args));
-    FakeHost host;
-    const StatusWord word = test::RunJob(ApplicationDownload, host, sim.Link(), Field::FirmwareFile, c.file);
+    MemoryHost host;
+    const StatusWord word = test::RunJob(ApplicationDownloadJob(), host, sim.Link(), c.file);
     sim.Stop();
-    EXPECT_NE(word & c.bits, 0) << word << "\n" << host.text_.toStdString();
-    EXPECT_TRUE(host.text_.contains(QString::fromUtf8(c.shown))) << host.text_.toStdString();
+    EXPECT_NE(word & c.bits, 0) << word << "\n" << host.TerminalText().toStdString();
+    EXPECT_TRUE(host.TerminalText().contains(QString::fromUtf8(c.shown))) << host.TerminalText().toStdString();
     EXPECT_EQ(RecordLengths(sim.Capture()).empty(), !c.recordsSent);
-    EXPECT_TRUE(host.progress.empty() || host.progress.back() == 0);
-    EXPECT_TRUE(host.text_.contains(QStringLiteral(" Bytes übertragen\r\n")));
+    EXPECT_TRUE(host.ProgressHistory().empty() || host.ProgressHistory().back() == 0);
+    EXPECT_TRUE(host.TerminalText().contains(QStringLiteral(" Bytes übertragen\r\n")));
   }
 }
 
@@ -168,12 +168,12 @@ TEST(LegacyDownload, MonitorReceivesExactlyTheFilesBytesAsUpperCaseLines) {
     }
     Emulator sim;
     ASSERT_TRUE(sim.Start(QStringLiteral("monitor")));
-    FakeHost host;
-    const StatusWord word = test::RunJob(LegacyDownload, host, sim.Link(), Field::FirmwareFileRealterm, hex);
+    MemoryHost host;
+    const StatusWord word = test::RunJob(LegacyDownloadJob(), host, sim.Link(), hex);
     const QByteArray image = sim.Stop();
-    EXPECT_EQ(word, 0) << host.text_.toStdString();
-    EXPECT_TRUE(host.text_.contains(QStringLiteral("Starte Download\r\n")));
-    EXPECT_TRUE(host.text_.endsWith(QStringLiteral("Datei fehlerfrei übertragen\r\n"))) << host.text_.toStdString();
+    EXPECT_EQ(word, 0) << host.TerminalText().toStdString();
+    EXPECT_TRUE(host.TerminalText().contains(QStringLiteral("Starte Download\r\n")));
+    EXPECT_TRUE(host.TerminalText().endsWith(QStringLiteral("Datei fehlerfrei übertragen\r\n"))) << host.TerminalText().toStdString();
     EXPECT_EQ(test::TrimErased(image), test::TrimErased(test::SrecImage(hex)));
     const QByteArray capture = sim.Capture();
     const QByteArray lines = capture.mid(capture.indexOf("LoadFW?\r\n") + 9);
@@ -192,8 +192,8 @@ TEST(LegacyDownload, PacingFailuresAndRefusals) {
   {
     Emulator sim;
     ASSERT_TRUE(sim.Start(QStringLiteral("monitor")));
-    FakeHost host;
-    ASSERT_EQ(test::RunJob(LegacyDownload, host, sim.Link(), Field::FirmwareFileRealterm, hex), 0);
+    MemoryHost host;
+    ASSERT_EQ(test::RunJob(LegacyDownloadJob(), host, sim.Link(), hex), 0);
     sim.Stop();
     last = Answers(sim.Log());
   }
@@ -224,17 +224,17 @@ TEST(LegacyDownload, PacingFailuresAndRefusals) {
     QStringList args;
     for (const QString& f : c.faults) args << QStringLiteral("--fault") << f;
     ASSERT_TRUE(sim.Start(QStringLiteral("monitor"), args));
-    FakeHost host;
-    const StatusWord word = test::RunJob(LegacyDownload, host, sim.Link(), Field::FirmwareFileRealterm, c.file);
+    MemoryHost host;
+    const StatusWord word = test::RunJob(LegacyDownloadJob(), host, sim.Link(), c.file);
     const QByteArray image = sim.Stop();
-    EXPECT_TRUE(host.text_.contains(QString::fromUtf8(c.shown))) << host.text_.toStdString();
+    EXPECT_TRUE(host.TerminalText().contains(QString::fromUtf8(c.shown))) << host.TerminalText().toStdString();
     if (c.word == 0) {
       EXPECT_EQ(word, 0);
       EXPECT_EQ(test::TrimErased(image), test::TrimErased(test::SrecImage(c.file)));
       continue;
     }
     EXPECT_NE(word & c.word, 0) << word;
-    EXPECT_FALSE(host.text_.contains(QStringLiteral("fehlerfrei"))) << host.text_.toStdString();
+    EXPECT_FALSE(host.TerminalText().contains(QStringLiteral("fehlerfrei"))) << host.TerminalText().toStdString();
     if (c.word == status::kFileCheckFailed) {
       EXPECT_FALSE(sim.Capture().contains("LoadFW?"));
     }
@@ -242,8 +242,8 @@ TEST(LegacyDownload, PacingFailuresAndRefusals) {
   // A refused "LoadFW?" gets no line.
   Emulator refusing;
   ASSERT_TRUE(refusing.Start(QStringLiteral("monitor"), {QStringLiteral("--fault"), QStringLiteral("error=0xFC@0")}));
-  FakeHost host;
-  test::RunJob(LegacyDownload, host, refusing.Link(), Field::FirmwareFileRealterm, hex);
+  MemoryHost host;
+  test::RunJob(LegacyDownloadJob(), host, refusing.Link(), hex);
   refusing.Stop();
   EXPECT_TRUE(refusing.Capture().endsWith("LoadFW?\r\n"));
 }
@@ -256,14 +256,14 @@ TEST(LegacyDownload, AnXoffHeldBeyondItsWaitFailsTheRun) {
   test::MakeHexFile(hex, Shape(500, 0, 32));
   Emulator sim;
   ASSERT_TRUE(sim.Start(QStringLiteral("monitor"), {QStringLiteral("--fault"), QStringLiteral("xoff=8000@3")}));
-  FakeHost host;
+  MemoryHost host;
   QElapsedTimer clock;
   clock.start();
-  const StatusWord word = test::RunJob(LegacyDownload, host, sim.Link(), Field::FirmwareFileRealterm, hex);
+  const StatusWord word = test::RunJob(LegacyDownloadJob(), host, sim.Link(), hex);
   EXPECT_LT(clock.elapsed(), 7500);
   sim.Stop();
   EXPECT_EQ(word, status::kTimeout);
-  EXPECT_TRUE(host.text_.endsWith(QStringLiteral("Fehler: Zeitüberschreitung\r\n"))) << host.text_.toStdString();
+  EXPECT_TRUE(host.TerminalText().endsWith(QStringLiteral("Fehler: Zeitüberschreitung\r\n"))) << host.TerminalText().toStdString();
   EXPECT_FALSE(sim.Log().contains(QStringLiteral("began while XOFF")));
 }
 
@@ -272,10 +272,10 @@ TEST(LegacyDownload, NoAnswerToTheCommand) {
   const QString hex = dir.filePath(QStringLiteral("f.hex"));
   test::MakeHexFile(hex, Shape(64, 0, 16));
   test::PtyPair silent;  // nobody answers
-  FakeHost host;
-  const StatusWord word = test::RunJob(LegacyDownload, host, silent.path(), Field::FirmwareFileRealterm, hex);
+  MemoryHost host;
+  const StatusWord word = test::RunJob(LegacyDownloadJob(), host, silent.path(), hex);
   EXPECT_EQ(word, status::kTimeout);
-  EXPECT_TRUE(host.text_.endsWith(QStringLiteral("Fehler: Zeitüberschreitung\r\n")));
+  EXPECT_TRUE(host.TerminalText().endsWith(QStringLiteral("Fehler: Zeitüberschreitung\r\n")));
   EXPECT_EQ(silent.ReadAll(), QByteArray("LoadFW?\r\n"));
 }
 

@@ -16,6 +16,8 @@
 #include "serial/file_image.h"
 #include "serial/file_sending.h"
 #include "serial/job_runner.h"
+#include "serial/monitor_protocol.h"
+#include "serial/port_field.h"
 #include "support/test_support.h"
 
 namespace lxa {
@@ -106,12 +108,9 @@ struct Outcome {
 Outcome RunJob(const QString& portField, int slot, const QString& path) {
   SerialPort port;
   MemoryHost host;
-  host.SetField(Field::PortNumber, portField);
-  host.SetSettingsIndex(1);
-  host.SetField(static_cast<Field>(static_cast<int>(Field::SendFile1) + slot - 1), path);
+  FileImage image;
   host.SetTerminalText(QStringLiteral("old text\r\n"));
-  JobContext job{port, host, slot, [] { return false; }};
-  SendFileJob(job);
+  lxa::RunJob(SendFileJob(), port, host, image, {portField, 1, path}, slot);
   return {host.TerminalText(), host.ProgressHistory(), host.PollHistory(), host.CaretAtEnd()};
 }
 
@@ -341,13 +340,12 @@ TEST(SendFileJob, ClosingTheWindowEndsTheJobAtItsWait) {
   test::PtyPair pty;  // a monitor that takes the first frame and never answers
   SerialPort port;
   MemoryHost host;
-  host.SetField(Field::PortNumber, pty.path());
   QTemporaryDir dir;
-  host.SetField(Field::SendFile1, WriteFile(dir.path(), QStringLiteral("data.bin"), QByteArray(600, '\0')));
+  const QString path = WriteFile(dir.path(), QStringLiteral("data.bin"), QByteArray(600, '\0'));
   JobRunner runner(port, host);
-  runner.SetJob(job::kSendFile, SendFileJob);
+  runner.SetJob(JobKind::SendFile, SendFileJob());
   runner.SetParameter(1);
-  ASSERT_TRUE(runner.StartJob(job::kSendFile));
+  ASSERT_TRUE(runner.StartJob(JobKind::SendFile, {pty.path(), -1, path}));
   ASSERT_EQ(pty.Read(251).size(), 251);
   QElapsedTimer clock;
   clock.start();

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "serial/deadline.h"
-#include "serial/job_runner.h"
+#include "serial/job_frame.h"
 #include "serial/monitor_protocol.h"
 #include "serial/port_field.h"
 #include "serial/serial_port.h"
@@ -28,16 +28,17 @@ class PortTest : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(OpenPort(port, pty.path(), 0, true)); }
   void TearDown() override { ClosePort(port); }
 
-  // Runs the receiver with a fresh 1500 ms deadline on bytes the monitor sent beforehand.
+  // Runs the receiver with a fresh deadline of deadlineMs on bytes the monitor sent beforehand.
   bool Receive(const QByteArray& fromMonitor, ReceiveMode mode, int& lines, int wanted = 1,
                int deadlineMs = 1500) {
     pty.Write(fromMonitor);
-    ArmDeadline(SharedDeadline(), deadlineMs);
-    return ReceiveAnswers(port, host, mode, lines, wanted, &end);
+    deadline.Arm(deadlineMs);
+    return ReceiveAnswers(port, deadline, host, mode, lines, wanted, &end);
   }
 
   ReceiveEnd end = ReceiveEnd::Stopped;
 
+  Deadline deadline;
   PtyPair pty;
   SerialPort port;
   MemoryHost host;
@@ -295,17 +296,17 @@ TEST_F(PortTest, CountReadsWaitsThroughXoffUntilXon) {
     pty.Write("\x11" "go");
   });
   int lines = -1;
-  ArmDeadline(SharedDeadline(), 1500);
+  deadline.Arm(1500);
   QElapsedTimer clock;
   clock.start();
-  EXPECT_TRUE(ReceiveAnswers(port, host, ReceiveMode::CountReads, lines, 1));
+  EXPECT_TRUE(ReceiveAnswers(port, deadline, host, ReceiveMode::CountReads, lines, 1));
   monitor.join();
   EXPECT_GE(clock.elapsed(), 250);
   EXPECT_EQ(lines, 1);
   EXPECT_EQ(host.TerminalText(), QStringLiteral("busygo"));
-  // XON moved the shared deadline to 1500 ms after its arrival.
-  EXPECT_FALSE(DeadlineExpired(SharedDeadline()));
-  EXPECT_GT(SharedDeadline().RemainingMs(), 1000);
+  // XON moved the deadline to 1500 ms after its arrival.
+  EXPECT_FALSE(deadline.Expired());
+  EXPECT_GT(deadline.RemainingMs(), 1000);
 }
 
 TEST_F(PortTest, CountReadsTakesOnePassWithoutXoff) {
@@ -319,7 +320,7 @@ TEST_F(PortTest, DrainDiscardsAndLeavesLinesAlone) {
   pty.Write(QByteArray(1000, 'z'));
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   int lines = 77;
-  EXPECT_TRUE(ReceiveAnswers(port, host, ReceiveMode::Drain, lines, 1));
+  EXPECT_TRUE(ReceiveAnswers(port, deadline, host, ReceiveMode::Drain, lines, 1));
   EXPECT_EQ(lines, 77);
   EXPECT_EQ(host.TerminalText(), QString());
   std::uint8_t b;
@@ -336,30 +337,31 @@ TEST_F(PortTest, ReadAvailableGathersUntilAPause) {
     }
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  ArmDeadline(SharedDeadline(), 1);
+  deadline.Arm(1);
   QByteArray got;
-  EXPECT_TRUE(ReadAvailable(port, got));
+  EXPECT_TRUE(ReadAvailable(port, deadline, got));
   monitor.join();
   EXPECT_EQ(got, QByteArray("01234"));
-  ArmDeadline(SharedDeadline(), 1);
-  EXPECT_FALSE(ReadAvailable(port, got));
+  deadline.Arm(1);
+  EXPECT_FALSE(ReadAvailable(port, deadline, got));
   EXPECT_EQ(got, QByteArray());
 }
 
 TEST(ClosedPort, EverythingReturnsAtOnce) {
   SerialPort port;
   MemoryHost host;
+  Deadline deadline;
   int lines = 5;
-  ArmDeadline(SharedDeadline(), 1500);
+  deadline.Arm(1500);
   QElapsedTimer clock;
   clock.start();
-  EXPECT_TRUE(ReceiveAnswers(port, host, ReceiveMode::CountLineEnds, lines, 1));
+  EXPECT_TRUE(ReceiveAnswers(port, deadline, host, ReceiveMode::CountLineEnds, lines, 1));
   EXPECT_EQ(lines, 0);
-  EXPECT_TRUE(ReceiveAnswers(port, host, ReceiveMode::CountReads, lines, 1));
+  EXPECT_TRUE(ReceiveAnswers(port, deadline, host, ReceiveMode::CountReads, lines, 1));
   EXPECT_EQ(lines, 0);
   EXPECT_LT(clock.elapsed(), 1000);
   QByteArray got("x");
-  EXPECT_FALSE(ReadAvailable(port, got));
+  EXPECT_FALSE(ReadAvailable(port, deadline, got));
   EXPECT_TRUE(got.isEmpty());
   EXPECT_FALSE(SendLine(port, QStringLiteral("a")));
   const std::uint8_t b = 1;
@@ -372,11 +374,11 @@ TEST_F(PortTest, VanishedDeviceEndsWaitsAndClosesThePort) {
     pty.HangUp();
   });
   int lines = -1;
-  ArmDeadline(SharedDeadline(), 5000);
+  deadline.Arm(5000);
   QElapsedTimer clock;
   clock.start();
   // Not an answer: the caller learns that the port closed under the wait.
-  EXPECT_TRUE(ReceiveAnswers(port, host, ReceiveMode::CountLineEnds, lines, 1, &end));
+  EXPECT_TRUE(ReceiveAnswers(port, deadline, host, ReceiveMode::CountLineEnds, lines, 1, &end));
   monitor.join();
   EXPECT_LT(clock.elapsed(), 3000);
   EXPECT_EQ(lines, 0);
@@ -400,10 +402,10 @@ TEST_F(PortTest, StopSignalEndsAWaitAndRefusesWrites) {
     stop.Raise();
   });
   int lines = -1;
-  ArmDeadline(SharedDeadline(), 5000);
+  deadline.Arm(5000);
   QElapsedTimer clock;
   clock.start();
-  ReceiveAnswers(port, host, ReceiveMode::CountLineEnds, lines, 1);
+  ReceiveAnswers(port, deadline, host, ReceiveMode::CountLineEnds, lines, 1);
   closer.join();
   EXPECT_LT(clock.elapsed(), 3000);
   EXPECT_FALSE(SendLine(port, QStringLiteral("x")));

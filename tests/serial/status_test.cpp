@@ -43,16 +43,16 @@ TEST(ReportStatus, MessagesInTheirFixedOrder) {
 
 TEST(Deadline, ExpiresAfterItsTimeAndTellsTheRest) {
   Deadline d;
-  ArmDeadline(d, 150);
-  EXPECT_FALSE(DeadlineExpired(d));
+  d.Arm(150);
+  EXPECT_FALSE(d.Expired());
   EXPECT_GT(d.RemainingMs(), 100);
   EXPECT_LE(d.RemainingMs(), 150);
   std::this_thread::sleep_for(std::chrono::milliseconds(160));
-  EXPECT_TRUE(DeadlineExpired(d));
+  EXPECT_TRUE(d.Expired());
   EXPECT_EQ(d.RemainingMs(), 0);
   // Re-arming moves the limit.
-  ArmDeadline(d, 1500);
-  EXPECT_FALSE(DeadlineExpired(d));
+  d.Arm(1500);
+  EXPECT_FALSE(d.Expired());
 }
 
 }  // namespace

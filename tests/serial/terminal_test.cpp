@@ -5,9 +5,13 @@
 #include <QThread>
 #include <thread>
 
+#include "serial/job_frame.h"
 #include "serial/job_runner.h"
+#include "serial/monitor_protocol.h"
+#include "serial/port_field.h"
 #include "serial/serial_port.h"
 #include "serial/terminal.h"
+#include "serial/terminal_job.h"
 #include "support/test_support.h"
 
 namespace lxa {
@@ -181,11 +185,10 @@ class SendTerminalTest : public ::testing::Test {
  protected:
   void Run(const QString& terminal, const QString& port) {
     host.SetTerminalText(terminal);
-    host.SetField(Field::PortNumber, port);
     JobRunner runner(serial, host);
-    runner.SetJob(job::kSendTerminal, SendTerminalJob);
+    runner.SetJob(JobKind::SendTerminal, SendTerminalJob());
     runner.SetParameter(0);
-    ASSERT_TRUE(runner.StartJob(job::kSendTerminal));
+    ASSERT_TRUE(runner.StartJob(JobKind::SendTerminal, {port, -1, QString()}));
     QElapsedTimer clock;
     clock.start();
     while (runner.IsJobRunning() && clock.elapsed() < 10000) QThread::msleep(5);

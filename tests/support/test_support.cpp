@@ -115,22 +115,6 @@ void MemoryHost::SetPollEnabled(bool enabled) {
   std::lock_guard lock(mutex_);
   poll_.push_back(enabled);
 }
-QString MemoryHost::FieldText(Field field) {
-  std::lock_guard lock(mutex_);
-  return fields_[static_cast<int>(field)];
-}
-int MemoryHost::SettingsIndex() {
-  std::lock_guard lock(mutex_);
-  return settingsIndex_;
-}
-void MemoryHost::SetField(Field field, const QString& text) {
-  std::lock_guard lock(mutex_);
-  fields_[static_cast<int>(field)] = text;
-}
-void MemoryHost::SetSettingsIndex(int index) {
-  std::lock_guard lock(mutex_);
-  settingsIndex_ = index;
-}
 std::vector<int> MemoryHost::ProgressHistory() {
   std::lock_guard lock(mutex_);
   return progress_;

@@ -1,11 +1,11 @@
-#include "serial/thread_bridge.h"
+#include "app/thread_bridge.h"
 
 #include <QMetaObject>
 #include <QThread>
 
 namespace lxa {
 
-ThreadBridge::ThreadBridge(QObject* context, JobHost& target) : context_(context), target_(target) {}
+ThreadBridge::ThreadBridge(QObject* context, JobWindow& target) : context_(context), target_(target) {}
 
 void ThreadBridge::Cancel() {
   std::lock_guard lock(shared_->mutex);
@@ -66,15 +66,5 @@ void ThreadBridge::SetProgressRange(int minimum, int maximum) {
 }
 void ThreadBridge::SetProgress(int position) { Run([&] { target_.SetProgress(position); }); }
 void ThreadBridge::SetPollEnabled(bool enabled) { Run([&] { target_.SetPollEnabled(enabled); }); }
-QString ThreadBridge::FieldText(Field field) {
-  QString text;
-  Run([&] { text = target_.FieldText(field); });
-  return text;
-}
-int ThreadBridge::SettingsIndex() {
-  int index = -1;
-  Run([&] { index = target_.SettingsIndex(); });
-  return index;
-}
 
 }  // namespace lxa
