@@ -69,7 +69,8 @@ int ReadHexPair(HexSource& source, std::uint8_t& value) {
 
 int ReadHexLine(HexSource& source, HexRecord& record, int& count) {
   count = 0;
-  if (!source.data || source.pos >= source.end) return hexcode::kOk;
+  source.lineStart = source.pos;
+  if (!source.data || source.AtEnd()) return hexcode::kOk;
   std::uint8_t c;
   do {
     c = source.data[source.pos++];
@@ -113,7 +114,7 @@ int CheckHexFile(HexSource& source, HexRecord& record, TerminalSink& terminal) {
   }
   terminal.AppendTerminal(QStringLiteral("Anzahl Fehler: %1\r\n").arg(errors));
   terminal.RepaintTerminal();
-  source.pos = 0;
+  source.Rewind();
   return errors;
 }
 

@@ -45,6 +45,13 @@ struct HexSource {
   const std::uint8_t* data = nullptr;
   std::int32_t pos = 0;
   std::int32_t end = 0;
+  std::int32_t lineStart = 0;  // where the line ReadHexLine decoded last began
+
+  bool AtEnd() const { return pos >= end; }
+  // The line decoded last is decoded again by the next ReadHexLine (a look ahead that did not fit).
+  void PutBack() { pos = lineStart; }
+  // Back to the start of the file.
+  void Rewind() { pos = lineStart = 0; }
 };
 
 // The bytes one line decodes to, in line order: count, offset high, offset low, type, data,

@@ -1,69 +1,19 @@
-// Pieces of the boot-loader download on their own: UU lines, the answer wait with its bounded
-// buffer, and how records gather into blocks.
-#include "firmware/firmware_jobs.h"
+// The boot-loader download's plan: how records gather into blocks, the layout check, and the
+// vector checksum from the final bytes.
+#include "firmware/isp_blocks.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "firmware/hex_fixtures.h"
-#include "serial/deadline.h"
-#include "serial/port_field.h"
 #include "support/test_support.h"
 
 namespace lxa {
 namespace {
 
-using test::MemoryHost;
 using test::HexLine;
-
-struct OpenPty {
-  test::PtyPair pty;
-  SerialPort port;
-  OpenPty() { EXPECT_TRUE(OpenPort(port, pty.path(), 2, true)); }
-  ~OpenPty() { ClosePort(port); }
-};
-
-TEST(IspPieces, UuLinesMatchTheDocumentedVectors) {
-  OpenPty link;
-  std::int32_t checksum = 5;
-  const std::uint8_t bytes[] = {1, 2, 3, 4};
-  ASSERT_TRUE(SendUuLine(link.port, bytes, 4, checksum));
-  EXPECT_EQ(link.pty.Read(11), QByteArray("$`0(#!```\r\n"));
-  EXPECT_EQ(checksum, 15);
-  const std::uint8_t zeros[45] = {};
-  ASSERT_TRUE(SendUuLine(link.port, zeros, 45, checksum));
-  EXPECT_EQ(link.pty.Read(63), "M" + QByteArray(60, '`') + "\r\n");
-  EXPECT_FALSE(SendUuLine(link.port, zeros, 46, checksum));
-}
-
-TEST(IspPieces, AnswerWaitSkipsTheEchoAndNeverOverrunsItsBuffer) {
-  const struct {
-    const char* what;
-    QByteArray input;
-    std::string echo;
-    IspWait mode;
-    int answer;
-    StatusWord word;
-  } cases[] = {
-      {"return code after the echo", "U 23130\r\n0\r\n", "U 23130", IspWait::ReturnCode, 0, 0},
-      {"error code", "19\r\n", "", IspWait::ReturnCode, 1, status::kNotAcknowledged},
-      {"OK after the echo", "25000\r\nOK\r\n", "25000", IspWait::OkOrResend, 0, 0},
-      {"RESEND", "RESEND\r\n", "", IspWait::OkOrResend, 1, status::kNotAcknowledged},
-      {"synchronisation", "Synchronized\r\n", "", IspWait::Synchronized, 0, 0},
-      {"a full buffer without a match", QByteArray(300, 'x'), "", IspWait::OkOrResend, -1, status::kNotAcknowledged},
-      {"an answer cut short", "O", "", IspWait::OkOrResend, 0, status::kTimeout},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    OpenPty link;
-    MemoryHost host;
-    link.pty.Write(c.input);
-    Deadline deadline;
-    deadline.Arm(300);
-    StatusWord word = 0;
-    EXPECT_EQ(WaitIspAnswer(link.port, deadline, host, c.echo, c.mode, word), c.answer);
-    EXPECT_EQ(word, c.word);
-  }
-}
+using test::MemoryHost;
 
 // The blocks of a file, as "address:size" items.
 std::string Blocks(const QByteArray& text, QString* terminal = nullptr, const IspImage** gathered = nullptr) {
@@ -92,7 +42,7 @@ QByteArray Data(unsigned offset, int count, char digit = '5') {
   return HexLine(hex.constData());
 }
 
-TEST(IspPieces, EveryPageWithDataIsInExactlyOneBlock) {
+TEST(IspBlocks, EveryPageWithDataIsInExactlyOneBlock) {
   const QByteArray linear7 = HexLine("020000040007");
   const struct {
     const char* what;
@@ -132,7 +82,7 @@ TEST(IspPieces, EveryPageWithDataIsInExactlyOneBlock) {
   EXPECT_EQ(terminal, QStringLiteral("Page: 0x8000 (Skipped)|Page: 0x0000"));
 }
 
-TEST(IspPieces, LaterRecordsOverwriteAndTheVectorChecksumComesFromTheFinalBytes) {
+TEST(IspBlocks, LaterRecordsOverwriteAndTheVectorChecksumComesFromTheFinalBytes) {
   // The documented example (the word at 0x14 becomes 0x94000006), its second half given first and
   // the word at 0x04 given wrong at first, then right.
   const QByteArray vectors = HexLine("10001000" "FEFFFFEA00000000FEFFFFEAFEFFFFEA") +
