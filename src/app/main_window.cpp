@@ -43,11 +43,9 @@ constexpr qint64 kLargestTerminalFile = 10'000'000;
 
 bool IsEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
-// What a paragraph of the terminal is: a line of its own (the default), the next piece of a long
-// line (no line end before it), or the line that says older lines were dropped.
-constexpr int kLineStart = -1;
-constexpr int kContinuation = 1;
-constexpr int kScrollbackMarker = 2;
+using paragraph::kContinuation;
+using paragraph::kLineStart;
+using paragraph::kScrollbackMarker;
 
 // Starts a new paragraph at cursor, in the given state; the paragraph it splits keeps its own.
 void BreakParagraph(QTextCursor& cursor, int state) {
@@ -347,27 +345,11 @@ void TForm7::AddTerminalLine(const QString& text) {
 
 void TForm7::SetTerminalText(const QString& text) {
   display_.Reset();
-  std::vector<DisplayPiece> pieces = SplitForDisplay(display_.Map(text), 0);
-  const bool dropped = pieces.size() > static_cast<std::size_t>(kScrollbackLines);
-  if (dropped) {
-    pieces.erase(pieces.begin(), pieces.end() - kScrollbackLines);
-    pieces.front().continuesLine = false;
-  }
-  QString shown;
-  shown.reserve(text.size() + (dropped ? ScrollbackLine().size() + 1 : 0));
-  if (dropped) shown += ScrollbackLine() + QLatin1Char('\n');
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    if (i > 0) shown += QLatin1Char('\n');
-    shown += pieces[i].text;
-  }
-  OutputWindow->setPlainText(shown);
+  const TerminalPage page = PageForText(display_.Map(text));
+  OutputWindow->setPlainText(page.text);
   QTextBlock block = OutputWindow->document()->firstBlock();
-  if (dropped) {
-    block.setUserState(kScrollbackMarker);
-    block = block.next();
-  }
-  for (const DisplayPiece& piece : pieces) {
-    block.setUserState(piece.continuesLine ? kContinuation : kLineStart);
+  for (const int kind : page.kinds) {
+    block.setUserState(kind);
     block = block.next();
   }
 }

@@ -187,6 +187,25 @@ std::vector<DisplayPiece> SplitForDisplay(QStringView mapped, qsizetype column, 
   return pieces;
 }
 
+TerminalPage PageForText(QStringView mapped, int keep, int limit) {
+  std::vector<DisplayPiece> pieces = SplitForDisplay(mapped, 0, limit);
+  TerminalPage page;
+  const bool dropped = pieces.size() > static_cast<std::size_t>(keep);
+  if (dropped) {
+    pieces.erase(pieces.begin(), pieces.end() - keep);
+    pieces.front().continuesLine = false;
+    page.text = ScrollbackLine() + QLatin1Char('\n');
+    page.kinds.push_back(paragraph::kScrollbackMarker);
+  }
+  page.text.reserve(page.text.size() + mapped.size());
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (i > 0) page.text += QLatin1Char('\n');
+    page.text += pieces[i].text;
+    page.kinds.push_back(pieces[i].continuesLine ? paragraph::kContinuation : paragraph::kLineStart);
+  }
+  return page;
+}
+
 QString LineAtCaret(const QString& line, qsizetype caret) {
   caret = std::clamp<qsizetype>(caret, 0, line.size());
   const qsizetype start = caret == 0 ? 0 : line.lastIndexOf(QChar::LineSeparator, caret - 1) + 1;

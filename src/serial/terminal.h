@@ -86,6 +86,14 @@ constexpr int kScrollbackLines = 100'000;
 // That line.
 QString ScrollbackLine();
 
+// What a paragraph of the terminal window is: a line of its own (the window's default), the next
+// piece of a long line (no line end before it), or the line that says older lines were dropped.
+namespace paragraph {
+constexpr int kLineStart = -1;
+constexpr int kContinuation = 1;
+constexpr int kScrollbackMarker = 2;
+}  // namespace paragraph
+
 // One paragraph to put into the window: the first continues the paragraph at the caret; each
 // further one starts a paragraph of its own, either after a line end or as the next piece of a
 // long line.
@@ -97,6 +105,14 @@ struct DisplayPiece {
 // filling up the paragraph at the caret, which holds column characters before it.
 std::vector<DisplayPiece> SplitForDisplay(QStringView mapped, qsizetype column,
                                           int limit = kDisplayPieceChars);
+
+// A whole text as the terminal window shows it: one paragraph per piece of it (SplitForDisplay), the
+// newest keep of them, under ScrollbackLine() when older ones were dropped.
+struct TerminalPage {
+  QString text;            // the paragraphs, each after the first behind a '\n'
+  std::vector<int> kinds;  // per paragraph, its kind (paragraph::k...)
+};
+TerminalPage PageForText(QStringView mapped, int keep = kScrollbackLines, int limit = kDisplayPieceChars);
 
 // The command line for Enter: of the logical line holding the caret (at caret), the part between
 // soft line breaks (U+2028, Shift+Enter), which end lines for Enter as they do on Save.

@@ -162,6 +162,31 @@ TEST(TerminalDisplay, LongLinesArePutInBoundedParagraphs) {
   }
 }
 
+TEST(TerminalDisplay, AWholeTextKeepsItsNewestParagraphs) {
+  using namespace paragraph;
+  const QString marker = ScrollbackLine() + QLatin1Char('\n');
+  struct Case {
+    QString mapped;
+    QString text;
+    std::vector<int> kinds;
+  } cases[] = {
+      {QString(), QString(), {kLineStart}},
+      {QStringLiteral("ab\ncd"), QStringLiteral("ab\ncd"), {kLineStart, kLineStart}},
+      {QStringLiteral("abcdef"), QStringLiteral("abcd\nef"), {kLineStart, kContinuation}},
+      // Beyond three paragraphs the oldest go, and the first one kept starts a line of its own.
+      {QStringLiteral("a\nb\nc\nd"), marker + QStringLiteral("b\nc\nd"), {kScrollbackMarker, kLineStart, kLineStart, kLineStart}},
+      {QStringLiteral("a\nbcdefghij"), marker + QStringLiteral("bcde\nfghi\nj"),
+       {kScrollbackMarker, kLineStart, kContinuation, kContinuation}},
+      {QStringLiteral("abcdefghijklm"), marker + QStringLiteral("efgh\nijkl\nm"),
+       {kScrollbackMarker, kLineStart, kContinuation, kContinuation}},
+  };
+  for (const Case& c : cases) {
+    const TerminalPage page = PageForText(c.mapped, 3, 4);
+    EXPECT_EQ(page.text, c.text) << c.mapped.toStdString();
+    EXPECT_EQ(page.kinds, c.kinds) << c.mapped.toStdString();
+  }
+}
+
 TEST(TerminalDisplay, EnterTakesTheLineUpToSoftBreaks) {
   const QString line = QStringLiteral("note\u2028D=4\u2028end");
   EXPECT_EQ(LineAtCaret(line, 0), QStringLiteral("note"));
