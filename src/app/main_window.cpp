@@ -465,15 +465,15 @@ void TForm7::editComNrChange() {}
 void TForm7::editCOMSettingsChange() { ReopenPort(); }
 void TForm7::editCOMSettingsDblClick() { ReopenPort(); }
 
-void TForm7::ChooseHexFile(QLineEdit* edit) {
+void TForm7::PickFile(QLineEdit* edit, const QString& filter) {
   edit->clear();
-  const QString path = chooseOpenFile(kHexFilter);
+  const QString path = chooseOpenFile(filter);
   if (!path.isEmpty() && QFileInfo::exists(path)) edit->setText(QFileInfo(path).absoluteFilePath());
 }
 
-void TForm7::editFirmwareFileDblClick() { ChooseHexFile(editFirmwareFile); }
-void TForm7::editFWfileRealtermDblClick() { ChooseHexFile(editFWfileRealterm); }
-void TForm7::editFWfileBootLoaderDblClick() { ChooseHexFile(editFWfileBootLoader); }
+void TForm7::editFirmwareFileDblClick() { PickFile(editFirmwareFile, kHexFilter); }
+void TForm7::editFWfileRealtermDblClick() { PickFile(editFWfileRealterm, kHexFilter); }
+void TForm7::editFWfileBootLoaderDblClick() { PickFile(editFWfileBootLoader, kHexFilter); }
 
 void TForm7::editFWfileRealtermKeyDown(int key) {
   if (IsEnter(key) && editFWfileRealterm->text().isEmpty()) {
@@ -537,14 +537,8 @@ void TForm7::SendFileClick(int slot) {
   runner_.StartJob(JobKind::SendFile, InputsFor(slot >= 1 && slot <= 6 ? editSendFile[slot - 1]->text() : QString()));
 }
 
-void TForm7::PickSendFile(QLineEdit* edit) {
-  edit->clear();
-  const QString path = chooseOpenFile(kTextFilter);
-  if (!path.isEmpty() && QFileInfo::exists(path)) edit->setText(QFileInfo(path).absoluteFilePath());
-}
-
 void TForm7::editSendFileDblClick(int slot) {
-  if (slot >= 1 && slot <= 6) PickSendFile(editSendFile[slot - 1]);
+  if (slot >= 1 && slot <= 6) PickFile(editSendFile[slot - 1], kTextFilter);
 }
 
 void TForm7::OutputWindowKeyDown(int key) {
@@ -557,7 +551,7 @@ void TForm7::OutputWindowKeyDown(int key) {
     if (narrow.size() > kMaxLineBytes) {
       int number = 0;
       LineForEnter(&number);
-      refusal = OverlongLineMessage(number, line);
+      refusal = LineOverCommandLimitMessage(number, line);
     } else if (!port_.IsOpen()) {
       refusal = NotSentLine(port_.Device(), editComNr->text());
     } else {

@@ -146,7 +146,9 @@ class TForm7 : public QWidget, public JobWindow, public ConversionHost {
   void SendFileClick(int slot);          // Button6Click ... Button11Click
   void editSendFileDblClick(int slot);   // editSendFile1DblClick ... editSendFile6DblClick
   void Image1Click();
-  void PickSendFile(QLineEdit* edit);
+  // Empties edit, then asks for a file with filter: the chosen file's full path goes into edit;
+  // a cancelled dialog leaves it empty. For the firmware fields and the send-file slots.
+  void PickFile(QLineEdit* edit, const QString& filter);
   // The frame round the picture control, drawn when it is revealed.
   void DrawDashedFrame(TPaintBox* box);
 
@@ -157,7 +159,6 @@ class TForm7 : public QWidget, public JobWindow, public ConversionHost {
  private:
   void FormClose();
   void ReopenPort();
-  void ChooseHexFile(QLineEdit* edit);
   SettingsValues CurrentSettings() const;
   // The inputs of a job that sends the file at path, as the window's fields hold them now.
   JobInputs InputsFor(const QString& path) const;

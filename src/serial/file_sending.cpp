@@ -44,19 +44,19 @@ TextPiece NextTextPiece(const std::uint8_t* data, std::size_t size) {
   return piece;
 }
 
-std::optional<OverlongLine> FirstOverlongLine(const std::uint8_t* data, std::size_t size) {
+std::optional<OverlongTextLine> FirstLineOverPieceLimit(const std::uint8_t* data, std::size_t size) {
   std::size_t at = 0;
   int number = 0;
   while (at < size) {
     const std::size_t line = LineLength(data + at, size - at);
     ++number;
-    if (line >= kPieceLimit) return OverlongLine{number, line};
+    if (line >= kPieceLimit) return OverlongTextLine{number, line};
     at += line;
   }
   return std::nullopt;
 }
 
-QString OverlongLineMessage(const OverlongLine& line) {
+QString LineOverPieceLimitMessage(const OverlongTextLine& line) {
   return QStringLiteral("Fehler: Zeile %1 ist %2 Bytes lang (höchstens %3 Bytes je Zeile) – Datei nicht gesendet")
       .arg(line.number)
       .arg(line.length)
@@ -96,8 +96,8 @@ std::optional<SendableFile> LoadAndVet(JobContext& job, StatusWord& word, bool& 
   host.AppendTerminal(QStringLiteral("%1 Bytes gelesen\r\n").arg(job.image.Size()));
   host.RepaintTerminal();
   if (file.text) {
-    if (const auto overlong = FirstOverlongLine(file.data, file.size)) {
-      host.AppendTerminal(OverlongLineMessage(*overlong) + QStringLiteral("\r\n"));
+    if (const auto overlong = FirstLineOverPieceLimit(file.data, file.size)) {
+      host.AppendTerminal(LineOverPieceLimitMessage(*overlong) + QStringLiteral("\r\n"));
       refused = true;
       return std::nullopt;
     }

@@ -20,7 +20,7 @@ bool IsTextFile(const std::uint8_t* data, std::size_t size);
 
 // The next text piece from data on: the longest run of whole lines (a line up to and including its
 // LF; the last line may lack it) whose total length is below kPieceLimit. length is 0 when the
-// first line alone is that long (FirstOverlongLine finds such lines before anything is sent).
+// first line alone is that long (FirstLineOverPieceLimit finds such lines before anything is sent).
 struct TextPiece {
   std::size_t length = 0;
   int lines = 0;
@@ -28,14 +28,14 @@ struct TextPiece {
 TextPiece NextTextPiece(const std::uint8_t* data, std::size_t size);
 
 // The first line of kPieceLimit bytes or more (with its LF), numbered from 1.
-struct OverlongLine {
+struct OverlongTextLine {
   int number = 0;
   std::size_t length = 0;
 };
-std::optional<OverlongLine> FirstOverlongLine(const std::uint8_t* data, std::size_t size);
+std::optional<OverlongTextLine> FirstLineOverPieceLimit(const std::uint8_t* data, std::size_t size);
 
 // The German line that refuses a text file for its overlong line.
-QString OverlongLineMessage(const OverlongLine& line);
+QString LineOverPieceLimitMessage(const OverlongTextLine& line);
 
 // The job's work: the file of the slot (its path in the job's inputs) to the monitor.
 JobOutcome SendFile(JobContext& job);

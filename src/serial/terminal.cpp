@@ -35,14 +35,14 @@ bool HoldsCommandCharacter(const QByteArray& narrowLine) {
   return false;
 }
 
-int FirstOverlongLine(const QStringList& lines) {
+int FirstLineOverCommandLimit(const QStringList& lines) {
   for (int i = 0; i < lines.size(); ++i) {
     if (NarrowText(lines[i]).size() > kMaxLineBytes) return i;
   }
   return -1;
 }
 
-QString OverlongLineMessage(int index, const QString& line) {
+QString LineOverCommandLimitMessage(int index, const QString& line) {
   return QStringLiteral("Fehler: Zeile %1 ist zu lang (%2 Bytes, höchstens %3) – nichts gesendet")
       .arg(index + 1)
       .arg(NarrowText(line).size())

@@ -21,9 +21,9 @@ QStringList TerminalLines(const QString& text);
 bool HoldsCommandCharacter(const QByteArray& narrowLine);
 
 // The index of the first line longer than a command line may be (after encoding), or -1.
-int FirstOverlongLine(const QStringList& lines);
+int FirstLineOverCommandLimit(const QStringList& lines);
 // The German line that refuses it (line numbers count from 1).
-QString OverlongLineMessage(int index, const QString& line);
+QString LineOverCommandLimitMessage(int index, const QString& line);
 
 // How a terminal file was written: a byte-order mark chooses UTF-8 or UTF-16, otherwise the
 // file is Windows-1252 (the 8-bit code page the monitor's texts use).

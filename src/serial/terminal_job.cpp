@@ -12,8 +12,8 @@ JobOutcome SendTerminal(JobContext& job) {
   const QStringList lines = job.parameter == 0 ? TerminalLines(host.TerminalText()) : QStringList();
   if (lines.isEmpty()) return JobOutcome::Nothing();
   StatusWord error = 0;
-  if (const int bad = FirstOverlongLine(lines); bad >= 0) {
-    host.AddTerminalLine(OverlongLineMessage(bad, lines[bad]));
+  if (const int bad = FirstLineOverCommandLimit(lines); bad >= 0) {
+    host.AddTerminalLine(LineOverCommandLimitMessage(bad, lines[bad]));
   } else if (job.portBits & status::kPortNotOpened) {
     error = job.portBits;  // nothing goes to a port that is not open
   } else {

@@ -80,18 +80,18 @@ TEST(FileSendingRules, TextPiecesAreWholeLinesBelow250Bytes) {
   }
 }
 
-TEST(FileSendingRules, FirstOverlongLineIsNamedByItsNumber) {
-  EXPECT_FALSE(FirstOverlongLine(Bytes(Lines(300, 249)), 300 * 249));
+TEST(FileSendingRules, FirstLineOverPieceLimitIsNamedByItsNumber) {
+  EXPECT_FALSE(FirstLineOverPieceLimit(Bytes(Lines(300, 249)), 300 * 249));
   const QByteArray second = "short\n" + QByteArray(248, 'x') + "\r\n" + QByteArray(300, 'y') + "\n";
-  const auto found = FirstOverlongLine(Bytes(second), second.size());
+  const auto found = FirstLineOverPieceLimit(Bytes(second), second.size());
   ASSERT_TRUE(found);
   EXPECT_EQ(found->number, 2);
   EXPECT_EQ(found->length, 250u);
   const QByteArray last = "a\nb\n" + QByteArray(250, 'z');  // the last line lacks its LF
-  const auto atEnd = FirstOverlongLine(Bytes(last), last.size());
+  const auto atEnd = FirstLineOverPieceLimit(Bytes(last), last.size());
   ASSERT_TRUE(atEnd);
   EXPECT_EQ(atEnd->number, 3);
-  EXPECT_EQ(OverlongLineMessage(*atEnd),
+  EXPECT_EQ(LineOverPieceLimitMessage(*atEnd),
             QStringLiteral("Fehler: Zeile 3 ist 250 Bytes lang (höchstens 249 Bytes je Zeile) – Datei nicht gesendet"));
 }
 
@@ -256,7 +256,7 @@ TEST(SendFileJob, RefusedFilesSendNothing) {
       {5, dir, cannotOpen},                                         // a folder
       {1, overlong,
        overlong + QStringLiteral(" geöffnet\r\n263 Bytes gelesen\r\n") +
-           OverlongLineMessage({2, 250}) + QStringLiteral("\r\n0 Bytes übertragen\r\n")},
+           LineOverPieceLimitMessage({2, 250}) + QStringLiteral("\r\n0 Bytes übertragen\r\n")},
       {3, huge, FileTooLargeLine(huge, kFileImageSize + 1) + QStringLiteral("\r\n0 Bytes übertragen\r\n")},
   };
   for (const Case& c : cases) {

@@ -202,8 +202,8 @@ TEST(CommandLines, CharactersAndLimits) {
   EXPECT_TRUE(HoldsCommandCharacter("reset!"));
   EXPECT_TRUE(HoldsCommandCharacter("a_b"));
   EXPECT_FALSE(HoldsCommandCharacter("hello world"));
-  EXPECT_EQ(FirstOverlongLine({QString(249, QLatin1Char('a')), QStringLiteral("x")}), -1);
-  EXPECT_EQ(FirstOverlongLine({QStringLiteral("x"), QString(248, QLatin1Char('a')) + QStringLiteral("€€")}), 1);
+  EXPECT_EQ(FirstLineOverCommandLimit({QString(249, QLatin1Char('a')), QStringLiteral("x")}), -1);
+  EXPECT_EQ(FirstLineOverCommandLimit({QStringLiteral("x"), QString(248, QLatin1Char('a')) + QStringLiteral("€€")}), 1);
 }
 
 class SendTerminalTest : public ::testing::Test {
