@@ -16,9 +16,10 @@
 namespace lxa {
 namespace {
 
+using test::DownloadRun;
 using test::Emulator;
-using test::MemoryHost;
 using test::HexFileShape;
+using test::MemoryHost;
 
 using test::Shape;
 using test::WriteFile;
@@ -58,16 +59,12 @@ TEST(BootloaderDownload, FlashHoldsExactlyTheFilesBytes) {
     const QString hex = dir.filePath(QStringLiteral("f%1.hex").arg(i));
     test::MakeHexFile(hex, shapes[i]);
     if (i == 5) Scramble(hex);
-    Emulator sim;
-    ASSERT_TRUE(sim.Start(QStringLiteral("isp")));
-    MemoryHost host;
-    const StatusWord word = test::RunJob(BootloaderDownloadJob(), host, sim.Link(), hex);
-    const QByteArray image = sim.Stop();
-    EXPECT_EQ(word, 0) << host.TerminalText().toStdString();
-    EXPECT_TRUE(host.TerminalText().contains(QStringLiteral("Datei fehlerfrei übertragen")));
-    EXPECT_EQ(test::TrimErased(image), test::FlashImageOf(test::SrecImage(hex)));
-    EXPECT_FALSE(sim.Log().contains(QStringLiteral("not erased")));
-    EXPECT_TRUE(sim.Log().contains(QStringLiteral("vector checksum valid")) || shapes[i].offset >= 0x100);
+    const DownloadRun run = test::RunDownload(JobKind::BootloaderDownload, hex);
+    EXPECT_EQ(run.word, 0) << run.terminal.toStdString();
+    EXPECT_TRUE(run.terminal.contains(QStringLiteral("Datei fehlerfrei übertragen")));
+    EXPECT_EQ(run.image, test::ExpectedImage(JobKind::BootloaderDownload, hex));
+    EXPECT_FALSE(run.log.contains(QStringLiteral("not erased")));
+    EXPECT_TRUE(run.log.contains(QStringLiteral("vector checksum valid")) || shapes[i].offset >= 0x100);
   }
 }
 
@@ -146,22 +143,16 @@ TEST(BootloaderDownload, FaultsEndInAFailureAndNothingIsCopiedOrStartedAfterThem
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    QStringList args;
-    for (const QString& f : c.faults) args << QStringLiteral("--fault") << f;
-    Emulator sim;
-    ASSERT_TRUE(sim.Start(QStringLiteral("isp"), args));
-    MemoryHost host;
-    const StatusWord word = test::RunJob(BootloaderDownloadJob(), host, sim.Link(), hex);
-    const QByteArray image = sim.Stop();
-    const QString log = sim.Log();
+    const DownloadRun run = test::RunDownload(JobKind::BootloaderDownload, hex, c.faults);
+    const QString& log = run.log;
     EXPECT_TRUE(log.contains(QStringLiteral("fault: "))) << log.toStdString();
     if (c.bits == 0) {
-      EXPECT_EQ(word, 0) << host.TerminalText().toStdString();
-      EXPECT_EQ(test::TrimErased(image), test::FlashImageOf(test::SrecImage(hex)));
+      EXPECT_EQ(run.word, 0) << run.terminal.toStdString();
+      EXPECT_EQ(run.image, test::ExpectedImage(JobKind::BootloaderDownload, hex));
       continue;
     }
-    EXPECT_NE(word & c.bits, 0) << word << "\n" << host.TerminalText().toStdString();
-    EXPECT_FALSE(host.TerminalText().contains(QStringLiteral("fehlerfrei"))) << host.TerminalText().toStdString();
+    EXPECT_NE(run.word & c.bits, 0) << run.word << "\n" << run.terminal.toStdString();
+    EXPECT_FALSE(run.terminal.contains(QStringLiteral("fehlerfrei"))) << run.terminal.toStdString();
     // Neither the copy command (sent or taken for data) nor "G" after the fault.
     EXPECT_FALSE(AfterLastFault(log).contains(QRegularExpression(QStringLiteral("rx: .*C \\d+ 1073745920"))))
         << log.toStdString();
@@ -207,15 +198,11 @@ TEST(BootloaderDownload, FilesThatCannotBeWrittenAreRefusedBeforeAnythingIsErase
     SCOPED_TRACE(c.what);
     const QString hex = dir.filePath(QStringLiteral("bad.hex"));
     WriteFile(hex, c.file);
-    Emulator sim;
-    ASSERT_TRUE(sim.Start(QStringLiteral("isp")));
-    MemoryHost host;
-    const StatusWord word = test::RunJob(BootloaderDownloadJob(), host, sim.Link(), hex);
-    sim.Stop();
-    EXPECT_NE(word & status::kFileCheckFailed, 0);
-    EXPECT_TRUE(host.TerminalText().contains(QString::fromUtf8(c.message))) << host.TerminalText().toStdString();
-    EXPECT_TRUE(host.TerminalText().contains(QStringLiteral("Fehler: Überprüfung der Datei fehlerhaft")));
-    EXPECT_FALSE(sim.Log().contains(QStringLiteral("rx: "))) << sim.Log().toStdString();
+    const DownloadRun run = test::RunDownload(JobKind::BootloaderDownload, hex);
+    EXPECT_NE(run.word & status::kFileCheckFailed, 0);
+    EXPECT_TRUE(run.terminal.contains(QString::fromUtf8(c.message))) << run.terminal.toStdString();
+    EXPECT_TRUE(run.terminal.contains(QStringLiteral("Fehler: Überprüfung der Datei fehlerhaft")));
+    EXPECT_FALSE(run.log.contains(QStringLiteral("rx: "))) << run.log.toStdString();
   }
 }
 

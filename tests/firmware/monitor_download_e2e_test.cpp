@@ -12,9 +12,10 @@
 namespace lxa {
 namespace {
 
+using test::DownloadRun;
 using test::Emulator;
-using test::MemoryHost;
 using test::HexFileShape;
+using test::MemoryHost;
 
 using test::Shape;
 using test::WriteFile;
@@ -52,23 +53,19 @@ TEST(ApplicationDownload, MonitorReceivesExactlyTheFilesBytesInMergedRecords) {
     SCOPED_TRACE(i);
     const QString hex = dir.filePath(QStringLiteral("f%1.hex").arg(i));
     test::MakeHexFile(hex, shapes[i]);
-    Emulator sim;
-    ASSERT_TRUE(sim.Start(QStringLiteral("monitor")));
-    MemoryHost host;
-    const StatusWord word = test::RunJob(ApplicationDownloadJob(), host, sim.Link(), hex);
-    const QByteArray image = sim.Stop();
-    EXPECT_EQ(word, 0) << host.TerminalText().toStdString();
-    EXPECT_FALSE(host.TerminalText().contains(QStringLiteral("\nFehler")));
-    EXPECT_EQ(test::TrimErased(image), test::TrimErased(test::SrecImage(hex)));
-    const std::vector<int> lengths = RecordLengths(sim.Capture());
+    const DownloadRun run = test::RunDownload(JobKind::ApplicationDownload, hex);
+    EXPECT_EQ(run.word, 0) << run.terminal.toStdString();
+    EXPECT_FALSE(run.terminal.contains(QStringLiteral("\nFehler")));
+    EXPECT_EQ(run.image, test::ExpectedImage(JobKind::ApplicationDownload, hex));
+    const std::vector<int> lengths = RecordLengths(run.capture);
     long long total = 0;
     for (int length : lengths) {
       EXPECT_LE(length, shapes[i].bytesPerRecord == 255 ? 260 : 254);
       total += length;
     }
-    EXPECT_TRUE(host.TerminalText().endsWith(QStringLiteral("%1 Bytes übertragen\r\n").arg(total))) << host.TerminalText().toStdString();
-    EXPECT_TRUE(host.TerminalText().contains(QStringLiteral("Firmware gespeichert")));  // the closing lines
-    EXPECT_EQ(host.ProgressHistory().back(), 100);
+    EXPECT_TRUE(run.terminal.endsWith(QStringLiteral("%1 Bytes übertragen\r\n").arg(total))) << run.terminal.toStdString();
+    EXPECT_TRUE(run.terminal.contains(QStringLiteral("Firmware gespeichert")));  // the closing lines
+    EXPECT_EQ(run.progress.back(), 100);
   }
 }
 
@@ -76,15 +73,12 @@ TEST(ApplicationDownload, ContiguousSixteenByteRecordsGoOutAsRecordsOf240) {
   QTemporaryDir dir;
   const QString hex = dir.filePath(QStringLiteral("f.hex"));
   test::MakeHexFile(hex, Shape(16 * 40, 0x20000, 16));
-  Emulator sim;
-  ASSERT_TRUE(sim.Start(QStringLiteral("monitor")));
-  MemoryHost host;
-  EXPECT_EQ(test::RunJob(ApplicationDownloadJob(), host, sim.Link(), hex), 0);
-  sim.Stop();
+  const DownloadRun run = test::RunDownload(JobKind::ApplicationDownload, hex);
+  EXPECT_EQ(run.word, 0);
   // Type 04, 240 + 240 + 160 data bytes, end of file.
-  EXPECT_EQ(RecordLengths(sim.Capture()), (std::vector<int>{7, 245, 245, 165, 5}));
-  EXPECT_TRUE(host.TerminalText().contains(QStringLiteral("Page: 0x0002\r\n")));
-  EXPECT_TRUE(host.TerminalText().endsWith(QStringLiteral("667 Bytes übertragen\r\n")));
+  EXPECT_EQ(RecordLengths(run.capture), (std::vector<int>{7, 245, 245, 165, 5}));
+  EXPECT_TRUE(run.terminal.contains(QStringLiteral("Page: 0x0002\r\n")));
+  EXPECT_TRUE(run.terminal.endsWith(QStringLiteral("667 Bytes übertragen\r\n")));
 }
 
 // The number of answers (tx: lines) in an emulator log.
@@ -96,15 +90,10 @@ TEST(ApplicationDownload, FailuresStopTheTransferAndAreReported) {
   test::MakeHexFile(hex, Shape(2000, 0, 16));
   const QString bad = dir.filePath(QStringLiteral("bad.hex"));
   WriteFile(bad, ":10000000000102030405060708090A0B0C0D0E0F00\r\n:00000001FF\r\n");
-  int last = 0;  // answers of a clean run: the ready line, one per record, the closing line
-  {
-    Emulator sim;
-    ASSERT_TRUE(sim.Start(QStringLiteral("monitor")));
-    MemoryHost host;
-    ASSERT_EQ(test::RunJob(ApplicationDownloadJob(), host, sim.Link(), hex), 0);
-    sim.Stop();
-    last = Answers(sim.Log());
-  }
+  // Answers of a clean run: the ready line, one per record, the closing line.
+  const DownloadRun clean = test::RunDownload(JobKind::ApplicationDownload, hex);
+  ASSERT_EQ(clean.word, 0);
+  const int last = Answers(clean.log);
   const StatusWord hungUp = status::kTimeout | status::kWriteIncomplete;
   const struct {
     const char* what;
@@ -130,18 +119,12 @@ TEST(ApplicationDownload, FailuresStopTheTransferAndAreReported) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    Emulator sim;
-    QStringList args;
-    for (const QString& f : c.faults) args << QStringLiteral("--fault") << f;
-    ASSERT_TRUE(sim.Start(QStringLiteral("monitor"), args));
-    MemoryHost host;
-    const StatusWord word = test::RunJob(ApplicationDownloadJob(), host, sim.Link(), c.file);
-    sim.Stop();
-    EXPECT_NE(word & c.bits, 0) << word << "\n" << host.TerminalText().toStdString();
-    EXPECT_TRUE(host.TerminalText().contains(QString::fromUtf8(c.shown))) << host.TerminalText().toStdString();
-    EXPECT_EQ(RecordLengths(sim.Capture()).empty(), !c.recordsSent);
-    EXPECT_TRUE(host.ProgressHistory().empty() || host.ProgressHistory().back() == 0);
-    EXPECT_TRUE(host.TerminalText().contains(QStringLiteral(" Bytes übertragen\r\n")));
+    const DownloadRun run = test::RunDownload(JobKind::ApplicationDownload, c.file, c.faults);
+    EXPECT_NE(run.word & c.bits, 0) << run.word << "\n" << run.terminal.toStdString();
+    EXPECT_TRUE(run.terminal.contains(QString::fromUtf8(c.shown))) << run.terminal.toStdString();
+    EXPECT_EQ(RecordLengths(run.capture).empty(), !c.recordsSent);
+    EXPECT_TRUE(run.progress.empty() || run.progress.back() == 0);
+    EXPECT_TRUE(run.terminal.contains(QStringLiteral(" Bytes übertragen\r\n")));
   }
 }
 
@@ -166,16 +149,12 @@ TEST(LegacyDownload, MonitorReceivesExactlyTheFilesBytesAsUpperCaseLines) {
       file.seek(0);
       file.write(lower);
     }
-    Emulator sim;
-    ASSERT_TRUE(sim.Start(QStringLiteral("monitor")));
-    MemoryHost host;
-    const StatusWord word = test::RunJob(LegacyDownloadJob(), host, sim.Link(), hex);
-    const QByteArray image = sim.Stop();
-    EXPECT_EQ(word, 0) << host.TerminalText().toStdString();
-    EXPECT_TRUE(host.TerminalText().contains(QStringLiteral("Starte Download\r\n")));
-    EXPECT_TRUE(host.TerminalText().endsWith(QStringLiteral("Datei fehlerfrei übertragen\r\n"))) << host.TerminalText().toStdString();
-    EXPECT_EQ(test::TrimErased(image), test::TrimErased(test::SrecImage(hex)));
-    const QByteArray capture = sim.Capture();
+    const DownloadRun run = test::RunDownload(JobKind::LegacyDownload, hex);
+    EXPECT_EQ(run.word, 0) << run.terminal.toStdString();
+    EXPECT_TRUE(run.terminal.contains(QStringLiteral("Starte Download\r\n")));
+    EXPECT_TRUE(run.terminal.endsWith(QStringLiteral("Datei fehlerfrei übertragen\r\n"))) << run.terminal.toStdString();
+    EXPECT_EQ(run.image, test::ExpectedImage(JobKind::LegacyDownload, hex));
+    const QByteArray& capture = run.capture;
     const QByteArray lines = capture.mid(capture.indexOf("LoadFW?\r\n") + 9);
     EXPECT_TRUE(lines.startsWith(':'));
     EXPECT_EQ(lines.toUpper(), lines);
@@ -188,15 +167,10 @@ TEST(LegacyDownload, PacingFailuresAndRefusals) {
   test::MakeHexFile(hex, Shape(1500, 0, 32));
   const QString wide = dir.filePath(QStringLiteral("wide.hex"));
   test::MakeHexFile(wide, Shape(300, 0, 60));
-  int last = 0;  // answers of a clean run: the ready line, XOFF and XON per page, the closing line
-  {
-    Emulator sim;
-    ASSERT_TRUE(sim.Start(QStringLiteral("monitor")));
-    MemoryHost host;
-    ASSERT_EQ(test::RunJob(LegacyDownloadJob(), host, sim.Link(), hex), 0);
-    sim.Stop();
-    last = Answers(sim.Log());
-  }
+  // Answers of a clean run: the ready line, XOFF and XON per page, the closing line.
+  const DownloadRun clean = test::RunDownload(JobKind::LegacyDownload, hex);
+  ASSERT_EQ(clean.word, 0);
+  const int last = Answers(clean.log);
   const struct {
     const char* what;
     QString file;
@@ -220,32 +194,22 @@ TEST(LegacyDownload, PacingFailuresAndRefusals) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    Emulator sim;
-    QStringList args;
-    for (const QString& f : c.faults) args << QStringLiteral("--fault") << f;
-    ASSERT_TRUE(sim.Start(QStringLiteral("monitor"), args));
-    MemoryHost host;
-    const StatusWord word = test::RunJob(LegacyDownloadJob(), host, sim.Link(), c.file);
-    const QByteArray image = sim.Stop();
-    EXPECT_TRUE(host.TerminalText().contains(QString::fromUtf8(c.shown))) << host.TerminalText().toStdString();
+    const DownloadRun run = test::RunDownload(JobKind::LegacyDownload, c.file, c.faults);
+    EXPECT_TRUE(run.terminal.contains(QString::fromUtf8(c.shown))) << run.terminal.toStdString();
     if (c.word == 0) {
-      EXPECT_EQ(word, 0);
-      EXPECT_EQ(test::TrimErased(image), test::TrimErased(test::SrecImage(c.file)));
+      EXPECT_EQ(run.word, 0);
+      EXPECT_EQ(run.image, test::ExpectedImage(JobKind::LegacyDownload, c.file));
       continue;
     }
-    EXPECT_NE(word & c.word, 0) << word;
-    EXPECT_FALSE(host.TerminalText().contains(QStringLiteral("fehlerfrei"))) << host.TerminalText().toStdString();
+    EXPECT_NE(run.word & c.word, 0) << run.word;
+    EXPECT_FALSE(run.terminal.contains(QStringLiteral("fehlerfrei"))) << run.terminal.toStdString();
     if (c.word == status::kFileCheckFailed) {
-      EXPECT_FALSE(sim.Capture().contains("LoadFW?"));
+      EXPECT_FALSE(run.capture.contains("LoadFW?"));
     }
   }
   // A refused "LoadFW?" gets no line.
-  Emulator refusing;
-  ASSERT_TRUE(refusing.Start(QStringLiteral("monitor"), {QStringLiteral("--fault"), QStringLiteral("error=0xFC@0")}));
-  MemoryHost host;
-  test::RunJob(LegacyDownloadJob(), host, refusing.Link(), hex);
-  refusing.Stop();
-  EXPECT_TRUE(refusing.Capture().endsWith("LoadFW?\r\n"));
+  EXPECT_TRUE(test::RunDownload(JobKind::LegacyDownload, hex, {QStringLiteral("error=0xFC@0")})
+                  .capture.endsWith("LoadFW?\r\n"));
 }
 
 // An XOFF that outlasts the 5 s the tool waits after a line: the monitor cannot take the next line,
