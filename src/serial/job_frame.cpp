@@ -21,6 +21,44 @@ class AtScopeEnd {
   F f_;
 };
 
+// Before the job's work: the poll off, the port reopened (its failures go to the job as portBits),
+// the terminal emptied when the job says so.
+void BeginJob(const Job& job, JobContext& context, JobWindow& window) {
+  window.SetPollEnabled(false);
+  const int settingsIndex = job.settingsIndex.value_or(context.inputs.settingsIndex);
+  if (!OpenPort(context.port, context.inputs.portText, settingsIndex, true)) {
+    context.portBits |= status::kPortNotOpened;
+  }
+  if (!ApplyLineSettings(context.port, settingsIndex)) context.portBits |= status::kSettingsNotSet;
+  if (job.clearsTerminal) {
+    window.SetTerminalText(QString());
+    window.RepaintTerminal();
+  }
+}
+
+// After the job's work: the report, the bytes sent, what comes after the report, the window's line
+// settings again, the caret, the poll on. Returns the job's final word.
+StatusWord EndJob(const Job& job, JobContext& context, JobWindow& window, const JobOutcome& outcome) {
+  StatusWord word = outcome.word;
+  if (outcome.reported) ReportStatus(window, word | (job.successLine ? 0 : status::kNoSuccessLine));
+  if (outcome.bytesSent) {
+    window.AppendTerminal(QStringLiteral("%1 Bytes übertragen\r\n").arg(*outcome.bytesSent));
+    window.RepaintTerminal();
+  }
+  if (job.afterReport) job.afterReport(context, word);
+  if (job.settingsIndex && !ApplyLineSettings(context.port, context.inputs.settingsIndex)) {
+    word |= status::kSettingsNotSet;
+  }
+  if (job.caretToEnd && outcome.reported) window.CaretToEnd();
+  window.SetPollEnabled(true);
+  // A device that hung up under the job is said at its end, beside what the job reported (a
+  // time-out, a failed write), so the user knows why.
+  if (!context.Stopped() && context.port.TakeHangUp()) {
+    window.AddTerminalLine(ConnectionLostLine(context.port.Device()));
+  }
+  return word;
+}
+
 }  // namespace
 
 StatusWord RunJob(const Job& job, SerialPort& port, JobWindow& window, FileImage& image,
@@ -29,32 +67,10 @@ StatusWord RunJob(const Job& job, SerialPort& port, JobWindow& window, FileImage
   JobOutcome outcome = JobOutcome::Nothing();
   StatusWord word = 0;
   {
-  // The end of every job, whatever its work did.
-  const AtScopeEnd end([&] {
-    word = outcome.word;
-    if (outcome.reported) ReportStatus(window, word | (job.successLine ? 0 : status::kNoSuccessLine));
-    if (outcome.bytesSent) {
-      window.AppendTerminal(QStringLiteral("%1 Bytes übertragen\r\n").arg(*outcome.bytesSent));
-      window.RepaintTerminal();
-    }
-    if (job.afterReport) job.afterReport(context, word);
-    if (job.settingsIndex && !ApplyLineSettings(port, inputs.settingsIndex)) word |= status::kSettingsNotSet;
-    if (job.caretToEnd && outcome.reported) window.CaretToEnd();
-    window.SetPollEnabled(true);
-    // A device that hung up under the job is said at its end, beside what the job reported (a
-    // time-out, a failed write), so the user knows why.
-    if (!context.Stopped() && port.TakeHangUp()) window.AddTerminalLine(ConnectionLostLine(port.Device()));
-  });
-
-  window.SetPollEnabled(false);
-  const int settingsIndex = job.settingsIndex.value_or(inputs.settingsIndex);
-  if (!OpenPort(port, inputs.portText, settingsIndex, true)) context.portBits |= status::kPortNotOpened;
-  if (!ApplyLineSettings(port, settingsIndex)) context.portBits |= status::kSettingsNotSet;
-  if (job.clearsTerminal) {
-    window.SetTerminalText(QString());
-    window.RepaintTerminal();
-  }
-  if (job.body) outcome = job.body(context);
+    // The end runs whatever the job's work did: also after an early return or an exception.
+    const AtScopeEnd end([&] { word = EndJob(job, context, window, outcome); });
+    BeginJob(job, context, window);
+    if (job.body) outcome = job.body(context);
   }
   return word;
 }

@@ -5,6 +5,7 @@
 #include <QThread>
 #include <atomic>
 #include <future>
+#include <stdexcept>
 #include <system_error>
 
 #include "serial/job_runner.h"
@@ -122,6 +123,61 @@ TEST(JobRunner, ARefusedThreadIsReportedAndTheRunnerStaysIdle) {
   EXPECT_FALSE(runner.StartJob(JobKind::SendTerminal, {}));
   EXPECT_EQ(runner.State(), JobState::Idle);
   EXPECT_TRUE(host.TerminalText().startsWith(QStringLiteral("Fehler: Der Auftrag konnte nicht gestartet werden")));
+}
+
+// The frame around a job's work, run on this thread: what every job gets before and after it.
+TEST(JobFrame, WrapsEveryJobAndEndsItWhateverItsWorkDid) {
+  test::PtyPair pty;
+  SerialPort port;
+  FileImage image;
+  const JobInputs inputs{pty.path(), 1, QString()};
+
+  {  // Its own settings while it runs, the window's again after it; terminal emptied, bytes, caret.
+    MemoryHost host;
+    host.SetTerminalText(QStringLiteral("old\r\n"));
+    Job job([](JobContext& context) {
+      EXPECT_EQ(context.port.AppliedSettings(), 2);
+      EXPECT_EQ(context.portBits, 0);
+      JobOutcome outcome(0);
+      outcome.bytesSent = 12;
+      return outcome;
+    });
+    job.settingsIndex = 2;
+    job.clearsTerminal = true;
+    job.successLine = false;
+    job.caretToEnd = true;
+    EXPECT_EQ(RunJob(job, port, host, image, inputs), 0);
+    EXPECT_EQ(host.TerminalText(), QStringLiteral("12 Bytes übertragen\r\n"));
+    EXPECT_TRUE(host.CaretAtEnd());
+    EXPECT_EQ(host.PollHistory(), (std::vector<bool>{false, true}));
+    EXPECT_EQ(port.AppliedSettings(), 1);
+  }
+  {  // Nothing to do: nothing reported, the caret stays, the poll goes on again.
+    MemoryHost host;
+    host.SetTerminalText(QStringLiteral("old\r\n"));
+    Job job([](JobContext&) { return JobOutcome::Nothing(); });
+    job.caretToEnd = true;
+    RunJob(job, port, host, image, inputs);
+    EXPECT_EQ(host.TerminalText(), QStringLiteral("old\r\n"));
+    EXPECT_FALSE(host.CaretAtEnd());
+    EXPECT_EQ(host.PollHistory(), (std::vector<bool>{false, true}));
+  }
+  {  // Work that throws still ends with the poll on.
+    MemoryHost host;
+    EXPECT_THROW(RunJob(Job([](JobContext&) -> JobOutcome { throw std::runtime_error("work"); }), port, host, image,
+                        inputs),
+                 std::runtime_error);
+    EXPECT_EQ(host.PollHistory(), (std::vector<bool>{false, true}));
+  }
+  {  // A port that does not open: the job sees why, and reports it.
+    MemoryHost host;
+    SerialPort missing;
+    const JobInputs nowhere{QStringLiteral("/dev/does-not-exist"), 0, QString()};
+    EXPECT_EQ(RunJob(Job([](JobContext& context) { return JobOutcome(context.portBits); }), missing, host, image,
+                     nowhere),
+              status::kPortNotOpened | status::kSettingsNotSet);
+    EXPECT_EQ(host.TerminalText(), StatusText(status::kPortNotOpened | status::kSettingsNotSet));
+  }
 }
 
 TEST(JobProgress, SetsOnlyChangedPercentages) {
