@@ -1,5 +1,6 @@
 #include "firmware/isp_codec.h"
 
+#include <optional>
 #include <string_view>
 
 namespace lxa {
@@ -35,33 +36,27 @@ bool IspAnswerMatcher::Feed(std::uint8_t byte) {
     return false;
   }
   const std::string_view text(buffer_, fill_);
+  std::optional<int> answer;
   switch (mode_) {
     case IspWait::ReturnCode:
-      if (fill_ >= 3) {
-        answer_ = buffer_[0] - '0';
-        done_ = true;
-      }
+      if (fill_ >= 3) answer = buffer_[0] - '0';
       break;
     case IspWait::OkOrResend:
       if (fill_ >= 4 && text.starts_with("OK")) {
-        answer_ = 0;
-        done_ = true;
+        answer = 0;
       } else if (fill_ >= 8 && text.starts_with("RESEND")) {
-        answer_ = 1;
-        done_ = true;
+        answer = 1;
       }
       break;
     case IspWait::Synchronized:
-      if (fill_ >= 14 && text.starts_with("Synchr")) {
-        answer_ = 0;
-        done_ = true;
-      }
+      if (fill_ >= 14 && text.starts_with("Synchr")) answer = 0;
       break;
     case IspWait::ShowPending:
       break;
   }
-  if (!done_ && fill_ == sizeof buffer_) {
-    answer_ = -1;  // a full buffer that never matched
+  if (!answer && fill_ == sizeof buffer_) answer = -1;  // a full buffer that never matched
+  if (answer) {
+    answer_ = *answer;
     done_ = true;
   }
   return done_;
