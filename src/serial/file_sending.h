@@ -1,5 +1,5 @@
 #pragma once
-// Sending a file of one of the six send-file slots to the monitor (job kind 4).
+// Sending a file of one of the six send-file slots to the monitor (Send File).
 //
 // A text file goes out in pieces of whole lines, each piece below 250 bytes, and the monitor
 // acknowledges every line with a line end. A binary file goes out in frames of one length byte
