@@ -56,23 +56,26 @@ bool MakeHexFile(const QString& dir, long bytes, QString& hex) {
   file.write(data);
   file.close();
   return QProcess::execute(QStringLiteral("srec_cat"),
-                           {bin, QStringLiteral("-binary"), QStringLiteral("-o"), hex, QStringLiteral("-intel"),
-                            QStringLiteral("-obs=16")}) == 0;
+                           {bin, QStringLiteral("-binary"), QStringLiteral("-o"), hex,
+                            QStringLiteral("-intel"), QStringLiteral("-obs=16")}) == 0;
 }
 
 qint64 CaptureSize(const test::EmulatorProcess& sim) { return QFileInfo(sim.capturePath()).size(); }
 
-void Report(const char* name, StatusWord word, qint64 wireBytes, double transfer, double total, double cpu) {
+void Report(const char* name, StatusWord word, qint64 wireBytes, double transfer, double total,
+            double cpu) {
   const double bound = static_cast<double>(wireBytes) * kBitsPerCharacter / kBaud;
-  std::printf("%-22s status 0x%04x  %8lld bytes on the wire  bound %7.2f s  transfer %7.2f s (%.3f)  "
-              "job %7.2f s (%.3f)  CPU %.2f s\n",
-              name, static_cast<unsigned>(word), static_cast<long long>(wireBytes), bound, transfer,
-              transfer / bound, total, total / bound, cpu);
+  std::printf(
+      "%-22s status 0x%04x  %8lld bytes on the wire  bound %7.2f s  transfer %7.2f s (%.3f)  "
+      "job %7.2f s (%.3f)  CPU %.2f s\n",
+      name, static_cast<unsigned>(word), static_cast<long long>(wireBytes), bound, transfer,
+      transfer / bound, total, total / bound, cpu);
   std::fflush(stdout);
 }
 
 void Run(const char* name, const Job& job, const QString& mode, const QString& hex) {
-  test::EmulatorProcess sim({QStringLiteral("--mode"), mode, QStringLiteral("--baud"), QString::number(kBaud)});
+  test::EmulatorProcess sim(
+      {QStringLiteral("--mode"), mode, QStringLiteral("--baud"), QString::number(kBaud)});
   if (!sim.started()) {
     std::fprintf(stderr, "%s: the emulator does not start\n", name);
     return;
@@ -91,20 +94,20 @@ void Run(const char* name, const Job& job, const QString& mode, const QString& h
 }
 
 void RunLpc21isp(const QString& hex) {
-  test::EmulatorProcess sim({QStringLiteral("--mode"), QStringLiteral("isp"), QStringLiteral("--baud"),
-                             QString::number(kBaud)});
+  test::EmulatorProcess sim({QStringLiteral("--mode"), QStringLiteral("isp"),
+                             QStringLiteral("--baud"), QString::number(kBaud)});
   if (!sim.started()) return;
   QProcess tool;
   const double cpu0 = CpuSeconds(RUSAGE_CHILDREN);
   const auto t0 = Clock::now();
-  tool.start(QStringLiteral("lpc21isp"),
-             {QStringLiteral("-debug0"), hex, sim.link(), QString::number(kBaud), QStringLiteral("12000")});
+  tool.start(QStringLiteral("lpc21isp"), {QStringLiteral("-debug0"), hex, sim.link(),
+                                          QString::number(kBaud), QStringLiteral("12000")});
   tool.waitForFinished(-1);
   const auto t1 = Clock::now();
   const double cpu = CpuSeconds(RUSAGE_CHILDREN) - cpu0;
   sim.Stop();
-  Report("lpc21isp (isp mode)", tool.exitCode() == 0 ? 0 : 0x40, CaptureSize(sim), Seconds(t1 - t0), Seconds(t1 - t0),
-         cpu);
+  Report("lpc21isp (isp mode)", tool.exitCode() == 0 ? 0 : 0x40, CaptureSize(sim), Seconds(t1 - t0),
+         Seconds(t1 - t0), cpu);
 }
 
 }  // namespace
@@ -122,7 +125,8 @@ int main(int argc, char** argv) {
     }
   }
   if (kib > 480 || which.size() > 4) {
-    std::fprintf(stderr, "usage: bench-firmware-download [KiB 1..480] [app] [legacy] [isp] [lpc21isp]\n");
+    std::fprintf(stderr,
+                 "usage: bench-firmware-download [KiB 1..480] [app] [legacy] [isp] [lpc21isp]\n");
     return 2;
   }
   auto wanted = [&](const char* name) { return which.empty() || which.count(name); };
@@ -132,10 +136,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "srec_cat failed\n");
     return 1;
   }
-  std::printf("%ld KiB image, 16 data bytes per record, %ld baud, bound at %.0f bits per character\n", kib, kBaud,
-              kBitsPerCharacter);
-  if (wanted("app")) Run("application download", ApplicationDownloadJob(), QStringLiteral("monitor"), hex);
-  if (wanted("isp")) Run("boot-loader download", BootloaderDownloadJob(), QStringLiteral("isp"), hex);
+  std::printf(
+      "%ld KiB image, 16 data bytes per record, %ld baud, bound at %.0f bits per character\n", kib,
+      kBaud, kBitsPerCharacter);
+  if (wanted("app"))
+    Run("application download", ApplicationDownloadJob(), QStringLiteral("monitor"), hex);
+  if (wanted("isp"))
+    Run("boot-loader download", BootloaderDownloadJob(), QStringLiteral("isp"), hex);
   if (wanted("lpc21isp")) RunLpc21isp(hex);
   if (wanted("legacy")) Run("legacy download", LegacyDownloadJob(), QStringLiteral("monitor"), hex);
   return 0;

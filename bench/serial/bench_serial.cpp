@@ -27,7 +27,8 @@ namespace {
 double ThreadCpuMs() {
   rusage u{};
   getrusage(RUSAGE_THREAD, &u);
-  return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+  return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+         (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
 }
 
 class NullTerminal : public TerminalSink {
@@ -56,13 +57,15 @@ int main() {
     ReceiveAnswers(port, deadline, terminal, ReceiveMode::CountLineEnds, lines, 1);
     const double wall = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     const double cpu = ThreadCpuMs() - cpu0;
-    std::printf("silent wait: %.1f ms wall, %.3f ms CPU = %.4f %% of the wait\n", wall, cpu, 100.0 * cpu / wall);
+    std::printf("silent wait: %.1f ms wall, %.3f ms CPU = %.4f %% of the wait\n", wall, cpu,
+                100.0 * cpu / wall);
   }
   {
     QTemporaryDir dir;
     const QString link = dir.filePath(QStringLiteral("monitor"));
     QProcess sim;
-    sim.start(test::BinDir() + QStringLiteral("/lxa-monitor-sim"), {QStringLiteral("--link"), link});
+    sim.start(test::BinDir() + QStringLiteral("/lxa-monitor-sim"),
+              {QStringLiteral("--link"), link});
     sim.waitForReadyRead(5000);
     SerialPort port;
     Deadline deadline;
@@ -81,8 +84,10 @@ int main() {
       if (lines != 1) std::fprintf(stderr, "round trip %d: no answer\n", i);
     }
     std::sort(us.begin(), us.end());
-    std::printf("round trip command -> answer line (1000 on a pty with lxa-monitor-sim): median %.0f us, p99 %.0f us\n",
-                us[us.size() / 2], us[us.size() * 99 / 100]);
+    std::printf(
+        "round trip command -> answer line (1000 on a pty with lxa-monitor-sim): median %.0f us, "
+        "p99 %.0f us\n",
+        us[us.size() / 2], us[us.size() * 99 / 100]);
     sim.terminate();
     sim.waitForFinished();
   }
@@ -108,8 +113,9 @@ int main() {
       us.push_back(std::chrono::duration<double, std::micro>(got - sent).count());
     }
     std::sort(us.begin(), us.end());
-    std::printf("wake-up line end -> ReceiveAnswers returns (1000 on a pty): median %.0f us, p99 %.0f us\n",
-                us[us.size() / 2], us[us.size() * 99 / 100]);
+    std::printf(
+        "wake-up line end -> ReceiveAnswers returns (1000 on a pty): median %.0f us, p99 %.0f us\n",
+        us[us.size() / 2], us[us.size() * 99 / 100]);
   }
   return 0;
 }

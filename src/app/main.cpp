@@ -14,7 +14,8 @@ int main(int argc, char** argv) {
   try {
     windows = lxa::StartUp(lxa::WantsSimulator(QApplication::arguments()));
   } catch (const std::exception& e) {
-    QMessageBox::critical(nullptr, QStringLiteral("LXA Service Tool"), QString::fromLocal8Bit(e.what()));
+    QMessageBox::critical(nullptr, QStringLiteral("LXA Service Tool"),
+                          QString::fromLocal8Bit(e.what()));
     return 1;
   }
   return QApplication::exec();

@@ -143,8 +143,8 @@ class TForm7 : public QWidget, public JobWindow, public ConversionHost {
   void Button5Click();
   void OutputWindowKeyDown(int key);
   void Timer1Timer();
-  void SendFileClick(int slot);          // Button6Click ... Button11Click
-  void editSendFileDblClick(int slot);   // editSendFile1DblClick ... editSendFile6DblClick
+  void SendFileClick(int slot);         // Button6Click ... Button11Click
+  void editSendFileDblClick(int slot);  // editSendFile1DblClick ... editSendFile6DblClick
   void Image1Click();
   // Empties edit, then asks for a file with filter: the chosen file's full path goes into edit;
   // a cancelled dialog leaves it empty. For the firmware fields and the send-file slots.

@@ -5,7 +5,8 @@
 
 namespace lxa {
 
-ThreadBridge::ThreadBridge(QObject* context, JobWindow& target) : context_(context), target_(target) {}
+ThreadBridge::ThreadBridge(QObject* context, JobWindow& target)
+    : context_(context), target_(target) {}
 
 void ThreadBridge::Cancel() {
   std::lock_guard lock(shared_->mutex);
@@ -51,20 +52,34 @@ void ThreadBridge::Run(const std::function<void()>& call) {
   shared->done.wait(lock, [&] { return *finished || shared->cancelled; });
 }
 
-void ThreadBridge::AppendTerminal(const QString& text) { Run([&] { target_.AppendTerminal(text); }); }
-void ThreadBridge::AddTerminalLine(const QString& text) { Run([&] { target_.AddTerminalLine(text); }); }
-void ThreadBridge::SetTerminalText(const QString& text) { Run([&] { target_.SetTerminalText(text); }); }
+void ThreadBridge::AppendTerminal(const QString& text) {
+  Run([&] { target_.AppendTerminal(text); });
+}
+void ThreadBridge::AddTerminalLine(const QString& text) {
+  Run([&] { target_.AddTerminalLine(text); });
+}
+void ThreadBridge::SetTerminalText(const QString& text) {
+  Run([&] { target_.SetTerminalText(text); });
+}
 QString ThreadBridge::TerminalText() {
   QString text;
   Run([&] { text = target_.TerminalText(); });
   return text;
 }
-void ThreadBridge::CaretToEnd() { Run([&] { target_.CaretToEnd(); }); }
-void ThreadBridge::RepaintTerminal() { Run([&] { target_.RepaintTerminal(); }); }
+void ThreadBridge::CaretToEnd() {
+  Run([&] { target_.CaretToEnd(); });
+}
+void ThreadBridge::RepaintTerminal() {
+  Run([&] { target_.RepaintTerminal(); });
+}
 void ThreadBridge::SetProgressRange(int minimum, int maximum) {
   Run([&] { target_.SetProgressRange(minimum, maximum); });
 }
-void ThreadBridge::SetProgress(int position) { Run([&] { target_.SetProgress(position); }); }
-void ThreadBridge::SetPollEnabled(bool enabled) { Run([&] { target_.SetPollEnabled(enabled); }); }
+void ThreadBridge::SetProgress(int position) {
+  Run([&] { target_.SetProgress(position); });
+}
+void ThreadBridge::SetPollEnabled(bool enabled) {
+  Run([&] { target_.SetPollEnabled(enabled); });
+}
 
 }  // namespace lxa

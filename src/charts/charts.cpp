@@ -70,7 +70,8 @@ double TGraphConstrains::ScaleX() const { return Scale(x); }
 double TGraphConstrains::ScaleY() const { return Scale(y); }
 
 QPointF TGraphConstrains::ToPixel(double cx, double cy) const {
-  return QPointF(x.margin + (cx - x.min) * ScaleX(), (y.length + y.margin) - (cy - y.min) * ScaleY());
+  return QPointF(x.margin + (cx - x.min) * ScaleX(),
+                 (y.length + y.margin) - (cy - y.min) * ScaleY());
 }
 
 const char* ChartName(ChartId id) {

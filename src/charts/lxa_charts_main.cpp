@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QStringList>
-
 #include <cstdio>
 
 #include "charts/charts.h"

@@ -2,7 +2,6 @@
 
 #include <QPen>
 #include <QRect>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>

@@ -57,14 +57,16 @@ JobOutcome ApplicationDownload(JobContext& job) {
     while (word == 0 && !source.AtEnd()) {
       int length = 0;
       word |= ReadHexLine(source, send, length);
-      if (length > 3 && send.Type() == hextype::kData) length = MergeRecords(source, send, lookAhead, word) + 5;
+      if (length > 3 && send.Type() == hextype::kData)
+        length = MergeRecords(source, send, lookAhead, word) + 5;
       if (length > 3) {
         if (send.Type() == hextype::kLinearAddress) {
           host.AppendTerminal(PageText(send.Word()) + QStringLiteral("\r\n"));
           host.RepaintTerminal();
         }
         sent += length;
-        if (!WriteBytes(port, send.bytes.data(), static_cast<std::size_t>(length))) word |= status::kWriteIncomplete;
+        if (!WriteBytes(port, send.bytes.data(), static_cast<std::size_t>(length)))
+          word |= status::kWriteIncomplete;
         word |= AwaitAnswers(job, ReceiveMode::CountLineEnds, 1);
       }
       progress.Update(source.pos, source.end);

@@ -2,7 +2,9 @@
 
 namespace lxa {
 
-QString PageText(std::uint16_t value) { return QStringLiteral("Page: 0x%1").arg(value, 4, 16, QLatin1Char('0')); }
+QString PageText(std::uint16_t value) {
+  return QStringLiteral("Page: 0x%1").arg(value, 4, 16, QLatin1Char('0'));
+}
 
 void Drain(JobContext& job) {
   int lines = 0;

@@ -25,7 +25,8 @@ bool IsValidRecord(const HexRecord& record, int n) {
   if (record.Count() + 5 != n) return false;
   if (RecordChecksum(record.bytes.data(), n - 1) != record.bytes[n - 1]) return false;
   const std::uint8_t type = record.Type();
-  if ((type == hextype::kSegmentAddress || type == hextype::kLinearAddress) && record.Count() != 2) {
+  if ((type == hextype::kSegmentAddress || type == hextype::kLinearAddress) &&
+      record.Count() != 2) {
     return false;
   }
   return true;
@@ -44,7 +45,9 @@ bool LoadFirmwareFile(const QString& path, FileImage& image, TerminalSink* messa
     case FileLoad::Ok:
       return true;
     case FileLoad::TooLarge:
-      if (messages) messages->AppendTerminal(FileTooLargeLine(path, QFileInfo(path).size()) + QStringLiteral("\r\n"));
+      if (messages)
+        messages->AppendTerminal(FileTooLargeLine(path, QFileInfo(path).size()) +
+                                 QStringLiteral("\r\n"));
       return false;
     case FileLoad::CannotOpen:
       break;

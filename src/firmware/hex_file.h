@@ -1,10 +1,11 @@
 #pragma once
 // The firmware file in memory and the Intel HEX line reader over it.
 //
-// A file is read whole into the job's file image; HexSource walks it line by line. ReadHexLine decodes one line into a HexRecord and
-// refuses every line that would put wrong bytes on the wire (bad syntax, a record longer than a
-// valid one, a count that disagrees with the line, a wrong checksum, an address record of the
-// wrong size). CheckHexFile runs it over the whole file before anything is sent.
+// A file is read whole into the job's file image; HexSource walks it line by line. ReadHexLine
+// decodes one line into a HexRecord and refuses every line that would put wrong bytes on the wire
+// (bad syntax, a record longer than a valid one, a count that disagrees with the line, a wrong
+// checksum, an address record of the wrong size). CheckHexFile runs it over the whole file before
+// anything is sent.
 #include <QString>
 #include <array>
 #include <cstdint>

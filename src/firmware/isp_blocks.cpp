@@ -43,22 +43,25 @@ bool IspImage::Gather(HexSource& source, TerminalSink& terminal, StatusWord& wor
     const std::uint8_t type = record.Type();
     if (type == hextype::kLinearAddress) {
       extended = std::uint32_t{record.Word()} << 16;
-      pageLines_ << PageText(record.Word()) + (extended >= 0x80000000u ? QStringLiteral(" (Skipped)") : QString());
+      pageLines_ << PageText(record.Word()) +
+                        (extended >= 0x80000000u ? QStringLiteral(" (Skipped)") : QString());
     } else if (type == hextype::kSegmentAddress) {
       extended = std::uint32_t{record.Word()} << 4;
     }
     if (extended >= 0x80000000u || type != hextype::kData || record.Count() == 0) continue;
     const std::uint64_t address = std::uint64_t{extended} + record.Offset();
     if (address + record.Count() > kLpc2000.flashEnd) {
-      terminal.AddTerminalLine(QStringLiteral("Fehler: Daten an Adresse 0x%1 (%2 Bytes) liegen außerhalb der "
-                                              "Sektoren 0 bis %3 und können nicht geschrieben werden")
-                                   .arg(address, 8, 16, QLatin1Char('0'))
-                                   .arg(record.Count())
-                                   .arg(kLpc2000.lastSector));
+      terminal.AddTerminalLine(
+          QStringLiteral("Fehler: Daten an Adresse 0x%1 (%2 Bytes) liegen außerhalb der "
+                         "Sektoren 0 bis %3 und können nicht geschrieben werden")
+              .arg(address, 8, 16, QLatin1Char('0'))
+              .arg(record.Count())
+              .arg(kLpc2000.lastSector));
       ok = false;
       break;
     }
-    std::copy_n(record.Data(), record.Count(), bytes_.begin() + static_cast<std::ptrdiff_t>(address));
+    std::copy_n(record.Data(), record.Count(),
+                bytes_.begin() + static_cast<std::ptrdiff_t>(address));
     for (std::uint64_t at = address; at < address + record.Count(); ++at) {
       std::uint16_t& end = pageEnd_[at / 256];
       end = std::max<std::uint16_t>(end, static_cast<std::uint16_t>(at % 256 + 1));
@@ -71,9 +74,10 @@ bool IspImage::Gather(HexSource& source, TerminalSink& terminal, StatusWord& wor
   PlanBlocks();
   // Erasing the flash for a file that writes nothing back would leave the monitor without firmware.
   if (blocks_.empty()) {
-    terminal.AddTerminalLine(QStringLiteral("Fehler: Die Datei enthält keine Daten für die Sektoren 0 bis %1 – "
-                                            "der Flash wird nicht gelöscht")
-                                 .arg(kLpc2000.lastSector));
+    terminal.AddTerminalLine(
+        QStringLiteral("Fehler: Die Datei enthält keine Daten für die Sektoren 0 bis %1 – "
+                       "der Flash wird nicht gelöscht")
+            .arg(kLpc2000.lastSector));
     return false;
   }
   return true;
@@ -95,7 +99,8 @@ void IspImage::PlanBlocks() {
     int size = IspBlockSize(end);
     const auto start = static_cast<std::uint32_t>(page * 256);
     // Near the end of the last sector a smaller block is taken; the next one carries the rest.
-    while (start + static_cast<std::uint32_t>(size) > kLpc2000.flashEnd) size = size == 4096 ? 1024 : size / 2;
+    while (start + static_cast<std::uint32_t>(size) > kLpc2000.flashEnd)
+      size = size == 4096 ? 1024 : size / 2;
     blocks_.push_back({start, size});
     page += static_cast<std::size_t>(size) / 256;
   }

@@ -40,7 +40,9 @@ class IspImage {
   const QStringList& PageLines() const { return pageLines_; }
   const std::vector<IspBlock>& Blocks() const { return blocks_; }
   // The bytes of the block at flash address (0xFF where the file has none).
-  const std::uint8_t* Bytes(std::uint32_t flashAddress) const { return bytes_.data() + flashAddress; }
+  const std::uint8_t* Bytes(std::uint32_t flashAddress) const {
+    return bytes_.data() + flashAddress;
+  }
 
  private:
   void PlanBlocks();

@@ -13,8 +13,8 @@
 
 namespace lxa {
 
-int WaitIspAnswer(SerialPort& port, Deadline& deadline, TerminalSink& terminal, const std::string& echo,
-                  IspWait mode, StatusWord& word) {
+int WaitIspAnswer(SerialPort& port, Deadline& deadline, TerminalSink& terminal,
+                  const std::string& echo, IspWait mode, StatusWord& word) {
   int answer = 0;
   if (port.IsOpen() && mode == IspWait::ShowPending) {
     // What is pending, in blocks, for a few hundred ms at most: a started program that keeps
@@ -23,9 +23,10 @@ int WaitIspAnswer(SerialPort& port, Deadline& deadline, TerminalSink& terminal, 
     limit.Arm(kIspShowPendingMs);
     std::uint8_t block[256];
     std::size_t n = 0;
-    while (!limit.Expired() && !port.StopRequested() && port.Read(block, sizeof block, n) == PortResult::Ok &&
-           n > 0) {
-      terminal.AppendTerminal(MonitorText(QByteArray(reinterpret_cast<const char*>(block), static_cast<qsizetype>(n))));
+    while (!limit.Expired() && !port.StopRequested() &&
+           port.Read(block, sizeof block, n) == PortResult::Ok && n > 0) {
+      terminal.AppendTerminal(
+          MonitorText(QByteArray(reinterpret_cast<const char*>(block), static_cast<qsizetype>(n))));
       terminal.RepaintTerminal();
     }
   } else if (port.IsOpen()) {
@@ -80,8 +81,8 @@ void Synchronize(JobContext& job, StatusWord& word) {
 // A command of the opening, while the boot loader still echoes: its terminal line (when given),
 // the command, and the answer after the echo, within deadlineMs of sending. Nothing after a
 // failure.
-void EchoedCommand(JobContext& job, const char* terminalLine, const QString& command, int deadlineMs,
-                   IspWait mode, StatusWord& word) {
+void EchoedCommand(JobContext& job, const char* terminalLine, const QString& command,
+                   int deadlineMs, IspWait mode, StatusWord& word) {
   if (word != 0) return;
   if (terminalLine) {
     job.host.AddTerminalLine(QString::fromLatin1(terminalLine));
@@ -104,12 +105,13 @@ void Opening(JobContext& job, StatusWord& word) {
   Synchronize(job, word);
   EchoedCommand(job, "Sending Synchronisation Confimation", QStringLiteral("Synchronized"), 2000,
                 IspWait::OkOrResend, word);
-  EchoedCommand(job, "Sending Crystal Frequency", QString::fromLatin1(kCrystalKhz), 2000, IspWait::OkOrResend,
+  EchoedCommand(job, "Sending Crystal Frequency", QString::fromLatin1(kCrystalKhz), 2000,
+                IspWait::OkOrResend, word);
+  EchoedCommand(job, "Unlock", QString::fromLatin1(kIspUnlockCommand), 2000, IspWait::ReturnCode,
                 word);
-  EchoedCommand(job, "Unlock", QString::fromLatin1(kIspUnlockCommand), 2000, IspWait::ReturnCode, word);
   EchoedCommand(job, "Prepare Flash Erase", PrepareCommand(), 2000, IspWait::ReturnCode, word);
-  EchoedCommand(job, "Flash Erase", QStringLiteral("E 0 %1").arg(kLpc2000.lastSector), 5000, IspWait::ReturnCode,
-                word);
+  EchoedCommand(job, "Flash Erase", QStringLiteral("E 0 %1").arg(kLpc2000.lastSector), 5000,
+                IspWait::ReturnCode, word);
   EchoedCommand(job, nullptr, QStringLiteral("A 0"), 2000, IspWait::ReturnCode, word);
   if (job.deadline.Expired()) word |= status::kTimeout;
 }
@@ -184,12 +186,16 @@ bool WriteToRam(JobContext& job, int size, const std::uint8_t* data, StatusWord&
 }
 
 // "P": prepares every sector for the copy.
-bool PrepareSectors(JobContext& job, StatusWord& word) { return Command(job, PrepareCommand(), word); }
+bool PrepareSectors(JobContext& job, StatusWord& word) {
+  return Command(job, PrepareCommand(), word);
+}
 
 // "C": the block from RAM into flash.
 bool CopyToFlash(JobContext& job, const IspBlock& block, StatusWord& word) {
-  return Command(job, QStringLiteral("C %1 %2 %3").arg(block.flashAddress).arg(kLpc2000.ramAddress).arg(block.size),
-                 word);
+  return Command(
+      job,
+      QStringLiteral("C %1 %2 %3").arg(block.flashAddress).arg(kLpc2000.ramAddress).arg(block.size),
+      word);
 }
 
 // "G": starts the program at address 0 in ARM mode.
@@ -200,8 +206,10 @@ bool Go(JobContext& job, StatusWord& word) {
 
 // One block through RAM into flash; false after a failure, which is in word. The block is then not
 // copied.
-bool WriteBlock(JobContext& job, const IspBlock& block, const std::uint8_t* data, StatusWord& word) {
-  return WriteToRam(job, block.size, data, word) && PrepareSectors(job, word) && CopyToFlash(job, block, word);
+bool WriteBlock(JobContext& job, const IspBlock& block, const std::uint8_t* data,
+                StatusWord& word) {
+  return WriteToRam(job, block.size, data, word) && PrepareSectors(job, word) &&
+         CopyToFlash(job, block, word);
 }
 
 }  // namespace

@@ -29,8 +29,8 @@ constexpr int kIspShowPendingMs = 300;
 // line end (IspAnswerMatcher). A non-zero answer sets 0x40, an expired deadline or a port that
 // closed under the wait 0x20; an answer buffer that fills without a match counts as a failure.
 // ShowPending shows what is pending, for kIspShowPendingMs at most.
-int WaitIspAnswer(SerialPort& port, Deadline& deadline, TerminalSink& terminal, const std::string& echo,
-                  IspWait mode, StatusWord& word);
+int WaitIspAnswer(SerialPort& port, Deadline& deadline, TerminalSink& terminal,
+                  const std::string& echo, IspWait mode, StatusWord& word);
 // One UU-encoded line of n (1..45) bytes, written at once; adds the bytes to checksum.
 bool SendUuLine(SerialPort& port, const std::uint8_t* bytes, int n, std::int32_t& checksum);
 

@@ -42,10 +42,11 @@ JobOutcome LegacyDownload(JobContext& job) {
     if (loaded == 0) {
       const int largest = LargestDataCount(source, record);
       if (largest > kMaxLegacyData) {
-        host.AddTerminalLine(QStringLiteral("Fehler: Datensatz mit %1 Datenbytes – dieser Loader nimmt "
-                                            "höchstens %2 Datenbytes je Zeile")
-                                 .arg(largest)
-                                 .arg(kMaxLegacyData));
+        host.AddTerminalLine(
+            QStringLiteral("Fehler: Datensatz mit %1 Datenbytes – dieser Loader nimmt "
+                           "höchstens %2 Datenbytes je Zeile")
+                .arg(largest)
+                .arg(kMaxLegacyData));
         word |= status::kFileCheckFailed;
       }
     }

@@ -10,7 +10,9 @@ std::int64_t NowNs() {
 }
 }  // namespace
 
-void Deadline::Arm(int milliseconds) { deadline_ns_ = NowNs() + std::int64_t{milliseconds} * 1'000'000; }
+void Deadline::Arm(int milliseconds) {
+  deadline_ns_ = NowNs() + std::int64_t{milliseconds} * 1'000'000;
+}
 
 bool Deadline::Expired() const { return NowNs() >= deadline_ns_; }
 

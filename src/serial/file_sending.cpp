@@ -44,7 +44,8 @@ TextPiece NextTextPiece(const std::uint8_t* data, std::size_t size) {
   return piece;
 }
 
-std::optional<OverlongTextLine> FirstLineOverPieceLimit(const std::uint8_t* data, std::size_t size) {
+std::optional<OverlongTextLine> FirstLineOverPieceLimit(const std::uint8_t* data,
+                                                        std::size_t size) {
   std::size_t at = 0;
   int number = 0;
   while (at < size) {
@@ -57,7 +58,9 @@ std::optional<OverlongTextLine> FirstLineOverPieceLimit(const std::uint8_t* data
 }
 
 QString LineOverPieceLimitMessage(const OverlongTextLine& line) {
-  return QStringLiteral("Fehler: Zeile %1 ist %2 Bytes lang (höchstens %3 Bytes je Zeile) – Datei nicht gesendet")
+  return QStringLiteral(
+             "Fehler: Zeile %1 ist %2 Bytes lang (höchstens %3 Bytes je Zeile) – Datei nicht "
+             "gesendet")
       .arg(line.number)
       .arg(line.length)
       .arg(kPieceLimit - 1);
@@ -107,10 +110,12 @@ std::optional<SendableFile> LoadAndVet(JobContext& job, StatusWord& word, bool& 
 
 // Sends the file in pieces, each answered by the monitor before the next goes out; sent counts the
 // bytes that really went out. Returns the status bits of a transfer that did not go through.
-StatusWord SendPieces(JobContext& job, const SendableFile& file, Progress& progress, long long& sent) {
+StatusWord SendPieces(JobContext& job, const SendableFile& file, Progress& progress,
+                      long long& sent) {
   JobHost& host = job.host;
   SerialPort& port = job.port;
-  host.AppendTerminal(file.text ? QStringLiteral("Übertrage Textdatei\r\n") : QStringLiteral("Übertrage Binärdatei\r\n"));
+  host.AppendTerminal(file.text ? QStringLiteral("Übertrage Textdatei\r\n")
+                                : QStringLiteral("Übertrage Binärdatei\r\n"));
   host.RepaintTerminal();
   progress.Start();
   int ignored = 0;
@@ -139,7 +144,8 @@ StatusWord SendPieces(JobContext& job, const SendableFile& file, Progress& progr
     position += written;
     if (!whole) return status::kWriteIncomplete;
     int lines = 0;
-    const bool ok = ReceiveAnswers(port, job.deadline, host, ReceiveMode::CountLineEnds, lines, expected);
+    const bool ok =
+        ReceiveAnswers(port, job.deadline, host, ReceiveMode::CountLineEnds, lines, expected);
     if (lines == 0) {
       word = status::kTimeout;  // no answer at all, or an error byte without a line end
     } else if (!ok) {
@@ -160,7 +166,8 @@ StatusWord ClosingLines(JobContext& job) {
   job.deadline.Arm(kClosingMs);
   int lines = 0;
   ReceiveEnd end = ReceiveEnd::Answered;
-  ReceiveAnswers(job.port, job.deadline, job.host, ReceiveMode::CountLineEnds, lines, kClosingLines, &end);
+  ReceiveAnswers(job.port, job.deadline, job.host, ReceiveMode::CountLineEnds, lines, kClosingLines,
+                 &end);
   if (end == ReceiveEnd::PortClosed) return status::kTimeout;
   if (end == ReceiveEnd::ErrorByte) return status::kErrorByte | status::kNotAcknowledged;
   return 0;

@@ -38,7 +38,8 @@ void BeginJob(const Job& job, JobContext& context, JobWindow& window) {
 
 // After the job's work: the report, the bytes sent, what comes after the report, the window's line
 // settings again, the caret, the poll on. Returns the job's final word.
-StatusWord EndJob(const Job& job, JobContext& context, JobWindow& window, const JobOutcome& outcome) {
+StatusWord EndJob(const Job& job, JobContext& context, JobWindow& window,
+                  const JobOutcome& outcome) {
   StatusWord word = outcome.word;
   if (outcome.reported) ReportStatus(window, word | (job.successLine ? 0 : status::kNoSuccessLine));
   if (outcome.bytesSent) {
@@ -92,8 +93,9 @@ StatusWord ReopenPort(SerialPort& port, TerminalSink& terminal, const QString& p
         break;
       case OpenFailure::PermissionDenied:
         terminal.AppendTerminal(
-            QStringLiteral("Hinweis: Keine Berechtigung für %1 – der Benutzer muss Mitglied der "
-                           "Gruppe dialout sein (sudo usermod -aG dialout $USER, dann neu anmelden)\r\n")
+            QStringLiteral(
+                "Hinweis: Keine Berechtigung für %1 – der Benutzer muss Mitglied der "
+                "Gruppe dialout sein (sudo usermod -aG dialout $USER, dann neu anmelden)\r\n")
                 .arg(device));
         break;
       case OpenFailure::NoDevice:
@@ -105,18 +107,21 @@ StatusWord ReopenPort(SerialPort& port, TerminalSink& terminal, const QString& p
       case OpenFailure::NotFound: {
         // A number names a COM port: say which device that is.
         QString name = device;
-        if (device.startsWith(QStringLiteral("/dev/ttyS")) && !portFieldText.contains(QStringLiteral("ttyS"))) {
+        if (device.startsWith(QStringLiteral("/dev/ttyS")) &&
+            !portFieldText.contains(QStringLiteral("ttyS"))) {
           name += QStringLiteral(" (COM%1)").arg(device.mid(9).toInt() + 1);
         }
         terminal.AppendTerminal(QStringLiteral("Fehler: %1 nicht gefunden\r\n").arg(name));
         break;
       }
       case OpenFailure::NotATerminal:
-        terminal.AppendTerminal(QStringLiteral("Fehler: %1 ist keine serielle Schnittstelle\r\n").arg(device));
+        terminal.AppendTerminal(
+            QStringLiteral("Fehler: %1 ist keine serielle Schnittstelle\r\n").arg(device));
         break;
       default:
-        terminal.AppendTerminal(QStringLiteral("Fehler: %1 kann nicht geöffnet werden (%2)\r\n")
-                                    .arg(device, QString::fromLocal8Bit(std::strerror(port.LastErrno()))));
+        terminal.AppendTerminal(
+            QStringLiteral("Fehler: %1 kann nicht geöffnet werden (%2)\r\n")
+                .arg(device, QString::fromLocal8Bit(std::strerror(port.LastErrno()))));
         break;
     }
   }

@@ -16,7 +16,13 @@
 namespace lxa {
 
 // The jobs the window's buttons start.
-enum class JobKind { ApplicationDownload, LegacyDownload, BootloaderDownload, SendTerminal, SendFile };
+enum class JobKind {
+  ApplicationDownload,
+  LegacyDownload,
+  BootloaderDownload,
+  SendTerminal,
+  SendFile
+};
 
 // A job's inputs, taken on the window's thread when it is started; the job never reads the
 // window's fields later.
@@ -71,8 +77,8 @@ struct Job {
   Job() = default;
   // A body alone is a job.
   template <class Body>
-    requires std::is_invocable_r_v<JobOutcome, Body&, JobContext&>
-  Job(Body body) : body(std::move(body)) {}
+  requires std::is_invocable_r_v<JobOutcome, Body&, JobContext&> Job(Body body)
+      : body(std::move(body)) {}
   JobBody body;
   // The line settings the job runs with instead of the window's entry; the window's entry is set
   // again after the report (a failure adds 0x0400, which is not shown).

@@ -35,7 +35,8 @@ bool JobRunner::StartJob(JobKind kind, JobInputs inputs) {
   stop_.Clear();
   state_ = JobState::Running;
   try {
-    thread_ = Launch([this, job = found->second, inputs = std::move(inputs), parameter = parameter_](std::stop_token) {
+    thread_ = Launch([this, job = found->second, inputs = std::move(inputs),
+                      parameter = parameter_](std::stop_token) {
       RunJob(job, port_, window_, image_, inputs, parameter);
       state_ = JobState::Finished;
       if (onFinished_ && !stop_.IsRaised()) onFinished_();

@@ -4,16 +4,26 @@ namespace lxa {
 
 const char* ErrorByteName(std::uint8_t byte) {
   switch (byte) {
-    case 0x0E: return "ERR_NACK";
-    case 0xFE: return "ERR_COLLISION";
-    case 0xFD: return "ERR_TIMEOUT";
-    case 0xFC: return "ERR_UNKNOWN";
-    case 0xFB: return "ERR_WRONGLINEFORMAT";
-    case 0xFA: return "ERR_WRONGCRC";
-    case 0xF9: return "ERR_FLASHWRITE";
-    case 0xF8: return "ERR_FRAMING";
-    case 0xF7: return "ERR_TOMANYBYTES";
-    default: return nullptr;
+    case 0x0E:
+      return "ERR_NACK";
+    case 0xFE:
+      return "ERR_COLLISION";
+    case 0xFD:
+      return "ERR_TIMEOUT";
+    case 0xFC:
+      return "ERR_UNKNOWN";
+    case 0xFB:
+      return "ERR_WRONGLINEFORMAT";
+    case 0xFA:
+      return "ERR_WRONGCRC";
+    case 0xF9:
+      return "ERR_FLASHWRITE";
+    case 0xF8:
+      return "ERR_FRAMING";
+    case 0xF7:
+      return "ERR_TOMANYBYTES";
+    default:
+      return nullptr;
   }
 }
 

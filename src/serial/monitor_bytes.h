@@ -15,7 +15,8 @@ const char* ErrorByteName(std::uint8_t byte);
 bool IsErrorByte(std::uint8_t byte);
 
 // The monitor's answer during one wait of a job, fed block by block as the port gives them:
-//  - every byte of 0x20 or more but 0xFF, and CR and LF, is text; an error byte with a name adds its
+//  - every byte of 0x20 or more but 0xFF, and CR and LF, is text; an error byte with a name adds
+//  its
 //    name right behind it (0x0E itself is not shown);
 //  - XOFF (0x13) pauses, XON (0x11) resumes; LF and ETX (0x03) end a line and count;
 //  - XON and every line end give the monitor another 1.5 s: Feed says so;

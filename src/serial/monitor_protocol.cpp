@@ -88,11 +88,14 @@ bool ReceiveAnswers(SerialPort& port, Deadline& deadline, TerminalSink& terminal
 
 StatusWord WaitFailure(ReceiveEnd end) {
   switch (end) {
-    case ReceiveEnd::Answered: return 0;
-    case ReceiveEnd::ErrorByte: return status::kNotAcknowledged;
+    case ReceiveEnd::Answered:
+      return 0;
+    case ReceiveEnd::ErrorByte:
+      return status::kNotAcknowledged;
     case ReceiveEnd::DeadlinePassed:
     case ReceiveEnd::PortClosed:
-    case ReceiveEnd::Stopped: return status::kTimeout;
+    case ReceiveEnd::Stopped:
+      return status::kTimeout;
   }
   return status::kTimeout;
 }

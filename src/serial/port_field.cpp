@@ -26,7 +26,8 @@ QString DevicePath(const QString& fieldText) {
   if (text.size() > 3 && text.startsWith(QStringLiteral("COM"), Qt::CaseInsensitive)) {
     bool number = false;
     const int n = text.mid(3).toInt(&number);
-    if (number && text[3].isDigit()) return n < 1 ? QString() : QStringLiteral("/dev/ttyS%1").arg(n - 1);
+    if (number && text[3].isDigit())
+      return n < 1 ? QString() : QStringLiteral("/dev/ttyS%1").arg(n - 1);
   }
   if (text[0].isLetter()) {
     if (text.contains(QStringLiteral(".."))) return {};
@@ -44,7 +45,11 @@ bool OpenPort(SerialPort& port, const QString& portFieldText, int settingsIndex,
 
 QString LineSettingsText(int settingsIndex) {
   const LineSettings s = LineSettingsFor(settingsIndex);
-  return QStringLiteral("%1,%2,%3,%4").arg(s.baud).arg(s.dataBits).arg(QLatin1Char(s.parity)).arg(s.stopBits);
+  return QStringLiteral("%1,%2,%3,%4")
+      .arg(s.baud)
+      .arg(s.dataBits)
+      .arg(QLatin1Char(s.parity))
+      .arg(s.stopBits);
 }
 
 QString PortDescription(const SerialPort& port) {
@@ -55,7 +60,8 @@ QString PortDescription(const SerialPort& port) {
   if (port.AppliedSettings() < -1) {
     return QStringLiteral("%1 offen, Leitungseinstellungen nicht gesetzt").arg(port.Device());
   }
-  return QStringLiteral("%1 offen mit %2").arg(port.Device(), LineSettingsText(port.AppliedSettings()));
+  return QStringLiteral("%1 offen mit %2")
+      .arg(port.Device(), LineSettingsText(port.AppliedSettings()));
 }
 
 }  // namespace lxa

@@ -80,9 +80,12 @@ Line LookAtLine(int fd) {
 LineSettings LineSettingsFor(int settingsIndex) {
   // Entry 0 and "no entry" both mean what the box shows at first: 115200,8,E,1.
   switch (settingsIndex) {
-    case 1: return {460800, 8, 'E', 1};
-    case 2: return {115200, 8, 'N', 1};
-    default: return {115200, 8, 'E', 1};
+    case 1:
+      return {460800, 8, 'E', 1};
+    case 2:
+      return {115200, 8, 'N', 1};
+    default:
+      return {115200, 8, 'E', 1};
   }
 }
 
@@ -147,9 +150,9 @@ PortResult SerialPort::Open(const QString& device, int settingsIndex) {
   if (fd < 0) {
     lastErrno_ = errno;
     lastFailure_ = errno == ENOENT || errno == ENXIO || errno == ENODEV ? OpenFailure::NotFound
-                   : errno == EACCES || errno == EPERM                 ? OpenFailure::PermissionDenied
-                   : errno == EBUSY                                    ? OpenFailure::Busy
-                                                                       : OpenFailure::Other;
+                   : errno == EACCES || errno == EPERM ? OpenFailure::PermissionDenied
+                   : errno == EBUSY                    ? OpenFailure::Busy
+                                                       : OpenFailure::Other;
     return PortResult::Failed;
   }
   termios probe{};
@@ -278,7 +281,8 @@ PortResult SerialPort::WaitReadable(const Deadline& deadline) {
     }
     if (fds[1].revents & POLLIN) return PortResult::Stopped;
     switch (LineState(handle_, fds[0].revents)) {
-      case Line::DownWithInput: return PortResult::Ok;  // what it sent before still counts
+      case Line::DownWithInput:
+        return PortResult::Ok;  // what it sent before still counts
       case Line::Down:
         MarkVanished();
         return PortResult::Vanished;

@@ -124,6 +124,7 @@ bool ApplyLineSettings(SerialPort& port, int settingsIndex);
 void ClosePort(SerialPort& port);
 // Writes count bytes, bounded by 100 ms; true only when all of them went out. written (when given)
 // gets the number of bytes that really went out.
-bool WriteBytes(SerialPort& port, const void* data, std::size_t count, std::size_t* written = nullptr);
+bool WriteBytes(SerialPort& port, const void* data, std::size_t count,
+                std::size_t* written = nullptr);
 
 }  // namespace lxa

@@ -81,9 +81,11 @@ QString DecodeTerminalFile(const QByteArray& bytes, TextEncoding& encoding) {
 }
 
 QByteArray EncodeTerminalFile(const QStringList& lines, TextEncoding encoding) {
-  const QString text = lines.isEmpty() ? QString() : lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+  const QString text =
+      lines.isEmpty() ? QString() : lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
   switch (encoding) {
-    case TextEncoding::Utf8Bom: return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    case TextEncoding::Utf8Bom:
+      return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
     case TextEncoding::Utf16LeBom: {
       QStringEncoder e(QStringConverter::Utf16LE);
       return QByteArray("\xFF\xFE") + QByteArray(e(text));
@@ -92,7 +94,8 @@ QByteArray EncodeTerminalFile(const QStringList& lines, TextEncoding encoding) {
       QStringEncoder e(QStringConverter::Utf16BE);
       return QByteArray("\xFE\xFF") + QByteArray(e(text));
     }
-    case TextEncoding::Windows1252: break;
+    case TextEncoding::Windows1252:
+      break;
   }
   return EncodeWindows1252(text);
 }
@@ -159,7 +162,8 @@ QString ReceivedText::Take() {
 }
 
 QString ScrollbackLine() {
-  return QStringLiteral("[Ältere Zeilen wurden entfernt – das Terminal behält die letzten %1 Zeilen]")
+  return QStringLiteral(
+             "[Ältere Zeilen wurden entfernt – das Terminal behält die letzten %1 Zeilen]")
       .arg(kScrollbackLines);
 }
 
@@ -201,7 +205,8 @@ TerminalPage PageForText(QStringView mapped, int keep, int limit) {
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     if (i > 0) page.text += QLatin1Char('\n');
     page.text += pieces[i].text;
-    page.kinds.push_back(pieces[i].continuesLine ? paragraph::kContinuation : paragraph::kLineStart);
+    page.kinds.push_back(pieces[i].continuesLine ? paragraph::kContinuation
+                                                 : paragraph::kLineStart);
   }
   return page;
 }

@@ -39,10 +39,10 @@ QByteArray EncodeTerminalFile(const QStringList& lines, TextEncoding encoding);
 // What the monitor sent, as the terminal shows it
 
 // Line ends and control characters as the terminal shows them: CR LF, a lone CR, a lone LF and
-// U+2029 each end a line ('\n'); a tab stays; every other control character shows as its symbol (U+2400 plus
-// its code, DEL as U+2421), so that each one is visible and distinct. Save Terminal writes those
-// symbols as '?' in a Windows-1252 file. A CR at the end of one piece is remembered, so that an LF
-// at the start of the next piece completes its CR LF instead of ending a second line.
+// U+2029 each end a line ('\n'); a tab stays; every other control character shows as its symbol
+// (U+2400 plus its code, DEL as U+2421), so that each one is visible and distinct. Save Terminal
+// writes those symbols as '?' in a Windows-1252 file. A CR at the end of one piece is remembered,
+// so that an LF at the start of the next piece completes its CR LF instead of ending a second line.
 class DisplayMapper {
  public:
   QString Map(QStringView text);
@@ -106,13 +106,14 @@ struct DisplayPiece {
 std::vector<DisplayPiece> SplitForDisplay(QStringView mapped, qsizetype column,
                                           int limit = kDisplayPieceChars);
 
-// A whole text as the terminal window shows it: one paragraph per piece of it (SplitForDisplay), the
-// newest keep of them, under ScrollbackLine() when older ones were dropped.
+// A whole text as the terminal window shows it: one paragraph per piece of it (SplitForDisplay),
+// the newest keep of them, under ScrollbackLine() when older ones were dropped.
 struct TerminalPage {
   QString text;            // the paragraphs, each after the first behind a '\n'
   std::vector<int> kinds;  // per paragraph, its kind (paragraph::k...)
 };
-TerminalPage PageForText(QStringView mapped, int keep = kScrollbackLines, int limit = kDisplayPieceChars);
+TerminalPage PageForText(QStringView mapped, int keep = kScrollbackLines,
+                         int limit = kDisplayPieceChars);
 
 // The command line for Enter: of the logical line holding the caret (at caret), the part between
 // soft line breaks (U+2028, Shift+Enter), which end lines for Enter as they do on Save.

@@ -1,6 +1,7 @@
 // The main window under the offscreen platform, driven with QTest events, with real settings files
 // in a temporary folder, real pseudo-terminals and the monitor emulator.
 #include <gtest/gtest.h>
+#include <termios.h>
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -11,11 +12,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <future>
-#include <termios.h>
 
+#include "app/window_fixture.h"
 #include "serial/monitor_protocol.h"
 #include "support/test_support.h"
-#include "app/window_fixture.h"
 
 namespace lxa {
 namespace {
@@ -86,7 +86,8 @@ TEST_F(WindowTest, FirstStartAndAMissingDevice) {
   StoreSettings({{SettingPath(kComNo), QStringLiteral("COM250")}});
   auto form = Open();
   EXPECT_EQ(form->TerminalText(),
-            kInitial + kPortMessages + QStringLiteral("Fehler: /dev/ttyS249 (COM250) nicht gefunden\r\n"));
+            kInitial + kPortMessages +
+                QStringLiteral("Fehler: /dev/ttyS249 (COM250) nicht gefunden\r\n"));
   EXPECT_EQ(form->editComNr->toolTip(), QStringLiteral("/dev/ttyS249 ist nicht offen"));
   // What comes in goes below the first lines.
   EXPECT_TRUE(form->OutputWindow->textCursor().atEnd());
@@ -181,12 +182,16 @@ TEST_F(WindowTest, BadSettingsAreReportedAndMendedByTheNextSave) {
     QString line;
   } cases[] = {
       {"{\"\\\\KALVORENTISK\\\\VRN1.0\\\\COMNO\": {\"\\\\KALVORENTISK\\\\VRN1.0\\\\COMNO\": 7},"
-       " \"\\\\KALVORENTISK\\\\VRN1.0\\\\COMSETTING\": {\"\\\\KALVORENTISK\\\\VRN1.0\\\\COMSETTING\": \"1\"}}",
-       QStringLiteral("Fehler: Einstellung \\KALVORENTISK\\VRN1.0\\COMNO hat keinen gültigen Wert – der "
-                      "Anfangswert bleibt")},
+       " \"\\\\KALVORENTISK\\\\VRN1.0\\\\COMSETTING\": "
+       "{\"\\\\KALVORENTISK\\\\VRN1.0\\\\COMSETTING\": \"1\"}}",
+       QStringLiteral(
+           "Fehler: Einstellung \\KALVORENTISK\\VRN1.0\\COMNO hat keinen gültigen Wert – der "
+           "Anfangswert bleibt")},
       {"{\"\\\\KALVORENTISK\\\\VRN1.0\\\\COMSETTING\": {}}",
-       QStringLiteral("Fehler: Einstellung \\KALVORENTISK\\VRN1.0\\COMSETTING hat keinen gültigen Wert")},
-      {"{\"\\\\KALVORENTISK\\\\VRN1.0\\\\COMNO\": {\"\\\\KALVO", QStringLiteral("kann nicht gelesen werden")},
+       QStringLiteral(
+           "Fehler: Einstellung \\KALVORENTISK\\VRN1.0\\COMSETTING hat keinen gültigen Wert")},
+      {"{\"\\\\KALVORENTISK\\\\VRN1.0\\\\COMNO\": {\"\\\\KALVO",
+       QStringLiteral("kann nicht gelesen werden")},
       {"not json at all", QStringLiteral("kann nicht gelesen werden")},
   };
   for (const Case& c : cases) {
@@ -267,7 +272,8 @@ TEST_F(WindowTest, TypingDoesNotReopenEnterAndLeavingDo) {
 
 TEST_F(WindowTest, ThePortListIsFreshWideAndEnterInItReopens) {
   test::PtyPair first, second;
-  const QString byId = QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
+  const QString byId =
+      QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
   StoreSettings({{SettingPath(kComNo), first.path()}});
   auto form = Open();
   // An adapter plugged in while the tool runs is offered once the field gets the focus.
@@ -280,7 +286,8 @@ TEST_F(WindowTest, ThePortListIsFreshWideAndEnterInItReopens) {
   form->editComNr->selectAll();
   QTest::keyClicks(form->editComNr, second.path());
   ASSERT_TRUE(WaitFor([&] { return popup->isVisible(); }));
-  EXPECT_GE(popup->width(), popup->fontMetrics().horizontalAdvance(byId)) << "the paths can be read";
+  EXPECT_GE(popup->width(), popup->fontMetrics().horizontalAdvance(byId))
+      << "the paths can be read";
   // The popup has the keyboard: Enter goes to it, and reopens the port all the same.
   QTest::keyClick(popup->windowHandle(), Qt::Key_Return);
   ASSERT_TRUE(WaitFor([&] { return form->Port().Device() == second.path(); }));
@@ -365,7 +372,8 @@ TEST_F(WindowTest, TerminalOperations) {
 TEST_F(WindowTest, ToolSetsTheEntrysLineSettingsOnTheEmulator) {
   test::EmulatorProcess emulator;
   ASSERT_TRUE(emulator.started());
-  for (const auto& [entry, line] : {std::pair{1, "line: 460800 8"}, std::pair{2, "line: 115200 8N1"}}) {
+  for (const auto& [entry, line] :
+       {std::pair{1, "line: 460800 8"}, std::pair{2, "line: 115200 8N1"}}) {
     StoreSettings({{SettingPath(kComNo), emulator.link()}, {SettingPath(kComSetting), entry}});
     auto form = Open();
     EXPECT_EQ(form->TerminalText(), kInitial);

@@ -32,10 +32,11 @@ TEST_F(ThreadBridgeTest, CallsRunOnTheWindowThreadInOrder) {
   });
   QElapsedTimer clock;
   clock.start();
-  while (!done && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  while (!done && clock.elapsed() < 5000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   job.join();
-  EXPECT_EQ(target.TerminalText(), QString(QStringLiteral("0123456789")).repeated(5) +
-                                       QStringLiteral("\r\nend"));
+  EXPECT_EQ(target.TerminalText(),
+            QString(QStringLiteral("0123456789")).repeated(5) + QStringLiteral("\r\nend"));
 
   // Cancelled while the job waits for a window that is busy: the call returns untouched.
   std::thread blocked([&] { bridge.SetTerminalText(QStringLiteral("late")); });

@@ -70,7 +70,8 @@ class WindowFixture : public ::testing::Test {
   static bool WaitFor(const std::function<bool()>& done, int timeoutMs = 5000) {
     QElapsedTimer clock;
     clock.start();
-    while (!done() && clock.elapsed() < timeoutMs) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (!done() && clock.elapsed() < timeoutMs)
+      QApplication::processEvents(QEventLoop::AllEvents, 10);
     QApplication::processEvents();
     return done();
   }

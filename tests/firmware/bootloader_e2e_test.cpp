@@ -46,8 +46,9 @@ void Scramble(const QString& path) {
 }
 
 TEST(BootloaderDownload, FlashHoldsExactlyTheFilesBytes) {
-  std::vector<HexFileShape> shapes{Shape(5000, 0, 16), Shape(3000, 0x1F800, 32), Shape(5000, 0, 255),
-                                   Shape(4000, 0xF810, 16), Shape(6000, 0x10, 16), Shape(6000, 0x20, 16)};
+  std::vector<HexFileShape> shapes{Shape(5000, 0, 16),    Shape(3000, 0x1F800, 32),
+                                   Shape(5000, 0, 255),   Shape(4000, 0xF810, 16),
+                                   Shape(6000, 0x10, 16), Shape(6000, 0x20, 16)};
   shapes[1].crlf = true;
   shapes[2].finalLineEnd = false;
   shapes[3].segmentAddressing = true;  // and a start off a 256-byte boundary
@@ -64,7 +65,8 @@ TEST(BootloaderDownload, FlashHoldsExactlyTheFilesBytes) {
     EXPECT_TRUE(run.terminal.contains(QStringLiteral("Datei fehlerfrei übertragen")));
     EXPECT_EQ(run.image, test::ExpectedImage(JobKind::BootloaderDownload, hex));
     EXPECT_FALSE(run.log.contains(QStringLiteral("not erased")));
-    EXPECT_TRUE(run.log.contains(QStringLiteral("vector checksum valid")) || shapes[i].offset >= 0x100);
+    EXPECT_TRUE(run.log.contains(QStringLiteral("vector checksum valid")) ||
+                shapes[i].offset >= 0x100);
   }
 }
 
@@ -77,7 +79,10 @@ TEST(BootloaderDownload, TheWireShowsTheDocumentedSequence) {
   MemoryHost host;
   EXPECT_EQ(test::RunJob(BootloaderDownloadJob(), host, sim.Link(), hex, 1), 0);
   // The line settings of the window come back at the end; the emulator notices them within 20 ms.
-  for (int i = 0; i < 100 && !sim.Log().section(QStringLiteral("G 0 A -> 0"), 1).contains(QStringLiteral("line: 460800")); ++i) {
+  for (int i = 0;
+       i < 100 &&
+       !sim.Log().section(QStringLiteral("G 0 A -> 0"), 1).contains(QStringLiteral("line: 460800"));
+       ++i) {
     QThread::msleep(10);
   }
   sim.Stop();
@@ -102,10 +107,11 @@ TEST(BootloaderDownload, TheWireShowsTheDocumentedSequence) {
     if (found >= 0) at = found;
   }
   EXPECT_EQ(log.count(QStringLiteral("OK (")), 5 + 1);  // checksum lines: 92 lines, then 12
-  EXPECT_TRUE(host.TerminalText().contains(QStringLiteral("Sending Synchronisation Character 0x3F\r\n"
-                                                 "Sending Synchronisation Confimation\r\n"
-                                                 "Sending Crystal Frequency\r\nUnlock\r\n"
-                                                 "Prepare Flash Erase\r\nFlash Erase\r\nPage: 0x0001\r\n")))
+  EXPECT_TRUE(host.TerminalText().contains(
+      QStringLiteral("Sending Synchronisation Character 0x3F\r\n"
+                     "Sending Synchronisation Confimation\r\n"
+                     "Sending Crystal Frequency\r\nUnlock\r\n"
+                     "Prepare Flash Erase\r\nFlash Erase\r\nPage: 0x0001\r\n")))
       << host.TerminalText().toStdString();
 }
 
@@ -120,15 +126,18 @@ TEST(BootloaderDownload, FaultsEndInAFailureAndNothingIsCopiedOrStartedAfterThem
   QTemporaryDir dir;
   const QString hex = dir.filePath(QStringLiteral("f.hex"));
   test::MakeHexFile(hex, Shape(5000, 0, 16));  // blocks of 4096 and 1024 bytes
-  // Commands after the crystal frequency: U 1, P 2, E 3, A 4, then W 5, P 6, C 7 for the first block.
-  // Answers: '?' 1, "Synchronized" 2, crystal 3, U 4 ... A 7, W 8, checksums 9-13, P 14, C 15.
+  // Commands after the crystal frequency: U 1, P 2, E 3, A 4, then W 5, P 6, C 7 for the first
+  // block. Answers: '?' 1, "Synchronized" 2, crystal 3, U 4 ... A 7, W 8, checksums 9-13, P 14,
+  // C 15.
   const struct {
     const char* what;
     QStringList faults;
     StatusWord bits;  // any of them
   } cases[] = {
       {"RESEND three times in a row is recovered", {"resend@2", "resend@3", "resend@4"}, 0},
-      {"RESEND four times in a row", {"resend@2", "resend@3", "resend@4", "resend@5"}, status::kNotAcknowledged},
+      {"RESEND four times in a row",
+       {"resend@2", "resend@3", "resend@4", "resend@5"},
+       status::kNotAcknowledged},
       {"erase refused", {"rc=9@3"}, status::kNotAcknowledged},
       {"W refused", {"rc=12@5"}, status::kNotAcknowledged},
       {"prepare before the copy refused", {"rc=9@6"}, status::kNotAcknowledged},
@@ -136,7 +145,9 @@ TEST(BootloaderDownload, FaultsEndInAFailureAndNothingIsCopiedOrStartedAfterThem
       {"silent after W", {"silence@8"}, status::kTimeout},
       {"silent after a checksum", {"silence@10"}, status::kTimeout},
       {"garbage after the unlock", {"garbage@4"}, status::kNotAcknowledged | status::kTimeout},
-      {"hang-up after the synchronisation", {"hangup@1"}, status::kTimeout | status::kWriteIncomplete},
+      {"hang-up after the synchronisation",
+       {"hangup@1"},
+       status::kTimeout | status::kWriteIncomplete},
       {"hang-up after W", {"hangup@8"}, status::kTimeout | status::kWriteIncomplete},
       {"hang-up after a checksum", {"hangup@11"}, status::kTimeout | status::kWriteIncomplete},
       {"hang-up after the first copy", {"hangup@15"}, status::kTimeout | status::kWriteIncomplete},
@@ -154,7 +165,8 @@ TEST(BootloaderDownload, FaultsEndInAFailureAndNothingIsCopiedOrStartedAfterThem
     EXPECT_NE(run.word & c.bits, 0) << run.word << "\n" << run.terminal.toStdString();
     EXPECT_FALSE(run.terminal.contains(QStringLiteral("fehlerfrei"))) << run.terminal.toStdString();
     // Neither the copy command (sent or taken for data) nor "G" after the fault.
-    EXPECT_FALSE(AfterLastFault(log).contains(QRegularExpression(QStringLiteral("rx: .*C \\d+ 1073745920"))))
+    EXPECT_FALSE(
+        AfterLastFault(log).contains(QRegularExpression(QStringLiteral("rx: .*C \\d+ 1073745920"))))
         << log.toStdString();
     EXPECT_FALSE(log.contains(QStringLiteral("G 0 A"))) << log.toStdString();
   }
@@ -165,11 +177,10 @@ TEST(BootloaderDownload, AnUnrecoveredTransferIsEndedWithEscape) {
   const QString hex = dir.filePath(QStringLiteral("f.hex"));
   test::MakeHexFile(hex, Shape(300, 0, 16));
   Emulator sim;
-  ASSERT_TRUE(sim.Start(QStringLiteral("isp"), {"--fault", "resend@1", "--fault", "resend@2", "--fault",
-                                                "resend@3", "--fault", "resend@4"}));
+  ASSERT_TRUE(sim.Start(QStringLiteral("isp"), {"--fault", "resend@1", "--fault", "resend@2",
+                                                "--fault", "resend@3", "--fault", "resend@4"}));
   MemoryHost host;
-  EXPECT_EQ(test::RunJob(BootloaderDownloadJob(), host, sim.Link(), hex),
-            status::kNotAcknowledged);
+  EXPECT_EQ(test::RunJob(BootloaderDownloadJob(), host, sim.Link(), hex), status::kNotAcknowledged);
   EXPECT_TRUE(sim.WaitForLog(QStringLiteral("isp: escape")));
   sim.Stop();
   const QString log = sim.Log();
@@ -187,11 +198,16 @@ TEST(BootloaderDownload, FilesThatCannotBeWrittenAreRefusedBeforeAnythingIsErase
     QByteArray file;
     const char* message;
   } cases[] = {
-      {"beyond sector 27", test::HexLine("020000040007") + test::HexLine("10E00000000102030405060708090A0B0C0D0E0F") + eof,
+      {"beyond sector 27",
+       test::HexLine("020000040007") + test::HexLine("10E00000000102030405060708090A0B0C0D0E0F") +
+           eof,
        "liegen außerhalb der Sektoren 0 bis 27"},
-      {"wrong record checksum", ":10000000000102030405060708090A0B0C0D0E0F00\r\n" + eof, "Fehlercode: 512"},
+      {"wrong record checksum", ":10000000000102030405060708090A0B0C0D0E0F00\r\n" + eof,
+       "Fehlercode: 512"},
       {"no data at all", eof, "enthält keine Daten"},
-      {"only data above 0x80000000", test::HexLine("020000048000") + test::HexLine("10000000000102030405060708090A0B0C0D0E0F") + eof,
+      {"only data above 0x80000000",
+       test::HexLine("020000048000") + test::HexLine("10000000000102030405060708090A0B0C0D0E0F") +
+           eof,
        "enthält keine Daten"},
   };
   for (const auto& c : cases) {
@@ -227,7 +243,8 @@ TEST(BootloaderDownload, AStartedProgramThatKeepsTalkingDoesNotKeepTheJobRunning
   const QString hex = dir.filePath(QStringLiteral("f.hex"));
   test::MakeHexFile(hex, Shape(64, 0, 16));
   Emulator sim;
-  ASSERT_TRUE(sim.Start(QStringLiteral("isp"), {QStringLiteral("--fault"), QStringLiteral("chatter")}));
+  ASSERT_TRUE(
+      sim.Start(QStringLiteral("isp"), {QStringLiteral("--fault"), QStringLiteral("chatter")}));
   MemoryHost host;
   std::atomic<bool> done{false};
   StatusWord word = -1;
@@ -243,7 +260,8 @@ TEST(BootloaderDownload, AStartedProgramThatKeepsTalkingDoesNotKeepTheJobRunning
   job.join();
   EXPECT_EQ(word, 0) << host.TerminalText().toStdString();
   EXPECT_TRUE(sim.Log().contains(QStringLiteral("fault: the started program keeps talking")));
-  EXPECT_TRUE(host.TerminalText().contains(QStringLiteral("Datei fehlerfrei übertragen\r\nMonitor gestartet")));
+  EXPECT_TRUE(host.TerminalText().contains(
+      QStringLiteral("Datei fehlerfrei übertragen\r\nMonitor gestartet")));
 }
 
 TEST(BootloaderDownload, Lpc21ispFlashesTheSameImageThroughTheEmulator) {
@@ -254,8 +272,8 @@ TEST(BootloaderDownload, Lpc21ispFlashesTheSameImageThroughTheEmulator) {
   ASSERT_TRUE(sim.Start(QStringLiteral("isp")));
   QProcess lpc21isp;
   lpc21isp.setProcessChannelMode(QProcess::MergedChannels);
-  lpc21isp.start(QStringLiteral("lpc21isp"), {QStringLiteral("-debug2"), hex, sim.Link(), QStringLiteral("115200"),
-                                              QStringLiteral("12000")});
+  lpc21isp.start(QStringLiteral("lpc21isp"), {QStringLiteral("-debug2"), hex, sim.Link(),
+                                              QStringLiteral("115200"), QStringLiteral("12000")});
   ASSERT_TRUE(lpc21isp.waitForFinished(60000));
   const QByteArray output = lpc21isp.readAll();
   EXPECT_EQ(lpc21isp.exitCode(), 0) << output.toStdString();

@@ -44,7 +44,8 @@ TEST(DownloadsAtOnce, EachPortGetsItsOwnFileExactly) {
     Port& p = ports[i];
     p.hex = dir.filePath(QStringLiteral("f%1.hex").arg(i));
     test::MakeHexFile(p.hex, p.shape);
-    ASSERT_TRUE(p.sim.Start(test::EmulatorModeFor(p.kind), {QStringLiteral("--baud"), QStringLiteral("115200")}));
+    ASSERT_TRUE(p.sim.Start(test::EmulatorModeFor(p.kind),
+                            {QStringLiteral("--baud"), QStringLiteral("115200")}));
   }
   std::latch ready(static_cast<std::ptrdiff_t>(ports.size()));
   std::vector<std::thread> jobs;

@@ -1,6 +1,6 @@
 #pragma once
-// Running a firmware job against a device path with an in-memory window, and the end-to-end download
-// against the emulator, whose image is then compared with srec_cat's.
+// Running a firmware job against a device path with an in-memory window, and the end-to-end
+// download against the emulator, whose image is then compared with srec_cat's.
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -31,8 +31,8 @@ inline void WriteFile(const QString& path, const QByteArray& bytes) {
 
 // Runs the job in its frame on this thread, on the port device, with file as its file and the
 // window's line settings settingsIndex.
-inline StatusWord RunJob(const Job& job, MemoryHost& host, const QString& device, const QString& file,
-                         int settingsIndex = 0) {
+inline StatusWord RunJob(const Job& job, MemoryHost& host, const QString& device,
+                         const QString& file, int settingsIndex = 0) {
   SerialPort port;
   FileImage image;
   return lxa::RunJob(job, port, host, image, {device, settingsIndex, file});
@@ -64,7 +64,8 @@ class Emulator {
  public:
   bool Start(const QString& mode, const QStringList& extra = {}) {
     process_ = std::make_unique<EmulatorProcess>(
-        QStringList{QStringLiteral("--mode"), mode, QStringLiteral("--image-out"), ImagePath()} + extra);
+        QStringList{QStringLiteral("--mode"), mode, QStringLiteral("--image-out"), ImagePath()} +
+        extra);
     return process_->started();
   }
   QString Link() const { return process_->link(); }
@@ -93,9 +94,12 @@ class Emulator {
 // The job of a firmware procedure, and the emulator mode it talks to.
 inline Job JobFor(JobKind kind) {
   switch (kind) {
-    case JobKind::LegacyDownload: return LegacyDownloadJob();
-    case JobKind::BootloaderDownload: return BootloaderDownloadJob();
-    default: return ApplicationDownloadJob();
+    case JobKind::LegacyDownload:
+      return LegacyDownloadJob();
+    case JobKind::BootloaderDownload:
+      return BootloaderDownloadJob();
+    default:
+      return ApplicationDownloadJob();
   }
 }
 inline QString EmulatorModeFor(JobKind kind) {
@@ -104,7 +108,8 @@ inline QString EmulatorModeFor(JobKind kind) {
 // srec_cat's image of the HEX file as the procedure must leave it in the emulator (for the boot
 // loader with its vector checksum), without trailing 0xFF.
 inline QByteArray ExpectedImage(JobKind kind, const QString& hex) {
-  return kind == JobKind::BootloaderDownload ? FlashImageOf(SrecImage(hex)) : TrimErased(SrecImage(hex));
+  return kind == JobKind::BootloaderDownload ? FlashImageOf(SrecImage(hex))
+                                             : TrimErased(SrecImage(hex));
 }
 
 // What one download end to end left behind.
@@ -117,8 +122,8 @@ struct DownloadRun {
   QByteArray image;    // the emulator's image, without trailing 0xFF
 };
 
-// One download end to end: the procedure against the emulator in the mode it talks to, given each of
-// faults as --fault, on the window's line settings entry settingsIndex; the emulator is stopped
+// One download end to end: the procedure against the emulator in the mode it talks to, given each
+// of faults as --fault, on the window's line settings entry settingsIndex; the emulator is stopped
 // after the job and its image read. Compare run.image with ExpectedImage(kind, hex).
 inline DownloadRun RunDownload(JobKind kind, const QString& hex, const QStringList& faults = {},
                                int settingsIndex = 0) {

@@ -8,14 +8,14 @@
 #include <QTemporaryDir>
 #include <map>
 
-#include "support/test_support.h"
 #include "firmware/hex_fixtures.h"
+#include "support/test_support.h"
 
 namespace lxa {
 namespace {
 
-using test::MemoryHost;
 using test::HexLine;
+using test::MemoryHost;
 
 HexSource SourceOf(const QByteArray& bytes) {
   return {reinterpret_cast<const std::uint8_t*>(bytes.constData()), 0,
@@ -61,9 +61,11 @@ TEST(HexReader, LineCodesAndCounts) {
       {"longer than the longest valid record", longRecord, "512/0 0/0"},
       {"type 04 with four data bytes", HexLine("0400000400010000"), "512/0 0/0"},
       {"type 02 with one data byte", HexLine("0100000210"), "512/0 0/0"},
-      {"type 04 and 02 with two data bytes", HexLine("020000040001") + HexLine("020000021000"), "0/7 0/7 0/0"},
+      {"type 04 and 02 with two data bytes", HexLine("020000040001") + HexLine("020000021000"),
+       "0/7 0/7 0/0"},
       {"255 data bytes", HexLine(("FF000000" + QByteArray(510, '5')).constData()), "0/260 0/0"},
-      {"bad line inside a good file", eof + "\r\n:0000 00000001FF\r\n" + eof, "0/5 4/0 8/0 8/0 8/0 8/0 8/0 8/0 8/0 8/0 8/0 8/0 0/5"},
+      {"bad line inside a good file", eof + "\r\n:0000 00000001FF\r\n" + eof,
+       "0/5 4/0 8/0 8/0 8/0 8/0 8/0 8/0 8/0 8/0 8/0 8/0 0/5"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Trace(c.text), c.trace) << c.what;
@@ -95,7 +97,8 @@ TEST(HexCheck, ReportsCodesAndCountAndRewinds) {
       {":00000001FF\r\n:000\r\n:00000001FE\r\n",
        "Prüfe Hex File\r\nFehlercode: 2\r\nFehlercode: 512\r\nAnzahl Fehler: 2\r\n", 2},
       {"xxxxxxxxxx\r\n",
-       "Prüfe Hex File\r\n" + QString("Fehlercode: 8\r\n").repeated(9) + "Anzahl Fehler: 10\r\n", 10},
+       "Prüfe Hex File\r\n" + QString("Fehlercode: 8\r\n").repeated(9) + "Anzahl Fehler: 10\r\n",
+       10},
   };
   for (auto& c : cases) {
     HexSource source = SourceOf(c.text);
@@ -139,7 +142,7 @@ TEST(HexFiles, SrecCatFilesLoadCheckAndDecodeToSrecCatsImage) {
     s.bytesPerRecord = perRecord;
     return s;
   };
-  std::vector<Shape> shapes{shape(3000, 0, 16), shape(3000, 0, 32), shape(5000, 0, 255),
+  std::vector<Shape> shapes{shape(3000, 0, 16),       shape(3000, 0, 32),      shape(5000, 0, 255),
                             shape(4000, 0x1F800, 16), shape(4000, 0xF800, 16), shape(6000, 0, 16)};
   shapes[1].crlf = true;
   shapes[2].finalLineEnd = false;
@@ -210,7 +213,8 @@ TEST(HexFiles, MissingAndOversizedFilesAreRefused) {
   ASSERT_TRUE(file.resize(kFileImageSize + 1));
   file.close();
   EXPECT_FALSE(LoadFirmwareFile(big, image, &host));
-  EXPECT_TRUE(host.TerminalText().contains(QStringLiteral("zu groß"))) << host.TerminalText().toStdString();
+  EXPECT_TRUE(host.TerminalText().contains(QStringLiteral("zu groß")))
+      << host.TerminalText().toStdString();
   EXPECT_EQ(image.Size(), 0);
 
   ASSERT_TRUE(QFile::resize(big, kFileImageSize));

@@ -32,16 +32,20 @@ TEST(IspAnswerMatcher, SkipsTheEchoThenMatchesTheAnswer) {
     std::size_t doneAt;
     int answer;
   } cases[] = {
-      {"return code after the echo and its line end", "U 23130\r\n0\r\n", 9, IspWait::ReturnCode, 12, 0},
+      {"return code after the echo and its line end", "U 23130\r\n0\r\n", 9, IspWait::ReturnCode,
+       12, 0},
       {"the echo is counted, not compared", "P 9 99\r\n0\r\n", 8, IspWait::ReturnCode, 11, 0},
       {"only the first digit of a code counts", "19\r\n", 0, IspWait::ReturnCode, 3, 1},
       {"a code before its line end is not yet one", "0", 0, IspWait::ReturnCode, 0, 0},
       {"OK", "OK\r\n", 0, IspWait::OkOrResend, 4, 0},
       {"RESEND", "RESEND\r\n", 0, IspWait::OkOrResend, 8, 1},
-      {"OK after the echo of the crystal frequency", "25000\r\nOK\r\n", 7, IspWait::OkOrResend, 11, 0},
+      {"OK after the echo of the crystal frequency", "25000\r\nOK\r\n", 7, IspWait::OkOrResend, 11,
+       0},
       {"Synchronized", "Synchronized\r\n", 0, IspWait::Synchronized, 14, 0},
-      {"a full buffer without a match is a failure", std::string(200, 'x'), 0, IspWait::OkOrResend, 128, -1},
-      {"an echo longer than the buffer", std::string(300, 'e') + "\r\n0\r\n", 302, IspWait::ReturnCode, 305, 0},
+      {"a full buffer without a match is a failure", std::string(200, 'x'), 0, IspWait::OkOrResend,
+       128, -1},
+      {"an echo longer than the buffer", std::string(300, 'e') + "\r\n0\r\n", 302,
+       IspWait::ReturnCode, 305, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -94,7 +98,8 @@ TEST(IspPieces, AnswerWaitSkipsTheEchoAndNeverOverrunsItsBuffer) {
       {"OK after the echo", "25000\r\nOK\r\n", "25000", IspWait::OkOrResend, 0, 0},
       {"RESEND", "RESEND\r\n", "", IspWait::OkOrResend, 1, status::kNotAcknowledged},
       {"synchronisation", "Synchronized\r\n", "", IspWait::Synchronized, 0, 0},
-      {"a full buffer without a match", QByteArray(300, 'x'), "", IspWait::OkOrResend, -1, status::kNotAcknowledged},
+      {"a full buffer without a match", QByteArray(300, 'x'), "", IspWait::OkOrResend, -1,
+       status::kNotAcknowledged},
       {"an answer cut short", "O", "", IspWait::OkOrResend, 0, status::kTimeout},
   };
   for (const auto& c : cases) {

@@ -36,8 +36,9 @@ std::vector<int> RecordLengths(const QByteArray& capture) {
 }
 
 std::vector<HexFileShape> RealFiles() {
-  std::vector<HexFileShape> shapes{Shape(4096, 0, 16), Shape(3000, 0x1F800, 32), Shape(2000, 0, 255),
-                                   Shape(3000, 0xF800, 16), Shape(5000, 0x10, 16)};
+  std::vector<HexFileShape> shapes{Shape(4096, 0, 16), Shape(3000, 0x1F800, 32),
+                                   Shape(2000, 0, 255), Shape(3000, 0xF800, 16),
+                                   Shape(5000, 0x10, 16)};
   shapes[1].crlf = true;
   shapes[2].finalLineEnd = false;
   shapes[3].segmentAddressing = true;
@@ -63,8 +64,10 @@ TEST(ApplicationDownload, MonitorReceivesExactlyTheFilesBytesInMergedRecords) {
       EXPECT_LE(length, shapes[i].bytesPerRecord == 255 ? 260 : 254);
       total += length;
     }
-    EXPECT_TRUE(run.terminal.endsWith(QStringLiteral("%1 Bytes übertragen\r\n").arg(total))) << run.terminal.toStdString();
-    EXPECT_TRUE(run.terminal.contains(QStringLiteral("Firmware gespeichert")));  // the closing lines
+    EXPECT_TRUE(run.terminal.endsWith(QStringLiteral("%1 Bytes übertragen\r\n").arg(total)))
+        << run.terminal.toStdString();
+    EXPECT_TRUE(
+        run.terminal.contains(QStringLiteral("Firmware gespeichert")));  // the closing lines
     EXPECT_EQ(run.progress.back(), 100);
   }
 }
@@ -103,19 +106,51 @@ TEST(ApplicationDownload, FailuresStopTheTransferAndAreReported) {
     const char* shown;
     bool recordsSent;
   } cases[] = {
-      {"error byte for record 2", hex, {QStringLiteral("error=0xFA@2")}, status::kNotAcknowledged, "ERR_WRONGCRC", true},
-      {"error byte instead of the ready line", hex, {QStringLiteral("error=0xFE@0")}, status::kNotAcknowledged,
-       "ERR_COLLISION", false},
-      {"error byte among the closing lines", hex, {QStringLiteral("lateerror=0xF9@20")}, status::kNotAcknowledged,
-       "ERR_FLASHWRITE", true},
-      {"silent after the ready line", hex, {QStringLiteral("silence@1")}, status::kTimeout, "Fehler: Zeitüberschreitung", true},
-      {"garbage after record 3", hex, {QStringLiteral("garbage@4")}, status::kNotAcknowledged, "Bestätigungsfehler", true},
+      {"error byte for record 2",
+       hex,
+       {QStringLiteral("error=0xFA@2")},
+       status::kNotAcknowledged,
+       "ERR_WRONGCRC",
+       true},
+      {"error byte instead of the ready line",
+       hex,
+       {QStringLiteral("error=0xFE@0")},
+       status::kNotAcknowledged,
+       "ERR_COLLISION",
+       false},
+      {"error byte among the closing lines",
+       hex,
+       {QStringLiteral("lateerror=0xF9@20")},
+       status::kNotAcknowledged,
+       "ERR_FLASHWRITE",
+       true},
+      {"silent after the ready line",
+       hex,
+       {QStringLiteral("silence@1")},
+       status::kTimeout,
+       "Fehler: Zeitüberschreitung",
+       true},
+      {"garbage after record 3",
+       hex,
+       {QStringLiteral("garbage@4")},
+       status::kNotAcknowledged,
+       "Bestätigungsfehler",
+       true},
       {"hang-up after the ready line", hex, {QStringLiteral("hangup@1")}, hungUp, "Fehler: ", true},
       {"hang-up after record 3", hex, {QStringLiteral("hangup@4")}, hungUp, "Fehler: ", true},
-      {"hang-up after the last answer", hex, {QStringLiteral("hangup@%1").arg(last)}, hungUp, "Fehler: ", true},
+      {"hang-up after the last answer",
+       hex,
+       {QStringLiteral("hangup@%1").arg(last)},
+       hungUp,
+       "Fehler: ",
+       true},
       {"record with a wrong checksum", bad, {}, status::kFileCheckFailed, "Fehlercode: 512", false},
-      {"missing file", dir.filePath(QStringLiteral("missing.hex")), {}, status::kFileNotOpened,
-       "Fehler: Datei kann nicht geöffnet werden", false},
+      {"missing file",
+       dir.filePath(QStringLiteral("missing.hex")),
+       {},
+       status::kFileNotOpened,
+       "Fehler: Datei kann nicht geöffnet werden",
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -131,8 +166,8 @@ TEST(ApplicationDownload, FailuresStopTheTransferAndAreReported) {
 TEST(LegacyDownload, MonitorReceivesExactlyTheFilesBytesAsUpperCaseLines) {
   QTemporaryDir dir;
   // Smaller files: this loader paces every line by 10 ms. 255 data bytes do not fit its lines.
-  std::vector<HexFileShape> shapes{Shape(1000, 0, 16), Shape(1200, 0x1FC00, 32), Shape(1200, 0xFC00, 16),
-                                   Shape(1500, 0x10, 16)};
+  std::vector<HexFileShape> shapes{Shape(1000, 0, 16), Shape(1200, 0x1FC00, 32),
+                                   Shape(1200, 0xFC00, 16), Shape(1500, 0x10, 16)};
   shapes[1].crlf = true;
   shapes[1].finalLineEnd = false;
   shapes[2].segmentAddressing = true;
@@ -152,7 +187,8 @@ TEST(LegacyDownload, MonitorReceivesExactlyTheFilesBytesAsUpperCaseLines) {
     const DownloadRun run = test::RunDownload(JobKind::LegacyDownload, hex);
     EXPECT_EQ(run.word, 0) << run.terminal.toStdString();
     EXPECT_TRUE(run.terminal.contains(QStringLiteral("Starte Download\r\n")));
-    EXPECT_TRUE(run.terminal.endsWith(QStringLiteral("Datei fehlerfrei übertragen\r\n"))) << run.terminal.toStdString();
+    EXPECT_TRUE(run.terminal.endsWith(QStringLiteral("Datei fehlerfrei übertragen\r\n")))
+        << run.terminal.toStdString();
     EXPECT_EQ(run.image, test::ExpectedImage(JobKind::LegacyDownload, hex));
     const QByteArray& capture = run.capture;
     const QByteArray lines = capture.mid(capture.indexOf("LoadFW?\r\n") + 9);
@@ -179,17 +215,41 @@ TEST(LegacyDownload, PacingFailuresAndRefusals) {
     const char* shown;
   } cases[] = {
       // The emulator answers a line begun while its XOFF holds with an error byte.
-      {"XOFF held for 300 ms at line 3", hex, {QStringLiteral("xoff=300@3")}, 0, "Datei fehlerfrei übertragen"},
-      {"error byte after line 3", hex, {QStringLiteral("error=0xFB@3")}, status::kNotAcknowledged, "ERR_WRONGLINEFORMAT"},
-      {"error byte instead of the ready line", hex, {QStringLiteral("error=0xFC@0")}, status::kNotAcknowledged,
+      {"XOFF held for 300 ms at line 3",
+       hex,
+       {QStringLiteral("xoff=300@3")},
+       0,
+       "Datei fehlerfrei übertragen"},
+      {"error byte after line 3",
+       hex,
+       {QStringLiteral("error=0xFB@3")},
+       status::kNotAcknowledged,
+       "ERR_WRONGLINEFORMAT"},
+      {"error byte instead of the ready line",
+       hex,
+       {QStringLiteral("error=0xFC@0")},
+       status::kNotAcknowledged,
        "ERR_UNKNOWN"},
-      {"error byte 20 ms after the last line", hex, {QStringLiteral("lateerror=0xF9@20")}, status::kNotAcknowledged,
+      {"error byte 20 ms after the last line",
+       hex,
+       {QStringLiteral("lateerror=0xF9@20")},
+       status::kNotAcknowledged,
        "ERR_FLASHWRITE"},
-      {"garbage after the ready line", hex, {QStringLiteral("garbage@1")}, status::kNotAcknowledged, "Bestätigungsfehler"},
-      {"hang-up after the ready line", hex, {QStringLiteral("hangup@1")}, status::kTimeout | status::kWriteIncomplete,
+      {"garbage after the ready line",
+       hex,
+       {QStringLiteral("garbage@1")},
+       status::kNotAcknowledged,
+       "Bestätigungsfehler"},
+      {"hang-up after the ready line",
+       hex,
+       {QStringLiteral("hangup@1")},
+       status::kTimeout | status::kWriteIncomplete,
        "Fehler: "},
-      {"hang-up after the last answer", hex, {QStringLiteral("hangup@%1").arg(last)},
-       status::kTimeout | status::kWriteIncomplete, "Fehler: "},
+      {"hang-up after the last answer",
+       hex,
+       {QStringLiteral("hangup@%1").arg(last)},
+       status::kTimeout | status::kWriteIncomplete,
+       "Fehler: "},
       {"records of 60 data bytes", wide, {}, status::kFileCheckFailed, "höchstens 59 Datenbytes"},
   };
   for (const auto& c : cases) {
@@ -219,7 +279,8 @@ TEST(LegacyDownload, AnXoffHeldBeyondItsWaitFailsTheRun) {
   const QString hex = dir.filePath(QStringLiteral("f.hex"));
   test::MakeHexFile(hex, Shape(500, 0, 32));
   Emulator sim;
-  ASSERT_TRUE(sim.Start(QStringLiteral("monitor"), {QStringLiteral("--fault"), QStringLiteral("xoff=8000@3")}));
+  ASSERT_TRUE(sim.Start(QStringLiteral("monitor"),
+                        {QStringLiteral("--fault"), QStringLiteral("xoff=8000@3")}));
   MemoryHost host;
   QElapsedTimer clock;
   clock.start();
@@ -227,7 +288,8 @@ TEST(LegacyDownload, AnXoffHeldBeyondItsWaitFailsTheRun) {
   EXPECT_LT(clock.elapsed(), 7500);
   sim.Stop();
   EXPECT_EQ(word, status::kTimeout);
-  EXPECT_TRUE(host.TerminalText().endsWith(QStringLiteral("Fehler: Zeitüberschreitung\r\n"))) << host.TerminalText().toStdString();
+  EXPECT_TRUE(host.TerminalText().endsWith(QStringLiteral("Fehler: Zeitüberschreitung\r\n")))
+      << host.TerminalText().toStdString();
   EXPECT_FALSE(sim.Log().contains(QStringLiteral("began while XOFF")));
 }
 

@@ -1,4 +1,6 @@
 // The job runner and its frame, with a trivial job against a pseudo-terminal and the emulator.
+#include "serial/job_runner.h"
+
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -8,7 +10,6 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "serial/job_runner.h"
 #include "serial/monitor_protocol.h"
 #include "support/test_support.h"
 
@@ -122,7 +123,8 @@ TEST(JobRunner, ARefusedThreadIsReportedAndTheRunnerStaysIdle) {
   runner.SetJob(JobKind::SendTerminal, [](JobContext&) { return JobOutcome(); });
   EXPECT_FALSE(runner.StartJob(JobKind::SendTerminal, {}));
   EXPECT_EQ(runner.State(), JobState::Idle);
-  EXPECT_TRUE(host.TerminalText().startsWith(QStringLiteral("Fehler: Der Auftrag konnte nicht gestartet werden")));
+  EXPECT_TRUE(host.TerminalText().startsWith(
+      QStringLiteral("Fehler: Der Auftrag konnte nicht gestartet werden")));
 }
 
 // The frame around a job's work, run on this thread: what every job gets before and after it.
@@ -164,8 +166,8 @@ TEST(JobFrame, WrapsEveryJobAndEndsItWhateverItsWorkDid) {
   }
   {  // Work that throws still ends with the poll on.
     MemoryHost host;
-    EXPECT_THROW(RunJob(Job([](JobContext&) -> JobOutcome { throw std::runtime_error("work"); }), port, host, image,
-                        inputs),
+    EXPECT_THROW(RunJob(Job([](JobContext&) -> JobOutcome { throw std::runtime_error("work"); }),
+                        port, host, image, inputs),
                  std::runtime_error);
     EXPECT_EQ(host.PollHistory(), (std::vector<bool>{false, true}));
   }
@@ -173,8 +175,8 @@ TEST(JobFrame, WrapsEveryJobAndEndsItWhateverItsWorkDid) {
     MemoryHost host;
     SerialPort missing;
     const JobInputs nowhere{QStringLiteral("/dev/does-not-exist"), 0, QString()};
-    EXPECT_EQ(RunJob(Job([](JobContext& context) { return JobOutcome(context.portBits); }), missing, host, image,
-                     nowhere),
+    EXPECT_EQ(RunJob(Job([](JobContext& context) { return JobOutcome(context.portBits); }), missing,
+                     host, image, nowhere),
               status::kPortNotOpened | status::kSettingsNotSet);
     EXPECT_EQ(host.TerminalText(), StatusText(status::kPortNotOpened | status::kSettingsNotSet));
   }

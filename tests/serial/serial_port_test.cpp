@@ -1,4 +1,6 @@
 // The port layer on real pseudo-terminals: the test plays the monitor on the master side.
+#include "serial/serial_port.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,7 +15,6 @@
 #include "serial/job_frame.h"
 #include "serial/monitor_protocol.h"
 #include "serial/port_field.h"
-#include "serial/serial_port.h"
 #include "serial/text_codec.h"
 #include "support/test_support.h"
 
@@ -89,7 +90,8 @@ TEST(PortNames, NumberPathAndDeviceName) {
 
 TEST(NarrowText, ControlsDroppedWindows1252Kept) {
   EXPECT_EQ(NarrowText(QStringLiteral("a\tb\r\nc")), QByteArray("abc"));
-  EXPECT_EQ(NarrowText(QStringLiteral("Grüße €")), QByteArray("Gr\xFC\xDF" "e \x80"));
+  EXPECT_EQ(NarrowText(QStringLiteral("Grüße €")), QByteArray("Gr\xFC\xDF"
+                                                              "e \x80"));
   // Characters the code page lacks become '?', never a control byte.
   EXPECT_EQ(NarrowText(QStringLiteral("x\u0100\u4E2Dy")), QByteArray("x??y"));
   EXPECT_EQ(MonitorText(QByteArray("\x80\xE4")), QStringLiteral("€ä"));
@@ -100,13 +102,16 @@ TEST(OpenPort, MissingDeviceReportsBothMessagesAndNamesTheDevice) {
     QString field;
     QString line;
   } cases[] = {
-      {QStringLiteral("/dev/does-not-exist"), QStringLiteral("Fehler: /dev/does-not-exist nicht gefunden")},
+      {QStringLiteral("/dev/does-not-exist"),
+       QStringLiteral("Fehler: /dev/does-not-exist nicht gefunden")},
       {QStringLiteral("250"), QStringLiteral("Fehler: /dev/ttyS249 (COM250) nicht gefunden")},
       {QStringLiteral("COM250"), QStringLiteral("Fehler: /dev/ttyS249 (COM250) nicht gefunden")},
       {QStringLiteral("xyz?"), QStringLiteral("Fehler: /dev/xyz? nicht gefunden")},
-      {QStringLiteral("?"), QStringLiteral("Fehler: COM-Nr „?“ nennt keinen Port (eine Nummer n oder COMn für "
-                                           "/dev/ttyS<n-1>, einen Gerätenamen wie ttyUSB0 oder einen Pfad)")},
-      {QStringLiteral("/dev/null"), QStringLiteral("Fehler: /dev/null ist keine serielle Schnittstelle")},
+      {QStringLiteral("?"),
+       QStringLiteral("Fehler: COM-Nr „?“ nennt keinen Port (eine Nummer n oder COMn für "
+                      "/dev/ttyS<n-1>, einen Gerätenamen wie ttyUSB0 oder einen Pfad)")},
+      {QStringLiteral("/dev/null"),
+       QStringLiteral("Fehler: /dev/null ist keine serielle Schnittstelle")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field.toStdString());
@@ -217,7 +222,8 @@ TEST_F(PortTest, AWriteNobodyReadsEndsShortWithTheCountThatWentOut) {
   EXPECT_GT(written, 0u);
   EXPECT_LT(written, static_cast<std::size_t>(data.size()));
   EXPECT_LT(clock.elapsed(), 3000) << "bounded by its 100 ms";
-  EXPECT_EQ(static_cast<std::size_t>(pty.ReadAll(50).size()), written) << "the count is what really went out";
+  EXPECT_EQ(static_cast<std::size_t>(pty.ReadAll(50).size()), written)
+      << "the count is what really went out";
   EXPECT_TRUE(port.IsOpen());
 }
 
@@ -266,9 +272,9 @@ TEST_F(PortTest, ReceiveAnswersLineEndsAndErrorBytes) {
       {"\x0E", QStringLiteral("ERR_NACK"), 0, false},
       {"\xFB", QStringLiteral("ûERR_WRONGLINEFORMAT"), 0, false},
       {"\xF3", QStringLiteral("ó"), 0, false},
-      {"A\x03", QStringLiteral("A"), 1, true},          // ETX ends a line, and is not shown
+      {"A\x03", QStringLiteral("A"), 1, true},  // ETX ends a line, and is not shown
       {"B\x0A\xFA", QStringLiteral("B\núERR_WRONGCRC"), 1, false},  // both take effect
-      {"\xFF\x01\x11x\n", QStringLiteral("x\n"), 1, true},      // 0xFF and controls not shown
+      {"\xFF\x01\x11x\n", QStringLiteral("x\n"), 1, true},          // 0xFF and controls not shown
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown.toStdString());
@@ -291,9 +297,13 @@ TEST_F(PortTest, CarriageReturnAloneIsNoLineEnd) {
 
 TEST_F(PortTest, CountReadsWaitsThroughXoffUntilXon) {
   std::thread monitor([&] {
-    pty.Write("\x13" "busy");
+    pty.Write(
+        "\x13"
+        "busy");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    pty.Write("\x11" "go");
+    pty.Write(
+        "\x11"
+        "go");
   });
   int lines = -1;
   deadline.Arm(1500);

@@ -39,7 +39,8 @@ PtyPair::~PtyPair() {
 void PtyPair::Write(const QByteArray& bytes) {
   qsizetype done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ::write(master_, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+    const ssize_t n =
+        ::write(master_, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
     if (n > 0) {
       done += n;
     } else {
@@ -56,7 +57,8 @@ QByteArray PtyPair::Read(int count, int timeoutMs) {
     pollfd p{master_, POLLIN, 0};
     if (::poll(&p, 1, static_cast<int>(deadline.remainingTime())) <= 0) break;
     char buffer[4096];
-    const ssize_t n = ::read(master_, buffer, std::min<qsizetype>(sizeof buffer, count - got.size()));
+    const ssize_t n =
+        ::read(master_, buffer, std::min<qsizetype>(sizeof buffer, count - got.size()));
     if (n <= 0) break;
     got.append(buffer, n);
   }
@@ -131,7 +133,7 @@ bool MemoryHost::CaretAtEnd() {
 // ---------------------------------------------------------------------------------------------
 
 EmulatorProcess::EmulatorProcess(const QStringList& arguments) {
-  QStringList args{QStringLiteral("--link"), link(), QStringLiteral("--log"), logPath(),
+  QStringList args{QStringLiteral("--link"),    link(),       QStringLiteral("--log"), logPath(),
                    QStringLiteral("--capture"), capturePath()};
   args += arguments;
   process_.setProgram(BinDir() + QStringLiteral("/lxa-monitor-sim"));

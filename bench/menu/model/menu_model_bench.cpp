@@ -30,7 +30,8 @@ void BM_FormatEveryItem(benchmark::State& state) {
   ParameterStore store;
   LoadParameterDefaults(store);
   for (auto _ : state) {
-    for (int item = 0; item < kItemCount; ++item) benchmark::DoNotOptimize(FormatItemValue(store, item));
+    for (int item = 0; item < kItemCount; ++item)
+      benchmark::DoNotOptimize(FormatItemValue(store, item));
   }
   state.SetItemsProcessed(state.iterations() * kItemCount);
 }

@@ -5,6 +5,7 @@
 
 namespace lxa::menu {
 
+// clang-format off
 const std::array<const char*, kCaptionCount> kCaptions = {{
     /*   0 */ "",
     /*   1 */ "Eingang\tInput\tEntr\xE9" "e\tEntrada",
@@ -755,5 +756,6 @@ const std::array<const char*, kCaptionCount> kCaptions = {{
     /* 745 */ "",
     /* 746 */ "",
 }};
+// clang-format on
 
 }  // namespace lxa::menu

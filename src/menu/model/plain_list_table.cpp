@@ -6,6 +6,7 @@
 
 namespace lxa::menu {
 
+// clang-format off
 const std::array<ListRow, kPlainListRowCount> kPlainListRows = {{
     // list 10
     {10, 0, "Nativ\tNative\tNative\tNativo"},
@@ -621,5 +622,6 @@ const std::array<ListRow, kPlainListRowCount> kPlainListRows = {{
     // end row
     {kEndListNumber, 0, "NOTFOUND"},
 }};
+// clang-format on
 
 }  // namespace lxa::menu

@@ -8,6 +8,7 @@
 namespace lxa::menu {
 
 // {buffer, capacity, default}
+// clang-format off
 const std::array<TextEntry, kTextEntryCount + 1> kTextEntries = {{
     /*  0 */ {0, 39, "LXA1.0 Start"},
     /*  1 */ {1, 39, "LXA1.0 Professional LCD Monitor"},
@@ -87,5 +88,6 @@ const std::array<TextEntry, kTextEntryCount + 1> kTextEntries = {{
     // end of the table
     {kNoTextBuffer, 0, nullptr},
 }};
+// clang-format on
 
 }  // namespace lxa::menu
