@@ -20,7 +20,7 @@ void ThreadBridge::Reset() {
   shared_->cancelled = false;
 }
 
-void ThreadBridge::Run(const std::function<void()>& call) {
+void ThreadBridge::Run(std::function<void()> call) {
   if (QThread::currentThread() == context_->thread()) {
     call();
     return;
@@ -33,11 +33,12 @@ void ThreadBridge::Run(const std::function<void()>& call) {
     if (shared->cancelled) return;
     generation = shared->generation;
   }
-  // The queued function sees call only while the job still waits for it: a cancelled bridge
-  // skips it, so a job that has already gone on leaves no dangling reference behind.
+  // The queued function owns the call and everything the call works with (copies of the
+  // arguments, a shared place for a result): the window's thread never reads or writes the job
+  // thread's stack, and a call that a cancelled bridge skips leaves nothing dangling behind.
   QMetaObject::invokeMethod(
       context_,
-      [shared, finished, generation, &call] {
+      [shared, finished, generation, call = std::move(call)] {
         {
           std::lock_guard lock(shared->mutex);
           if (shared->cancelled || shared->generation != generation) return;
@@ -53,33 +54,33 @@ void ThreadBridge::Run(const std::function<void()>& call) {
 }
 
 void ThreadBridge::AppendTerminal(const QString& text) {
-  Run([&] { target_.AppendTerminal(text); });
+  Run([this, text] { target_.AppendTerminal(text); });
 }
 void ThreadBridge::AddTerminalLine(const QString& text) {
-  Run([&] { target_.AddTerminalLine(text); });
+  Run([this, text] { target_.AddTerminalLine(text); });
 }
 void ThreadBridge::SetTerminalText(const QString& text) {
-  Run([&] { target_.SetTerminalText(text); });
+  Run([this, text] { target_.SetTerminalText(text); });
 }
 QString ThreadBridge::TerminalText() {
-  QString text;
-  Run([&] { text = target_.TerminalText(); });
-  return text;
+  const auto text = std::make_shared<QString>();
+  Run([this, text] { *text = target_.TerminalText(); });
+  return *text;
 }
 void ThreadBridge::CaretToEnd() {
-  Run([&] { target_.CaretToEnd(); });
+  Run([this] { target_.CaretToEnd(); });
 }
 void ThreadBridge::RepaintTerminal() {
-  Run([&] { target_.RepaintTerminal(); });
+  Run([this] { target_.RepaintTerminal(); });
 }
 void ThreadBridge::SetProgressRange(int minimum, int maximum) {
-  Run([&] { target_.SetProgressRange(minimum, maximum); });
+  Run([this, minimum, maximum] { target_.SetProgressRange(minimum, maximum); });
 }
 void ThreadBridge::SetProgress(int position) {
-  Run([&] { target_.SetProgress(position); });
+  Run([this, position] { target_.SetProgress(position); });
 }
 void ThreadBridge::SetPollEnabled(bool enabled) {
-  Run([&] { target_.SetPollEnabled(enabled); });
+  Run([this, enabled] { target_.SetPollEnabled(enabled); });
 }
 
 }  // namespace lxa

@@ -42,7 +42,7 @@ class ThreadBridge final : public JobWindow {
     std::uint64_t generation = 0;
   };
   // Runs call on the context's thread and waits for it (or runs it at once on that thread).
-  void Run(const std::function<void()>& call);
+  void Run(std::function<void()> call);
 
   QObject* context_;
   JobWindow& target_;

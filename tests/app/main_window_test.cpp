@@ -312,7 +312,8 @@ TEST_F(WindowTest, PortChangesWaitForARunningJob) {
   EXPECT_EQ(form->Port().Device(), first.path()) << "no reopen under a running job";
   release.set_value();
   ASSERT_TRUE(WaitIdle(*form));
-  QApplication::processEvents();
+  // The change is made on this thread once the job has said it finished.
+  EXPECT_TRUE(WaitFor([&] { return form->Port().Device() == second.path(); }));
   EXPECT_EQ(form->Port().Device(), second.path());
   EXPECT_EQ(form->TerminalText(), kInitial);
 }
