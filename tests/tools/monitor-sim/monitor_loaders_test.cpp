@@ -5,21 +5,37 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <string>
 #include <thread>
 
 #include "fake_link.h"
-#include "hex_fixtures.h"
 
 namespace lxa {
 namespace {
 
 using test::FakeLink;
 
-// Binary record bytes from hex digits without the checksum, checksum appended.
+// Record bytes from hex digits without the checksum, checksum appended.
 std::string Record(const char* hex) {
-  const QByteArray line = test::HexLine(hex);  // ":...CS\r\n"
-  const QByteArray bytes = QByteArray::fromHex(line.mid(1, line.size() - 3));
-  return bytes.toStdString();
+  std::string bytes;
+  for (const char* p = hex; p[0] && p[1]; p += 2) {
+    bytes += static_cast<char>(std::stoi(std::string(p, 2), nullptr, 16));
+  }
+  unsigned sum = 0;
+  for (char c : bytes) sum += static_cast<std::uint8_t>(c);
+  return bytes + static_cast<char>(0x100 - (sum & 0xFF));
+}
+
+// The same record as a HEX text line with CR LF.
+std::string HexLine(const char* hex) {
+  std::string line = ":";
+  for (char c : Record(hex)) {
+    char digits[3];
+    std::snprintf(digits, sizeof digits, "%02X", static_cast<std::uint8_t>(c));
+    line += digits;
+  }
+  return line + "\r\n";
 }
 
 struct Loader {
@@ -107,7 +123,7 @@ TEST(MonitorLoaders, TextLinesArePacedByXoffWhenThePageBufferFills) {
   for (int i = 0; i < 16; ++i) {
     char hex[64];
     std::snprintf(hex, sizeof hex, "10%04X00%s", i * 16, "000102030405060708090A0B0C0D0E0F");
-    lines += test::HexLine(hex).toStdString();
+    lines += HexLine(hex);
   }
   EXPECT_EQ(l.Feed(lines), "\x13");  // 256 data bytes fill the page
   EXPECT_EQ(l.link.timerMs, 5);
@@ -124,12 +140,12 @@ TEST(MonitorLoaders, TextLinesArePacedByXoffWhenThePageBufferFills) {
   Loader held;
   held.link.faults = {test::MakeFault("xoff", 300, 1)};
   ASSERT_TRUE(held.loader.Start("LoadFW?"));
-  const std::string line2 = test::HexLine("01010000AA").toStdString();
-  EXPECT_EQ(held.Feed(test::HexLine("0100000041").toStdString() + line2.substr(0, 5)), "\x13");
+  const std::string line2 = HexLine("01010000AA");
+  EXPECT_EQ(held.Feed(HexLine("0100000041") + line2.substr(0, 5)), "\x13");
   std::this_thread::sleep_for(std::chrono::milliseconds(10));  // beyond the grace for a racing host
   EXPECT_EQ(held.Feed(line2.substr(5)), "");
   EXPECT_TRUE(held.loader.Active());
-  EXPECT_EQ(held.Feed(test::HexLine("01010100BB").toStdString()), "\xF7");
+  EXPECT_EQ(held.Feed(HexLine("01010100BB")), "\xF7");
   EXPECT_FALSE(held.loader.Active());
   EXPECT_TRUE(held.link.Logged("began while XOFF was in force"));
 
