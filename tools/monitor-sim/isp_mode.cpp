@@ -82,12 +82,9 @@ char UuChar(unsigned v) { return static_cast<char>(v == 0 ? 0x60 : v + 0x20); }
 
 class IspMode final : public Mode {
  public:
-  IspMode(Link& link, const std::vector<std::string>& options) : link_(link) {
+  IspMode(Link& link, const ModeOptions& options) : link_(link), echoAllowed_(options.echo) {
     flash_.assign(kFlashSize, 0xFF);
     ram_.assign(kRamSize, 0x00);
-    for (const std::string& o : options) {
-      if (o == "echo=off") echoAllowed_ = false;
-    }
   }
 
   void OnBytes(const std::uint8_t* data, std::size_t count) override {
@@ -233,10 +230,10 @@ class IspMode final : public Mode {
     std::vector<std::string> words;
     for (std::string w; in >> w;) words.push_back(w);
     const std::string& cmd = words[0];
-    if (const Fault* f = link_.FaultAt("rc", commands_); f && f->value) {
+    if (const Fault* f = link_.FaultAt(FaultKind::ReturnCode, commands_)) {
       link_.Log("fault: command " + std::to_string(commands_) + " '" + line + "' returns " +
-                std::to_string(*f->value));
-      Return(static_cast<int>(*f->value), line);
+                std::to_string(f->value));
+      Return(static_cast<int>(f->value), line);
       return;
     }
     std::vector<unsigned long long> p;
@@ -348,7 +345,7 @@ class IspMode final : public Mode {
       }
       link_.Log(std::string("isp: go, user program started, vector checksum ") + (sum == 0 ? "valid" : "not valid"));
       phase_ = Phase::Started;
-      if (link_.FaultNamed("chatter")) {
+      if (link_.FaultOf(FaultKind::Chatter)) {
         link_.Log("fault: the started program keeps talking");
         chatter_ = true;
         OnTimer();  // the first words go out right behind the return code
@@ -402,7 +399,7 @@ class IspMode final : public Mode {
     const bool numeric = !line.empty() && line.size() < 12 &&
                          std::all_of(line.begin(), line.end(), [](char c) { return c >= '0' && c <= '9'; });
     const bool match = numeric && !groupBad_ && std::strtoull(line.c_str(), nullptr, 10) == groupSum_;
-    const bool forced = link_.FaultAt("resend", checksums_) != nullptr;
+    const bool forced = link_.FaultAt(FaultKind::Resend, checksums_) != nullptr;
     if (match && !forced) {
       std::copy(group_.begin(), group_.end(), ram_.begin() + transferStart_ + groupStart_);
       done_ = groupStart_ + static_cast<std::uint32_t>(group_.size());
@@ -470,7 +467,7 @@ class IspMode final : public Mode {
   Link& link_;
   Phase phase_ = Phase::Sync;
   bool echo_on_ = true;
-  bool echoAllowed_ = true;
+  bool echoAllowed_;
   bool unlocked_ = false;
   std::array<bool, kSectors> prepared_{};
   Bytes flash_;
@@ -494,7 +491,7 @@ class IspMode final : public Mode {
 
 }  // namespace
 
-std::unique_ptr<Mode> MakeIspMode(Link& link, const std::vector<std::string>& options) {
+std::unique_ptr<Mode> MakeIspMode(Link& link, const ModeOptions& options) {
   return std::make_unique<IspMode>(link, options);
 }
 

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -25,6 +26,7 @@
 #include <deque>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -38,12 +40,12 @@ using Clock = std::chrono::steady_clock;
 
 struct Options {
   std::string link;
-  std::string mode = "monitor";
+  ModeKind mode = ModeKind::Monitor;
   long baud = 0;
   std::string imageOut;
   std::string log;
   std::string capture;
-  std::vector<std::string> modeOptions;
+  ModeOptions modeOptions;
   std::string stream;  // a file the monitor sends once the host has set its line
   std::vector<Fault> faults;
 };
@@ -56,34 +58,73 @@ struct Options {
   std::exit(2);
 }
 
+// A whole decimal number from 1 to 4,000,000.
+long ParseBaud(const std::string& text) {
+  char* end = nullptr;
+  errno = 0;
+  const long baud = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0])) || *end != '\0' ||
+      errno != 0 || baud < 1 || baud > 4000000) {
+    Usage("--baud needs a rate from 1 to 4000000, not '" + text + "'");
+  }
+  return baud;
+}
+
 Options ParseOptions(int argc, char** argv) {
   Options o;
+  std::optional<FileKind> files;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto value = [&]() -> std::string {
       if (i + 1 >= argc) Usage(arg + " needs a value");
       return argv[++i];
     };
-    if (arg == "--link") o.link = value();
-    else if (arg == "--mode") o.mode = value();
-    else if (arg == "--baud") o.baud = std::strtol(value().c_str(), nullptr, 10);
-    else if (arg == "--image-out") o.imageOut = value();
-    else if (arg == "--log") o.log = value();
-    else if (arg == "--capture") o.capture = value();
-    else if (arg == "--files") o.modeOptions.push_back("files=" + value());
-    else if (arg == "--stream") o.stream = value();
-    else if (arg == "--fault") {
+    if (arg == "--link") {
+      o.link = value();
+    } else if (arg == "--mode") {
       const std::string text = value();
-      auto fault = ParseFault(text);
-      if (!fault) Usage("unknown fault: " + text);
+      const auto mode = ParseModeKind(text);
+      if (!mode) Usage("unknown mode: " + text);
+      o.mode = *mode;
+    } else if (arg == "--baud") {
+      o.baud = ParseBaud(value());
+    } else if (arg == "--image-out") {
+      o.imageOut = value();
+    } else if (arg == "--log") {
+      o.log = value();
+    } else if (arg == "--capture") {
+      o.capture = value();
+    } else if (arg == "--files") {
+      const std::string text = value();
+      if (text == "text") {
+        files = FileKind::Text;
+      } else if (text == "binary") {
+        files = FileKind::Binary;
+      } else {
+        Usage("--files takes text or binary, not '" + text + "'");
+      }
+    } else if (arg == "--stream") {
+      o.stream = value();
+    } else if (arg == "--fault") {
+      std::string error;
+      const auto fault = ParseFault(value(), error);
+      if (!fault) Usage(error);
       o.faults.push_back(*fault);
     } else {
       Usage("unknown option: " + arg);
     }
   }
   if (o.link.empty()) Usage("--link is required");
-  if (o.mode != "monitor" && o.mode != "isp") Usage("unknown mode: " + o.mode);
-  if (o.baud < 0) Usage("bad --baud");
+  if (files) {
+    if (o.mode != ModeKind::Monitor) Usage("--files is for --mode monitor only");
+    o.modeOptions.files = *files;
+  }
+  for (const Fault& f : o.faults) {
+    if (!FaultFitsMode(f.kind, o.mode)) {
+      Usage(std::string("fault ") + FaultName(f.kind) + " does nothing in --mode " +
+            ModeName(o.mode));
+    }
+  }
   return o;
 }
 
@@ -120,8 +161,7 @@ class Emulator final : public Link {
     ++answers_;
     Log("tx: " + EscapeBytes(bytes.data(), bytes.size()));
     out_.insert(out_.end(), bytes.begin(), bytes.end());
-    if (const Fault* f = FaultAt("garbage", answers_)) {
-      (void)f;
+    if (FaultAt(FaultKind::Garbage, answers_)) {
       std::mt19937 random(static_cast<unsigned>(answers_));
       Bytes junk(64);
       for (auto& b : junk) b = static_cast<std::uint8_t>(random());
@@ -131,11 +171,11 @@ class Emulator final : public Link {
       Log("fault: garbage after answer " + std::to_string(answers_));
       out_.insert(out_.end(), junk.begin(), junk.end());
     }
-    if (FaultAt("silence", answers_)) {
+    if (FaultAt(FaultKind::Silence, answers_)) {
       Log("fault: silent after answer " + std::to_string(answers_));
       silent_ = true;
     }
-    if (FaultAt("hangup", answers_)) {
+    if (FaultAt(FaultKind::HangUp, answers_)) {
       hangupPending_ = true;
       hangupQuietFrom_ = Clock::now() + std::chrono::milliseconds(20);
       hangupBy_ = Clock::now() + std::chrono::milliseconds(200);
@@ -315,13 +355,8 @@ int Emulator::Run() {
     std::perror(("lxa-monitor-sim: link " + o_.link).c_str());
     return 1;
   }
-  mode_ = o_.mode == "isp" ? MakeIspMode(*this, o_.modeOptions) : MakeMonitorMode(*this, o_.modeOptions);
-  if (!mode_) {
-    std::cerr << "lxa-monitor-sim: mode " << o_.mode << " is not available\n";
-    unlink(o_.link.c_str());
-    return 1;
-  }
-  Log("start: " + device_ + " mode " + o_.mode);
+  mode_ = MakeMode(o_.mode, *this, o_.modeOptions);
+  Log("start: " + device_ + " mode " + ModeName(o_.mode));
   CheckLineSettings();
   std::cout << device_ << std::endl;
 

@@ -35,8 +35,8 @@ bool FirmwareLoader::Start(const std::string& commandLine) {
   if (line == "LoadFW?") kind = Kind::Text;
   if (kind == Kind::None) return false;
   link_.Log("loader: " + line);
-  if (const Fault* f = link_.FaultAt("error", 0)) {
-    const auto byte = static_cast<std::uint8_t>(f->value.value_or(0xFC));
+  if (const Fault* f = link_.FaultAt(FaultKind::Error, 0)) {
+    const auto byte = static_cast<std::uint8_t>(f->value);
     link_.Log("fault: error byte for the command " + line);
     link_.Send(Bytes{byte, '\n'});
     return true;
@@ -92,8 +92,8 @@ std::size_t FirmwareLoader::OnBytes(const std::uint8_t* data, std::size_t count)
 }
 
 void FirmwareLoader::Acknowledge(const Bytes& answer) {
-  if (const Fault* f = link_.FaultAt("xoff", records_)) {
-    const int ms = static_cast<int>(f->value.value_or(500));
+  if (const Fault* f = link_.FaultAt(FaultKind::Xoff, records_)) {
+    const int ms = static_cast<int>(f->value);
     link_.Log("fault: XOFF for " + std::to_string(ms) + " ms at record " + std::to_string(records_));
     link_.Send(Bytes{kXoff});
     held_.insert(held_.end(), answer.begin(), answer.end());
@@ -164,8 +164,8 @@ void FirmwareLoader::BinaryByte(std::uint8_t b) {
 }
 
 bool FirmwareLoader::Finished(std::uint8_t error, std::uint8_t type, const char* unit, const Bytes& ack) {
-  if (const Fault* f = link_.FaultAt("error", records_)) {
-    error = static_cast<std::uint8_t>(f->value.value_or(0xFC));
+  if (const Fault* f = link_.FaultAt(FaultKind::Error, records_)) {
+    error = static_cast<std::uint8_t>(f->value);
     link_.Log(std::string("fault: error byte for ") + unit + " " + std::to_string(records_));
   }
   if (error) {
@@ -181,8 +181,8 @@ bool FirmwareLoader::Finished(std::uint8_t error, std::uint8_t type, const char*
   } else {
     link_.Send(closing);
   }
-  if (const Fault* f = link_.FaultNamed("lateerror")) {
-    lateError_ = static_cast<std::uint8_t>(f->value.value_or(0xF9));
+  if (const Fault* f = link_.FaultOf(FaultKind::LateError)) {
+    lateError_ = static_cast<std::uint8_t>(f->value);
     lateErrorMs_ = static_cast<int>(f->at);
     if (!xonPending_) link_.StartTimer(lateErrorMs_);
   }
@@ -236,7 +236,7 @@ void FirmwareLoader::TextLine() {
   if (Finished(error, size > 4 ? record[3] : 0xFF, "line", {})) return;
   // The page buffer: when it is full the monitor writes it to flash and holds the host back.
   pageFill_ += record[0];
-  if (link_.FaultAt("xoff", records_)) {
+  if (link_.FaultAt(FaultKind::Xoff, records_)) {
     Acknowledge({});
     // What the host had sent before it could see the XOFF is excused.
     heldXoff_ = xonPending_;

@@ -30,29 +30,24 @@ namespace {
 constexpr std::size_t kMaxFileImage = 16u << 20;
 constexpr std::uint8_t kErrWrongLineFormat = 0xFB;
 
-enum class Files { None, Text, Binary };
-
 class MonitorMode final : public Mode {
  public:
-  MonitorMode(Link& link, const std::vector<std::string>& options) : link_(link), loader_(link) {
-    for (const std::string& option : options) {
-      if (option == "files=text") files_ = Files::Text;
-      if (option == "files=binary") files_ = Files::Binary;
-    }
-    if (files_ != Files::None) {
-      link_.Log(std::string("files: ") + (files_ == Files::Text ? "text" : "binary"));
+  MonitorMode(Link& link, const ModeOptions& options)
+      : link_(link), loader_(link), files_(options.files) {
+    if (files_ != FileKind::None) {
+      link_.Log(std::string("files: ") + (files_ == FileKind::Text ? "text" : "binary"));
     }
   }
 
   void OnBytes(const std::uint8_t* data, std::size_t count) override {
     switch (files_) {
-      case Files::Text:
+      case FileKind::Text:
         for (std::size_t i = 0; i < count; ++i) TextFileByte(data[i]);
         return;
-      case Files::Binary:
+      case FileKind::Binary:
         for (std::size_t i = 0; i < count; ++i) BinaryFileByte(data[i]);
         return;
-      case Files::None:
+      case FileKind::None:
         break;
     }
     std::size_t i = 0;
@@ -77,7 +72,7 @@ class MonitorMode final : public Mode {
     }
   }
 
-  Bytes Image() const override { return files_ == Files::None ? loader_.Image() : file_; }
+  Bytes Image() const override { return files_ == FileKind::None ? loader_.Image() : file_; }
 
  private:
   // ---- command lines ----
@@ -96,18 +91,18 @@ class MonitorMode final : public Mode {
     if (line.find_first_of("?=!_") == std::string::npos) return;
     ++commands_;
     link_.Log("command: " + EscapeBytes(reinterpret_cast<const std::uint8_t*>(line.data()), line.size()));
-    if (const Fault* f = link_.FaultAt("error", commands_)) {
-      const auto byte = static_cast<std::uint8_t>(f->value.value_or(0xFC));
+    if (const Fault* f = link_.FaultAt(FaultKind::Error, commands_)) {
+      const auto byte = static_cast<std::uint8_t>(f->value);
       link_.Log("fault: error byte for command " + std::to_string(commands_));
       link_.Send(Bytes{byte, '\n'});
       return;
     }
     const std::string answer = Answer(line) + "\n";
-    if (const Fault* f = link_.FaultAt("xoff", commands_)) {
-      link_.Log("fault: XOFF for " + std::to_string(f->value.value_or(500)) + " ms");
+    if (const Fault* f = link_.FaultAt(FaultKind::Xoff, commands_)) {
+      link_.Log("fault: XOFF for " + std::to_string(f->value) + " ms");
       link_.Send(Bytes{0x13});
       delayed_ = answer;
-      link_.StartTimer(static_cast<int>(f->value.value_or(500)));
+      link_.StartTimer(static_cast<int>(f->value));
       return;
     }
     link_.Send(answer);
@@ -171,18 +166,18 @@ class MonitorMode final : public Mode {
   }
 
   void Acknowledge() {
-    if (link_.FaultAt("noack", pieces_)) {
+    if (link_.FaultAt(FaultKind::NoAck, pieces_)) {
       link_.Log("fault: no acknowledgement for piece " + std::to_string(pieces_));
       return;
     }
-    if (const Fault* f = link_.FaultAt("error", pieces_)) {
+    if (const Fault* f = link_.FaultAt(FaultKind::Error, pieces_)) {
       link_.Log("fault: error byte and LF for piece " + std::to_string(pieces_));
-      link_.Send(Bytes{static_cast<std::uint8_t>(f->value.value_or(0xFC)), '\n'});
+      link_.Send(Bytes{static_cast<std::uint8_t>(f->value), '\n'});
       return;
     }
-    if (const Fault* f = link_.FaultAt("errbyte", pieces_)) {
+    if (const Fault* f = link_.FaultAt(FaultKind::ErrByte, pieces_)) {
       link_.Log("fault: error byte alone for piece " + std::to_string(pieces_));
-      link_.Send(Bytes{static_cast<std::uint8_t>(f->value.value_or(0xFC))});
+      link_.Send(Bytes{static_cast<std::uint8_t>(f->value)});
       return;
     }
     link_.Send(Bytes{'\n'});
@@ -190,7 +185,7 @@ class MonitorMode final : public Mode {
 
   Link& link_;
   FirmwareLoader loader_;
-  Files files_ = Files::None;
+  FileKind files_;
   std::string line_;
   std::string delayed_;
   std::map<std::string, std::string> values_;
@@ -206,7 +201,7 @@ class MonitorMode final : public Mode {
 
 }  // namespace
 
-std::unique_ptr<Mode> MakeMonitorMode(Link& link, const std::vector<std::string>& options) {
+std::unique_ptr<Mode> MakeMonitorMode(Link& link, const ModeOptions& options) {
   return std::make_unique<MonitorMode>(link, options);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 // A sim::Link in memory: what a mode sends, its log lines, its timer, and the faults it is given.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -46,13 +48,12 @@ class FakeLink : public sim::Link {
   int answers = 0;
 };
 
-// A fault as given by --fault.
-inline sim::Fault MakeFault(const std::string& name, long value, long at) {
-  sim::Fault f;
-  f.name = name;
-  f.value = value;
-  f.at = at;
-  return f;
+// A fault as --fault spells it.
+inline sim::Fault MakeFault(const std::string& text) {
+  std::string error;
+  const auto fault = sim::ParseFault(text, error);
+  if (!fault) ADD_FAILURE() << error;
+  return fault.value_or(sim::Fault{});
 }
 
 }  // namespace lxa::test

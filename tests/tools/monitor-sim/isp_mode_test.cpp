@@ -43,7 +43,7 @@ std::string UuLines(const sim::Bytes& data) {
 
 class IspModeTest : public ::testing::Test {
  protected:
-  void Open(std::vector<sim::Fault> faults = {}, std::vector<std::string> options = {}) {
+  void Open(std::vector<sim::Fault> faults = {}, sim::ModeOptions options = {}) {
     link.faults = std::move(faults);
     mode = sim::MakeIspMode(link, options);
   }
@@ -159,7 +159,7 @@ TEST_F(IspModeTest, ReturnCodesOfTheFlashCommands) {
 }
 
 TEST_F(IspModeTest, ChecksumMismatchAndResendFaultAnswerResendAndKeepNothing) {
-  Open({test::MakeFault("resend", 0, 2), test::MakeFault("rc", 9, 4)});
+  Open({test::MakeFault("resend@2"), test::MakeFault("rc=9@4")});
   Synchronise();
   const sim::Bytes data{1, 2, 3, 4};
   EXPECT_EQ(Say(std::string("W ") + kRam + " 4\r\n"), "0\r\n");
@@ -188,7 +188,7 @@ TEST_F(IspModeTest, CopyOverDataThatWasNotErasedIsLoggedAndShowsInTheImage) {
 }
 
 TEST_F(IspModeTest, ChatterFaultKeepsTheStartedProgramTalking) {
-  Open({test::MakeFault("chatter", 0, 1)});
+  Open({test::MakeFault("chatter")});
   Synchronise();
   const std::string go = Say("G 0 A\r\n");
   EXPECT_TRUE(go.starts_with("0\r\nMonitor gestartet, Messwert 1\r\n")) << go.substr(0, 40);
@@ -198,7 +198,7 @@ TEST_F(IspModeTest, ChatterFaultKeepsTheStartedProgramTalking) {
 }
 
 TEST_F(IspModeTest, WithoutEchoTheAnswersComeAlone) {
-  Open({}, {"echo=off"});
+  Open({}, {.echo = false});
   EXPECT_EQ(Say("?"), "Synchronized\r\n");
   EXPECT_EQ(Say("Synchronized\r\n"), "OK\r\n");
   EXPECT_EQ(Say("25000\r\n"), "OK\r\n");

@@ -76,7 +76,7 @@ TEST(MonitorLoaders, BadRecordsAndFaultsAnswerAnErrorByteAndEndTheLoader) {
   } cases[] = {
       {"wrong checksum", {}, Record("0100000041") + std::string("\x01\x00\x00\x00\x41\x00", 6), "\n\xFA"},
       {"address beyond the image", {}, Record("020000040200") + Record("0100000041"), "\n\xF9"},
-      {"error byte at record 2", {test::MakeFault("error", 0xFB, 2)}, Record("0100000041") + Record("0100010042"), "\n\xFB"},
+      {"error byte at record 2", {test::MakeFault("error=0xFB@2")}, Record("0100000041") + Record("0100010042"), "\n\xFB"},
   };
   for (const auto& c : cases) {
     Loader l;
@@ -86,7 +86,7 @@ TEST(MonitorLoaders, BadRecordsAndFaultsAnswerAnErrorByteAndEndTheLoader) {
     EXPECT_FALSE(l.loader.Active()) << c.what;
   }
   Loader refused;
-  refused.link.faults = {test::MakeFault("error", 0xFE, 0)};
+  refused.link.faults = {test::MakeFault("error=0xFE@0")};
   EXPECT_TRUE(refused.loader.Start("LoadFWVRN?"));
   EXPECT_EQ(refused.link.sent, "\xFE\n");
   EXPECT_FALSE(refused.loader.Active());
@@ -94,7 +94,7 @@ TEST(MonitorLoaders, BadRecordsAndFaultsAnswerAnErrorByteAndEndTheLoader) {
 
 TEST(MonitorLoaders, LateErrorFaultFollowsTheClosingLine) {
   Loader l;
-  l.link.faults = {test::MakeFault("lateerror", 0xF9, 20)};
+  l.link.faults = {test::MakeFault("lateerror=0xF9@20")};
   ASSERT_TRUE(l.loader.Start("LoadFWVRN?"));
   EXPECT_EQ(l.Feed(Record("0100000041") + Record("00000001")), "\n\nFirmware gespeichert: 1 Bytes\r\n");
   EXPECT_EQ(l.link.timerMs, 20);
@@ -107,7 +107,7 @@ TEST(MonitorLoaders, LateErrorFaultFollowsTheClosingLine) {
 
 TEST(MonitorLoaders, BinaryXoffFaultHoldsTheAnswer) {
   Loader l;
-  l.link.faults = {test::MakeFault("xoff", 300, 1)};
+  l.link.faults = {test::MakeFault("xoff=300@1")};
   ASSERT_TRUE(l.loader.Start("LoadFWVRN?"));
   EXPECT_EQ(l.Feed(Record("0100000041")), "\x13");
   EXPECT_EQ(l.link.timerMs, 300);
@@ -138,7 +138,7 @@ TEST(MonitorLoaders, TextLinesArePacedByXoffWhenThePageBufferFills) {
   // Bytes that were on their way when the XOFF went out (here the start of line 2, in the same
   // chunk) are excused.
   Loader held;
-  held.link.faults = {test::MakeFault("xoff", 300, 1)};
+  held.link.faults = {test::MakeFault("xoff=300@1")};
   ASSERT_TRUE(held.loader.Start("LoadFW?"));
   const std::string line2 = HexLine("01010000AA");
   EXPECT_EQ(held.Feed(HexLine("0100000041") + line2.substr(0, 5)), "\x13");
