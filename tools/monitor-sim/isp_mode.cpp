@@ -18,13 +18,13 @@
 namespace lxa::sim {
 namespace {
 
-constexpr std::uint32_t kFlashSize = 0x80000;   // 512 KB part
-constexpr int kSectors = 28;                    // 0-27, 0x00000-0x7DFFF
+constexpr std::uint32_t kFlashSize = 0x80000;  // 512 KB part
+constexpr int kSectors = 28;                   // 0-27, 0x00000-0x7DFFF
 constexpr std::uint32_t kRamBase = 0x40000000;
-constexpr std::uint32_t kRamSize = 0x8000;      // 32 KB
+constexpr std::uint32_t kRamSize = 0x8000;  // 32 KB
 constexpr std::uint32_t kUnlockCode = 23130;
-constexpr const char* kPartId = "385940773";    // 0x1700FD25
-constexpr std::size_t kMaxLine = 256;           // longer lines are refused, never stored
+constexpr const char* kPartId = "385940773";  // 0x1700FD25
+constexpr std::size_t kMaxLine = 256;         // longer lines are refused, never stored
 constexpr int kLinesPerChecksum = 20;
 
 enum ReturnCode {
@@ -67,10 +67,12 @@ std::string Hex(std::uint32_t value) {
 }
 
 // Decimal parameters after the command letter; false when one is not a number.
-bool Numbers(const std::vector<std::string>& words, std::size_t first, std::vector<unsigned long long>& out) {
+bool Numbers(const std::vector<std::string>& words, std::size_t first,
+             std::vector<unsigned long long>& out) {
   for (std::size_t i = first; i < words.size(); ++i) {
     const std::string& w = words[i];
-    if (w.empty() || w.size() > 12 || !std::all_of(w.begin(), w.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    if (w.empty() || w.size() > 12 ||
+        !std::all_of(w.begin(), w.end(), [](char c) { return c >= '0' && c <= '9'; })) {
       return false;
     }
     out.push_back(std::strtoull(w.c_str(), nullptr, 10));
@@ -98,7 +100,8 @@ class IspMode final : public Mode {
     // Keeps the line full, without piling up more than 64 KB the host has not taken yet.
     while (link_.OutputPending() < 64 * 1024) {
       std::string text;
-      while (text.size() < 4096) text += "Monitor gestartet, Messwert " + std::to_string(++chatterLines_) + "\r\n";
+      while (text.size() < 4096)
+        text += "Monitor gestartet, Messwert " + std::to_string(++chatterLines_) + "\r\n";
       link_.Send(text);
       if (link_.OutputPending() == 0) break;  // a link that does not queue (tests)
     }
@@ -262,12 +265,15 @@ class IspMode final : public Mode {
         return Return(CMD_SUCCESS, line);
       }
       if (cmd == "I") {
-        for (std::uint32_t a = SectorStart(static_cast<int>(first)); a < SectorEnd(static_cast<int>(last)); ++a) {
+        for (std::uint32_t a = SectorStart(static_cast<int>(first));
+             a < SectorEnd(static_cast<int>(last)); ++a) {
           if (flash_[a] != 0xFF) {
             const std::uint32_t word = a & ~3u;
-            const std::uint32_t value = flash_[word] | flash_[word + 1] << 8 | flash_[word + 2] << 16 |
+            const std::uint32_t value = flash_[word] | flash_[word + 1] << 8 |
+                                        flash_[word + 2] << 16 |
                                         static_cast<std::uint32_t>(flash_[word + 3]) << 24;
-            return Return(SECTOR_NOT_BLANK, line, std::to_string(word) + "\r\n" + std::to_string(value) + "\r\n");
+            return Return(SECTOR_NOT_BLANK, line,
+                          std::to_string(word) + "\r\n" + std::to_string(value) + "\r\n");
           }
         }
         return Return(CMD_SUCCESS, line);
@@ -277,7 +283,8 @@ class IspMode final : public Mode {
         if (!prepared_[s]) return Return(SECTOR_NOT_PREPARED, line);
       }
       for (std::size_t s = first; s <= last; ++s) {
-        std::fill(flash_.begin() + SectorStart(static_cast<int>(s)), flash_.begin() + SectorEnd(static_cast<int>(s)), 0xFF);
+        std::fill(flash_.begin() + SectorStart(static_cast<int>(s)),
+                  flash_.begin() + SectorEnd(static_cast<int>(s)), 0xFF);
         prepared_[s] = false;
       }
       link_.Log("isp: erased sectors " + std::to_string(first) + "-" + std::to_string(last));
@@ -289,7 +296,8 @@ class IspMode final : public Mode {
       if (address % 4 != 0) return Return(ADDR_ERROR, line);
       if (n % 4 != 0) return Return(COUNT_ERROR, line);
       if (cmd == "W") {
-        if (address < kRamBase || address + n > kRamBase + kRamSize) return Return(ADDR_NOT_MAPPED, line);
+        if (address < kRamBase || address + n > kRamBase + kRamSize)
+          return Return(ADDR_NOT_MAPPED, line);
         Return(CMD_SUCCESS, line);
         transferStart_ = static_cast<std::uint32_t>(address - kRamBase);
         transferSize_ = static_cast<std::uint32_t>(n);
@@ -325,9 +333,11 @@ class IspMode final : public Mode {
         if (flash_[to + i] != 0xFF && value != 0xFF) overwritten = true;
         flash_[to + i] &= value;
       }
-      for (int s = SectorOf(to); s >= 0 && s <= SectorOf(to + size - 1); ++s) prepared_[static_cast<std::size_t>(s)] = false;
-      link_.Log("isp: copied " + std::to_string(size) + " bytes from RAM " + Hex(static_cast<std::uint32_t>(ram)) +
-                " to flash " + Hex(to) + (overwritten ? " (over data that was not erased)" : ""));
+      for (int s = SectorOf(to); s >= 0 && s <= SectorOf(to + size - 1); ++s)
+        prepared_[static_cast<std::size_t>(s)] = false;
+      link_.Log("isp: copied " + std::to_string(size) + " bytes from RAM " +
+                Hex(static_cast<std::uint32_t>(ram)) + " to flash " + Hex(to) +
+                (overwritten ? " (over data that was not erased)" : ""));
       return Return(CMD_SUCCESS, line);
     }
     if (cmd == "G") {
@@ -341,9 +351,11 @@ class IspMode final : public Mode {
       Return(CMD_SUCCESS, line);
       std::uint32_t sum = 0;
       for (std::uint32_t i = 0; i < 32; i += 4) {
-        sum += flash_[i] | flash_[i + 1] << 8 | flash_[i + 2] << 16 | static_cast<std::uint32_t>(flash_[i + 3]) << 24;
+        sum += flash_[i] | flash_[i + 1] << 8 | flash_[i + 2] << 16 |
+               static_cast<std::uint32_t>(flash_[i + 3]) << 24;
       }
-      link_.Log(std::string("isp: go, user program started, vector checksum ") + (sum == 0 ? "valid" : "not valid"));
+      link_.Log(std::string("isp: go, user program started, vector checksum ") +
+                (sum == 0 ? "valid" : "not valid"));
       phase_ = Phase::Started;
       if (link_.FaultOf(FaultKind::Chatter)) {
         link_.Log("fault: the started program keeps talking");
@@ -396,9 +408,11 @@ class IspMode final : public Mode {
 
   void Checksum(const std::string& line) {
     ++checksums_;
-    const bool numeric = !line.empty() && line.size() < 12 &&
-                         std::all_of(line.begin(), line.end(), [](char c) { return c >= '0' && c <= '9'; });
-    const bool match = numeric && !groupBad_ && std::strtoull(line.c_str(), nullptr, 10) == groupSum_;
+    const bool numeric =
+        !line.empty() && line.size() < 12 &&
+        std::all_of(line.begin(), line.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const bool match =
+        numeric && !groupBad_ && std::strtoull(line.c_str(), nullptr, 10) == groupSum_;
     const bool forced = link_.FaultAt(FaultKind::Resend, checksums_) != nullptr;
     if (match && !forced) {
       std::copy(group_.begin(), group_.end(), ram_.begin() + transferStart_ + groupStart_);
@@ -407,13 +421,15 @@ class IspMode final : public Mode {
                 std::to_string(transferSize_) + " bytes)");
       Answer("OK\r\n");
       if (done_ >= transferSize_) {
-        link_.Log("isp: wrote " + std::to_string(transferSize_) + " bytes to RAM " + Hex(kRamBase + transferStart_));
+        link_.Log("isp: wrote " + std::to_string(transferSize_) + " bytes to RAM " +
+                  Hex(kRamBase + transferStart_));
         phase_ = Phase::Command;
         return;
       }
     } else {
       link_.Log(forced ? "fault: RESEND at checksum " + std::to_string(checksums_)
-                       : "isp: checksum " + line + " does not match " + std::to_string(groupSum_) + ", RESEND");
+                       : "isp: checksum " + line + " does not match " + std::to_string(groupSum_) +
+                             ", RESEND");
       Answer("RESEND\r\n");
     }
     StartGroup();

@@ -51,10 +51,12 @@ struct Options {
 };
 
 [[noreturn]] void Usage(const std::string& why) {
-  std::cerr << "lxa-monitor-sim: " << why << "\n"
-            << "usage: lxa-monitor-sim --link PATH [--mode monitor|isp] [--baud N] [--image-out FILE]\n"
-            << "                       [--log FILE] [--capture FILE] [--files text|binary] [--stream FILE]\n"
-            << "                       [--fault WHAT]...\n";
+  std::cerr
+      << "lxa-monitor-sim: " << why << "\n"
+      << "usage: lxa-monitor-sim --link PATH [--mode monitor|isp] [--baud N] [--image-out FILE]\n"
+      << "                       [--log FILE] [--capture FILE] [--files text|binary] [--stream "
+         "FILE]\n"
+      << "                       [--fault WHAT]...\n";
   std::exit(2);
 }
 
@@ -139,10 +141,17 @@ std::string DescribeLine(const termios& t) {
   }
   int bits = 5;
   switch (t.c_cflag & CSIZE) {
-    case CS6: bits = 6; break;
-    case CS7: bits = 7; break;
-    case CS8: bits = 8; break;
-    default: break;
+    case CS6:
+      bits = 6;
+      break;
+    case CS7:
+      bits = 7;
+      break;
+    case CS8:
+      bits = 8;
+      break;
+    default:
+      break;
   }
   const char parity = !(t.c_cflag & PARENB) ? 'N' : (t.c_cflag & PARODD) ? 'O' : 'E';
   return std::to_string(baud) + " " + std::to_string(bits) + parity +
@@ -292,9 +301,10 @@ std::size_t Emulator::Due(Clock::time_point next, Clock::time_point now) const {
 
 void Emulator::Advance(Clock::time_point& next, Clock::time_point now, std::size_t n) const {
   if (CharacterTime() <= 0) return;
-  const auto slack = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kPacingSlack));
-  next = std::max(next, now - slack) +
-         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(CharacterTime() * n));
+  const auto slack =
+      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kPacingSlack));
+  next = std::max(next, now - slack) + std::chrono::duration_cast<Clock::duration>(
+                                           std::chrono::duration<double>(CharacterTime() * n));
 }
 
 void Emulator::Flush() {
@@ -373,7 +383,8 @@ int Emulator::Run() {
   for (;;) {
     // The hang-up comes after the answer: once the host has read it (its bytes reach the host's
     // side a moment after they are written), or at the latest 200 ms on.
-    if (hangupPending_ && !out_.empty()) hangupQuietFrom_ = Clock::now() + std::chrono::milliseconds(20);
+    if (hangupPending_ && !out_.empty())
+      hangupQuietFrom_ = Clock::now() + std::chrono::milliseconds(20);
     if (hangupPending_ && out_.empty() &&
         ((Clock::now() >= hangupQuietFrom_ && HostHasRead()) || Clock::now() >= hangupBy_)) {
       hangupPending_ = false;
@@ -394,10 +405,9 @@ int Emulator::Run() {
     // its time in the timeout instead.
     const bool canRead = master_ >= 0 && Due(nextIn_, now) > 0;
     const bool canWrite = master_ >= 0 && !out_.empty() && Due(nextOut_, now) > 0;
-    pollfd fds[2] = {{sigfd, POLLIN, 0},
-                     {master_, static_cast<short>((canRead ? POLLIN : 0) |
-                                                  (canWrite ? POLLOUT : 0)),
-                      0}};
+    pollfd fds[2] = {
+        {sigfd, POLLIN, 0},
+        {master_, static_cast<short>((canRead ? POLLIN : 0) | (canWrite ? POLLOUT : 0)), 0}};
     const int r = poll(fds, 2, timeout);
     if (r < 0 && errno != EINTR) break;
     if (fds[0].revents & POLLIN) break;
@@ -414,7 +424,8 @@ int Emulator::Run() {
   if (!o_.imageOut.empty()) {
     const Bytes image = mode_->Image();
     std::ofstream out(o_.imageOut, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+    out.write(reinterpret_cast<const char*>(image.data()),
+              static_cast<std::streamsize>(image.size()));
   }
   unlink(o_.link.c_str());
   if (log_) std::fclose(log_);

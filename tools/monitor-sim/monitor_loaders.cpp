@@ -94,7 +94,8 @@ std::size_t FirmwareLoader::OnBytes(const std::uint8_t* data, std::size_t count)
 void FirmwareLoader::Acknowledge(const Bytes& answer) {
   if (const Fault* f = link_.FaultAt(FaultKind::Xoff, records_)) {
     const int ms = static_cast<int>(f->value);
-    link_.Log("fault: XOFF for " + std::to_string(ms) + " ms at record " + std::to_string(records_));
+    link_.Log("fault: XOFF for " + std::to_string(ms) + " ms at record " +
+              std::to_string(records_));
     link_.Send(Bytes{kXoff});
     held_.insert(held_.end(), answer.begin(), answer.end());
     xonPending_ = true;
@@ -163,14 +164,16 @@ void FirmwareLoader::BinaryByte(std::uint8_t b) {
   Acknowledge(Bytes{'\n'});
 }
 
-bool FirmwareLoader::Finished(std::uint8_t error, std::uint8_t type, const char* unit, const Bytes& ack) {
+bool FirmwareLoader::Finished(std::uint8_t error, std::uint8_t type, const char* unit,
+                              const Bytes& ack) {
   if (const Fault* f = link_.FaultAt(FaultKind::Error, records_)) {
     error = static_cast<std::uint8_t>(f->value);
     link_.Log(std::string("fault: error byte for ") + unit + " " + std::to_string(records_));
   }
   if (error) {
     link_.Send(Bytes{error});
-    Stop(std::string(unit) + " " + std::to_string(records_) + " answered with error byte " + std::to_string(error));
+    Stop(std::string(unit) + " " + std::to_string(records_) + " answered with error byte " +
+         std::to_string(error));
     return true;
   }
   if (type != 0x01) return false;
@@ -200,8 +203,9 @@ void FirmwareLoader::TextByte(std::uint8_t b) {
     return;
   }
   if (line_.empty() && !lineTooLong_) {
-    lineInXoff_ = heldXoff_ && xonPending_ && !excused &&
-                  std::chrono::steady_clock::now() - xoffAt_ >= std::chrono::milliseconds(kXoffGraceMs);
+    lineInXoff_ =
+        heldXoff_ && xonPending_ && !excused &&
+        std::chrono::steady_clock::now() - xoffAt_ >= std::chrono::milliseconds(kXoffGraceMs);
   }
   if (line_.size() < kMaxTextLine) {
     line_.push_back(static_cast<char>(b));

@@ -90,7 +90,8 @@ class MonitorMode final : public Mode {
     if (loader_.Start(line)) return;  // it has answered the command
     if (line.find_first_of("?=!_") == std::string::npos) return;
     ++commands_;
-    link_.Log("command: " + EscapeBytes(reinterpret_cast<const std::uint8_t*>(line.data()), line.size()));
+    link_.Log("command: " +
+              EscapeBytes(reinterpret_cast<const std::uint8_t*>(line.data()), line.size()));
     if (const Fault* f = link_.FaultAt(FaultKind::Error, commands_)) {
       const auto byte = static_cast<std::uint8_t>(f->value);
       link_.Log("fault: error byte for command " + std::to_string(commands_));
@@ -137,7 +138,8 @@ class MonitorMode final : public Mode {
     ++pieceBytes_;
     if (b != '\n') return;
     ++pieces_;
-    link_.Log("file line " + std::to_string(pieces_) + ": " + std::to_string(pieceBytes_) + " bytes");
+    link_.Log("file line " + std::to_string(pieces_) + ": " + std::to_string(pieceBytes_) +
+              " bytes");
     pieceBytes_ = 0;
     Acknowledge();
   }
@@ -161,7 +163,8 @@ class MonitorMode final : public Mode {
     if (frameLeft_ > 0) return;
     inFrame_ = false;
     ++pieces_;
-    link_.Log("file frame " + std::to_string(pieces_) + ": " + std::to_string(pieceBytes_) + " data bytes");
+    link_.Log("file frame " + std::to_string(pieces_) + ": " + std::to_string(pieceBytes_) +
+              " data bytes");
     Acknowledge();
   }
 

@@ -133,16 +133,14 @@ std::optional<Fault> ParseFault(const std::string& text, std::string& error) {
     return std::nullopt;
   }
   if (hasAt && !ParseNumber(at, spec->minAt, spec->maxAt, f.at)) {
-    error = "fault " + name + ": @N must be a number from " + std::to_string(spec->minAt) +
-            " to " + std::to_string(spec->maxAt) + ": '" + text + "'";
+    error = "fault " + name + ": @N must be a number from " + std::to_string(spec->minAt) + " to " +
+            std::to_string(spec->maxAt) + ": '" + text + "'";
     return std::nullopt;
   }
   return f;
 }
 
-bool FaultFitsMode(FaultKind kind, ModeKind mode) {
-  return (SpecOf(kind).modes & Bit(mode)) != 0;
-}
+bool FaultFitsMode(FaultKind kind, ModeKind mode) { return (SpecOf(kind).modes & Bit(mode)) != 0; }
 
 const char* FaultName(FaultKind kind) { return SpecOf(kind).name; }
 

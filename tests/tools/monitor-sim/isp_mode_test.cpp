@@ -86,7 +86,8 @@ TEST_F(IspModeTest, WritesUuDataThroughRamIntoFlash) {
   const sim::Bytes image = mode->Image();
   ASSERT_EQ(image.size(), 0x80000u);
   EXPECT_TRUE(std::equal(data.begin(), data.end(), image.begin() + 4096));
-  EXPECT_EQ(std::count(image.begin(), image.end(), 0xFF) + 4096 - std::count(data.begin(), data.end(), 0xFF),
+  EXPECT_EQ(std::count(image.begin(), image.end(), 0xFF) + 4096 -
+                std::count(data.begin(), data.end(), 0xFF),
             static_cast<long>(image.size()));
 }
 
@@ -142,7 +143,7 @@ TEST_F(IspModeTest, ReturnCodesOfTheFlashCommands) {
       {"C 0 1073774336 512", "4"},
       {"C 516096 " + ram + " 4096", "5"},  // 0x7E000: past sector 27
       {"C 0 " + ram + " 4096", "0"},
-      {"C 0 " + ram + " 256", "9"},  // the copy used up the prepare of sector 0
+      {"C 0 " + ram + " 256", "9"},     // the copy used up the prepare of sector 0
       {"C 4096 " + ram + " 256", "0"},  // sector 1 is still prepared
       {"P 27 27", "0"},
       {"C 512000 " + ram + " 4096", "0"},  // sector 27, the last one

@@ -74,9 +74,15 @@ TEST(MonitorLoaders, BadRecordsAndFaultsAnswerAnErrorByteAndEndTheLoader) {
     std::string records;
     std::string answer;
   } cases[] = {
-      {"wrong checksum", {}, Record("0100000041") + std::string("\x01\x00\x00\x00\x41\x00", 6), "\n\xFA"},
+      {"wrong checksum",
+       {},
+       Record("0100000041") + std::string("\x01\x00\x00\x00\x41\x00", 6),
+       "\n\xFA"},
       {"address beyond the image", {}, Record("020000040200") + Record("0100000041"), "\n\xF9"},
-      {"error byte at record 2", {test::MakeFault("error=0xFB@2")}, Record("0100000041") + Record("0100010042"), "\n\xFB"},
+      {"error byte at record 2",
+       {test::MakeFault("error=0xFB@2")},
+       Record("0100000041") + Record("0100010042"),
+       "\n\xFB"},
   };
   for (const auto& c : cases) {
     Loader l;
@@ -96,7 +102,8 @@ TEST(MonitorLoaders, LateErrorFaultFollowsTheClosingLine) {
   Loader l;
   l.link.faults = {test::MakeFault("lateerror=0xF9@20")};
   ASSERT_TRUE(l.loader.Start("LoadFWVRN?"));
-  EXPECT_EQ(l.Feed(Record("0100000041") + Record("00000001")), "\n\nFirmware gespeichert: 1 Bytes\r\n");
+  EXPECT_EQ(l.Feed(Record("0100000041") + Record("00000001")),
+            "\n\nFirmware gespeichert: 1 Bytes\r\n");
   EXPECT_EQ(l.link.timerMs, 20);
   EXPECT_TRUE(l.loader.TimerPending());
   l.link.sent.clear();
@@ -149,7 +156,8 @@ TEST(MonitorLoaders, TextLinesArePacedByXoffWhenThePageBufferFills) {
   EXPECT_FALSE(held.loader.Active());
   EXPECT_TRUE(held.link.Logged("began while XOFF was in force"));
 
-  for (const char* bad : {"00000001FF\r\n", ":0000001FF\r\n", ":00000001FE\r\n", ":0100000041\r\n"}) {
+  for (const char* bad :
+       {"00000001FF\r\n", ":0000001FF\r\n", ":00000001FE\r\n", ":0100000041\r\n"}) {
     Loader b;
     ASSERT_TRUE(b.loader.Start("LoadFW?"));
     const std::string answer = b.Feed(bad);
