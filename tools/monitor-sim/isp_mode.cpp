@@ -17,6 +17,7 @@ constexpr std::uint32_t kUnlockCode = 23130;
 constexpr const char* kPartId = "385940773";  // 0x1700FD25
 constexpr std::size_t kMaxLine = 256;         // longer lines are refused, never stored
 constexpr int kLinesPerChecksum = 20;
+constexpr std::uint32_t kBootVectorsEnd = 0x40;  // flash below this shows the boot loader's vectors
 
 enum ReturnCode {
   CMD_SUCCESS = 0,
@@ -29,6 +30,7 @@ enum ReturnCode {
   INVALID_SECTOR = 7,
   SECTOR_NOT_BLANK = 8,
   SECTOR_NOT_PREPARED = 9,
+  COMPARE_ERROR = 10,
   PARAM_ERROR = 12,
   ADDR_ERROR = 13,
   ADDR_NOT_MAPPED = 14,
@@ -75,6 +77,14 @@ bool Numbers(const std::vector<std::string>& words, std::size_t first,
 std::uint32_t Word(const Bytes& memory, std::uint32_t at) {
   return memory[at] | memory[at + 1] << 8 | memory[at + 2] << 16 |
          static_cast<std::uint32_t>(memory[at + 3]) << 24;
+}
+
+// The boot loader's exception vectors, mapped over flash 0x00-0x3F while it runs: eight
+// "LDR PC, [PC, #24]" and the eight addresses in its boot block that they load.
+std::uint8_t BootVectorByte(std::uint32_t at) {
+  const std::uint32_t index = at / 4;
+  const std::uint32_t word = index < 8 ? 0xE59FF018u : 0x7FFFE040u + 4 * (index - 8);
+  return static_cast<std::uint8_t>(word >> (8 * (at % 4)));
 }
 
 char UuChar(unsigned v) { return static_cast<char>(v == 0 ? 0x60 : v + 0x20); }
@@ -221,7 +231,7 @@ IspMode::Handler IspMode::HandlerFor(const std::string& letter) {
       {"A", &IspMode::SetEcho},      {"U", &IspMode::Unlock},     {"J", &IspMode::ReadPartId},
       {"K", &IspMode::ReadBootCode}, {"P", &IspMode::Prepare},    {"E", &IspMode::Erase},
       {"I", &IspMode::BlankCheck},   {"W", &IspMode::WriteToRam}, {"R", &IspMode::Read},
-      {"C", &IspMode::CopyToFlash},  {"G", &IspMode::Go},
+      {"C", &IspMode::CopyToFlash},  {"G", &IspMode::Go},         {"M", &IspMode::Compare},
   };
   const auto it = kHandlers.find(letter);
   return it == kHandlers.end() ? nullptr : it->second;
@@ -393,6 +403,31 @@ void IspMode::Go(const Command& c) {
   }
 }
 
+void IspMode::Compare(const Command& c) {
+  if (!c.Params(3)) return Return(PARAM_ERROR, c.line);
+  const auto first = c.p[0], second = c.p[1], n = c.p[2];
+  if (first % 4 != 0 || second % 4 != 0) return Return(ADDR_ERROR, c.line);
+  if (n % 4 != 0) return Return(COUNT_ERROR, c.line);
+  if (!Readable(first, n) || !Readable(second, n)) return Return(ADDR_NOT_MAPPED, c.line);
+  ++compares_;
+  const std::string what = "isp: compare " + Hex(static_cast<std::uint32_t>(first)) + " with " +
+                           Hex(static_cast<std::uint32_t>(second)) + ", " + std::to_string(n) +
+                           " bytes: ";
+  if (link_.FaultAt(FaultKind::CompareFail, compares_)) {
+    link_.Log("fault: compare " + std::to_string(compares_) + " finds a difference");
+    return Return(COMPARE_ERROR, c.line, "0\r\n");
+  }
+  for (unsigned long long i = 0; i < n; ++i) {
+    if (ReadByte(first + i) != ReadByte(second + i)) {
+      const unsigned long long offset = i & ~3ull;  // the memories are compared word by word
+      link_.Log(what + "first difference at offset " + std::to_string(offset));
+      return Return(COMPARE_ERROR, c.line, std::to_string(offset) + "\r\n");
+    }
+  }
+  link_.Log(what + "equal");
+  Return(CMD_SUCCESS, c.line);
+}
+
 // ---- W: UU-encoded lines into RAM, a checksum line after every 20 lines and after the last ----
 
 void IspMode::StartGroup() {
@@ -465,7 +500,9 @@ bool IspMode::Readable(unsigned long long address, unsigned long long n) const {
 }
 
 std::uint8_t IspMode::ReadByte(std::uint64_t address) const {
-  return address >= kRamBase ? ram_[address - kRamBase] : flash_[address];
+  if (address >= kRamBase) return ram_[address - kRamBase];
+  if (address < kBootVectorsEnd) return BootVectorByte(static_cast<std::uint32_t>(address));
+  return flash_[address];
 }
 
 void IspMode::SendReadGroup() {

@@ -3,11 +3,14 @@
 //
 // Synchronisation ('?', "Synchronized", crystal kHz), then command lines answered by a return-code
 // line: A (echo), U (unlock), P/E (prepare, erase), W (UU-encoded RAM write with checksum lines),
-// C (copy RAM to flash), G (go), J (part ID), K (boot code version), I (blank check), R (read).
+// C (copy RAM to flash), G (go), J (part ID), K (boot code version), I (blank check), R (read),
+// M (compare). While it runs, the boot loader maps its own exception vectors over flash
+// 0x00-0x3F: R and M see them there, not the user's flash (C and the image write the flash below).
 // Echo is on until "A 0"; a command line ends with LF (CR is taken as blank). Faults: rc=CODE@N
 // makes command N (counted from the first command after the crystal frequency) return CODE
-// without doing anything; resend@N answers checksum line N with RESEND; chatter makes the program
-// started by G talk without pause (as fast as the host takes it) until the emulator ends.
+// without doing anything; resend@N answers checksum line N with RESEND; comparefail@N makes
+// compare command N find a difference at offset 0; chatter makes the program started by G talk
+// without pause (as fast as the host takes it) until the emulator ends.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -62,6 +65,7 @@ class IspMode final : public Mode {
   void Read(const Command& c);          // R address count
   void CopyToFlash(const Command& c);   // C flash ram count
   void Go(const Command& c);            // G address A|T
+  void Compare(const Command& c);       // M address1 address2 count
 
   // The sectors a P, E or I names, or nothing after answering PARAM_ERROR or INVALID_SECTOR.
   std::optional<std::pair<int, int>> SectorRange(const Command& c);
@@ -76,9 +80,10 @@ class IspMode final : public Mode {
   void StartGroup();
   void WriteLine(const std::string& line, bool tooLong);
   void Checksum(const std::string& line);
-  // R: the device sends UU lines and checksum lines, the host answers OK or RESEND.
+  // Memory as R and M see it: RAM, or flash with the boot loader's vectors at 0x00-0x3F.
   bool Readable(unsigned long long address, unsigned long long n) const;
   std::uint8_t ReadByte(std::uint64_t address) const;
+  // R: the device sends UU lines and checksum lines, the host answers OK or RESEND.
   void SendReadGroup();
   void ReadAck(const std::string& line);
 
@@ -95,6 +100,7 @@ class IspMode final : public Mode {
   Bytes echo_;
   long commands_ = 0;
   long checksums_ = 0;
+  long compares_ = 0;
   // The transfer under way (W or R).
   std::uint32_t transferStart_ = 0, transferSize_ = 0, done_ = 0, readNext_ = 0;
   unsigned long long readAddress_ = 0;

@@ -41,6 +41,7 @@ const char* ModeName(ModeKind kind);
 //                    MS milliseconds later (monitor loaders)
 //   resend@N         answer checksum line N (1-based) of the boot loader with RESEND
 //   rc=CODE@N        boot-loader command N (1-based, counted after synchronisation) returns CODE
+//   comparefail@N    the boot loader's compare command N (1-based) finds a difference at offset 0
 //   chatter          the program started by the boot loader's G keeps talking, as fast as the
 //                    host takes it, until the emulator ends
 // A value may be left out where the kind has a default (error and errbyte 0xFC, xoff 500 ms,
@@ -56,6 +57,7 @@ enum class FaultKind {
   LateError,
   Resend,
   ReturnCode,
+  CompareFail,
   Chatter,
 };
 

@@ -46,6 +46,8 @@ constexpr FaultSpec kSpecs[] = {
     {FaultKind::Resend, "resend", ValueRule::None, 0, 0, 0, true, 1, kMaxCount, kBootLoaderSide},
     {FaultKind::ReturnCode, "rc", ValueRule::Required, 0, 0, 99, true, 1, kMaxCount,
      kBootLoaderSide},
+    {FaultKind::CompareFail, "comparefail", ValueRule::None, 0, 0, 0, true, 1, kMaxCount,
+     kBootLoaderSide},
     {FaultKind::Chatter, "chatter", ValueRule::None, 0, 0, 0, false, 0, 0, Bit(ModeKind::Isp)},
 };
 

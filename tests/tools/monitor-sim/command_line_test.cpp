@@ -35,6 +35,7 @@ TEST(FaultSpelling, EveryKindIsReadWithItsValueAndCount) {
       {"lateerror=0xF9@20", FaultKind::LateError, 0xF9, 20},
       {"resend@1", FaultKind::Resend, 0, 1},
       {"rc=9@3", FaultKind::ReturnCode, 9, 3},
+      {"comparefail@2", FaultKind::CompareFail, 0, 2},
       {"chatter", FaultKind::Chatter, 0, 0},
   };
   for (const auto& c : cases) {
@@ -85,6 +86,7 @@ TEST(CommandLine, MistakesAreRefusedWithTheUsageAndStatus2) {
       {{"--fault", "hangup@x"}, "@N must be a number"},
       {{"--mode", "isp", "--fault", "noack@1"}, "does nothing in --mode isp"},
       {{"--fault", "resend@1"}, "does nothing in --mode monitor"},
+      {{"--fault", "comparefail@1"}, "does nothing in --mode monitor"},
       {{"--files", "txt"}, "--files takes text or binary"},
       {{"--mode", "isp", "--files", "text"}, "--files is for --mode monitor only"},
       {{"--mode", "monitr"}, "unknown mode: monitr"},

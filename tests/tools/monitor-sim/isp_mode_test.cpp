@@ -118,7 +118,8 @@ TEST_F(IspModeTest, ReturnCodesOfTheFlashCommands) {
     std::string command;
     const char* answer;
   } steps[] = {
-      {"E 0 27", "15"},  // locked
+      {"M 4096 8192 64", "0"},  // compare needs no unlock
+      {"E 0 27", "15"},         // locked
       {"C 0 " + ram + " 256", "15"},
       {"G 0 A", "15"},
       {"U 12345", "16"},
@@ -151,12 +152,47 @@ TEST_F(IspModeTest, ReturnCodesOfTheFlashCommands) {
       {"G 0 X", "12"},
       {"I 0 0", "8\r\n0\r\n0"},
       {"I 2 26", "0"},
+      {"M 1 " + ram + " 4", "13"},
+      {"M 0 1073745922 4", "13"},
+      {"M 0 " + ram + " 6", "6"},
+      {"M 0 " + ram, "12"},
+      {"M 0 x 4", "12"},
+      {"M 524284 " + ram + " 8", "14"},  // past the end of flash
+      {"M 0 1073774588 8", "14"},        // past the end of RAM
   };
   for (const auto& s : steps) {
     EXPECT_EQ(Say(s.command + "\r\n"), std::string(s.answer) + "\r\n") << s.command;
   }
   // An over-long line is refused without being stored.
   EXPECT_EQ(Say(std::string(5000, 'W') + "\r\n"), "1\r\n");
+}
+
+TEST_F(IspModeTest, CompareSeesTheBootVectorsBelow0x40AndNamesTheFirstDifferingWord) {
+  Open({test::MakeFault("comparefail@3")});
+  Synchronise();
+  std::mt19937 random(3);
+  sim::Bytes data(4096);
+  for (auto& b : data) b = static_cast<std::uint8_t>(random());
+  const std::string ram = kRam, ram64 = std::to_string(0x40001000 + 64);
+  Say("W " + ram + " 4096\r\n" + UuLines(data) + "P 0 27\r\nE 0 27\r\nP 0 0\r\n");
+  ASSERT_EQ(Say("C 0 " + ram + " 4096\r\n"), "0\r\n");
+
+  // From 0x40 on, flash holds what RAM holds; below it the boot loader's vectors show.
+  EXPECT_EQ(Say("M 64 " + ram64 + " 4032\r\n"), "0\r\n");
+  EXPECT_EQ(Say("M 0 " + ram + " 4096\r\n"), "10\r\n0\r\n");
+  EXPECT_TRUE(link.Logged("first difference at offset 0"));
+  EXPECT_EQ(Say("R 0 4\r\n"), "0\r\n" + UuLines({0x18, 0xF0, 0x9F, 0xE5}));  // LDR PC, [PC, #24]
+  Say("OK\r\n");
+  // The fault makes the third compare fail, whatever the memories hold.
+  EXPECT_EQ(Say("M 64 " + ram64 + " 4032\r\n"), "10\r\n0\r\n");
+  EXPECT_TRUE(link.Logged("fault: compare 3"));
+  // A word changed in RAM: the offset of that word, counted from the first address.
+  Say("W " + std::to_string(0x40001000 + 1000) + " 4\r\n" + UuLines({1, 2, 3, 4}));
+  EXPECT_EQ(Say("M 64 " + ram64 + " 4032\r\n"), "10\r\n936\r\n");
+  EXPECT_EQ(Say("M " + ram64 + " 64 936\r\n"), "0\r\n");
+  // The image is the flash itself, vectors and all, as the copy wrote it.
+  const sim::Bytes image = mode->Image();
+  EXPECT_TRUE(std::equal(data.begin(), data.end(), image.begin()));
 }
 
 TEST_F(IspModeTest, ChecksumMismatchAndResendFaultAnswerResendAndKeepNothing) {
