@@ -102,6 +102,19 @@ IspMode::IspMode(Link& link, const ModeOptions& options) : link_(link), echoAllo
   ram_.assign(kRamSize, 0x00);
 }
 
+void IspMode::Restart() {
+  link_.Log("isp: boot loader started");
+  phase_ = Phase::Sync;
+  echoOn_ = true;
+  unlocked_ = false;
+  prepared_.fill(false);
+  line_.clear();
+  overflow_ = false;
+  echo_.clear();
+  commands_ = checksums_ = compares_ = 0;
+  chatter_ = false;
+}
+
 void IspMode::OnBytes(const std::uint8_t* data, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) Byte(data[i]);
 }

@@ -32,6 +32,13 @@ class IspMode final : public Mode {
   void OnTimer() override;
   Bytes Image() const override { return flash_; }
 
+  // The boot loader starts again, as after a reset into it: it waits for '?', its echo is on, it
+  // is locked and no sector is prepared; its command counts start afresh. Flash and RAM keep what
+  // they hold.
+  void Restart();
+  // G has started the user program: the boot loader takes no more input.
+  bool ProgramStarted() const { return phase_ == Phase::Started; }
+
  private:
   enum class Phase { Sync, SyncConfirm, Crystal, Command, WriteData, ReadAck, Started };
 

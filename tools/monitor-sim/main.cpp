@@ -1,7 +1,8 @@
 // lxa-monitor-sim: the monitor at the other end of a pseudo-terminal.
 //
-//   lxa-monitor-sim --link PATH [--mode monitor|isp] [--baud N] [--image-out FILE] [--log FILE]
-//                   [--capture FILE] [--files text|binary] [--stream FILE] [--fault WHAT]...
+//   lxa-monitor-sim --link PATH [--mode monitor|isp|demo] [--baud N] [--image-out FILE]
+//                   [--log FILE] [--capture FILE] [--files text|binary] [--stream FILE]
+//                   [--fault WHAT]...
 //
 // Creates a pseudo-terminal, links PATH to it, prints the device path as its first output line and
 // serves until SIGTERM or SIGINT; then writes --image-out and removes the link. --stream FILE sends
@@ -31,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "lxa_version.h"
 #include "sim.h"
 
 namespace lxa::sim {
@@ -50,13 +52,36 @@ struct Options {
   std::vector<Fault> faults;
 };
 
+constexpr const char* kUsage =
+    R"(usage: lxa-monitor-sim --link PATH [--mode monitor|isp|demo] [--baud N]
+                       [--log FILE] [--capture FILE] [--image-out FILE]
+                       [--files text|binary] [--stream FILE] [--fault WHAT]...
+       lxa-monitor-sim --help | --version
+
+The LXA monitor at the other end of a pseudo-terminal, for trying the service
+tool and testing it without hardware. It makes a pseudo-terminal, links PATH to
+it, prints the device path and serves until SIGTERM or SIGINT.
+
+  --link PATH          the link to make (required): the tool's port field
+  --mode monitor       the monitor's application: command lines, "LoadFWVRN?"
+                       and "LoadFW?" firmware downloads (the default)
+  --mode isp           the LPC2000 serial boot loader of the monitor's CPU
+  --mode demo          the application, handing over to its boot loader at '?';
+                       it also takes text and binary files (make run uses it)
+  --files text|binary  with --mode monitor: file pieces instead of command lines
+  --baud N             pace the line like a real one at N baud
+  --log FILE           one line per event: line settings, bytes, protocol steps
+  --capture FILE       append every byte received from the host
+  --image-out FILE     write the firmware received or flashed, at the end
+  --stream FILE        send the file once the host has set its line
+  --fault WHAT         a fault to inject: silence@N hangup@N garbage@N
+                       error=0xNN@N errbyte=0xNN@N noack@N xoff=MS@N resend@N
+                       lateerror=0xNN@MS rc=CODE@N comparefail@N chatter
+  --help, --version    this text, the version
+)";
+
 [[noreturn]] void Usage(const std::string& why) {
-  std::cerr
-      << "lxa-monitor-sim: " << why << "\n"
-      << "usage: lxa-monitor-sim --link PATH [--mode monitor|isp] [--baud N] [--image-out FILE]\n"
-      << "                       [--log FILE] [--capture FILE] [--files text|binary] [--stream "
-         "FILE]\n"
-      << "                       [--fault WHAT]...\n";
+  std::cerr << "lxa-monitor-sim: " << why << "\n" << kUsage;
   std::exit(2);
 }
 
@@ -81,7 +106,13 @@ Options ParseOptions(int argc, char** argv) {
       if (i + 1 >= argc) Usage(arg + " needs a value");
       return argv[++i];
     };
-    if (arg == "--link") {
+    if (arg == "--help") {
+      std::cout << kUsage;
+      std::exit(0);
+    } else if (arg == "--version") {
+      std::cout << "lxa-monitor-sim " << LXA_VERSION << "\n";
+      std::exit(0);
+    } else if (arg == "--link") {
       o.link = value();
     } else if (arg == "--mode") {
       const std::string text = value();

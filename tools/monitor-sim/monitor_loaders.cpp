@@ -28,7 +28,7 @@ std::string Trim(const std::string& s) {
 
 }  // namespace
 
-bool FirmwareLoader::Start(const std::string& commandLine) {
+bool FirmwareLoader::Start(const std::string& commandLine, bool lineEndTaken) {
   const std::string line = Trim(commandLine);
   Kind kind = Kind::None;
   if (line == "LoadFWVRN?") kind = Kind::Binary;
@@ -54,8 +54,8 @@ bool FirmwareLoader::Start(const std::string& commandLine) {
   heldXoff_ = false;
   lineInXoff_ = false;
   lateError_ = 0;
-  skipLf_ = true;
-  lastByte_ = std::chrono::steady_clock::now();
+  skipLf_ = !lineEndTaken;
+  lastByte_ = link_.Now();
   link_.Send(std::string(kind == Kind::Binary ? "Firmware-Download (binaer) bereit\r\n"
                                               : "Firmware-Download (Text) bereit\r\n"));
   return true;
@@ -69,7 +69,7 @@ void FirmwareLoader::Stop(const std::string& why) {
 
 std::size_t FirmwareLoader::OnBytes(const std::uint8_t* data, std::size_t count) {
   if (!Active() || count == 0) return 0;
-  const auto now = std::chrono::steady_clock::now();
+  const auto now = link_.Now();
   if (now - lastByte_ > std::chrono::seconds(2)) {
     Stop("host silent for more than 2 s");
     return 0;
@@ -203,9 +203,8 @@ void FirmwareLoader::TextByte(std::uint8_t b) {
     return;
   }
   if (line_.empty() && !lineTooLong_) {
-    lineInXoff_ =
-        heldXoff_ && xonPending_ && !excused &&
-        std::chrono::steady_clock::now() - xoffAt_ >= std::chrono::milliseconds(kXoffGraceMs);
+    lineInXoff_ = heldXoff_ && xonPending_ && !excused &&
+                  link_.Now() - xoffAt_ >= std::chrono::milliseconds(kXoffGraceMs);
   }
   if (line_.size() < kMaxTextLine) {
     line_.push_back(static_cast<char>(b));
@@ -244,7 +243,7 @@ void FirmwareLoader::TextLine() {
     Acknowledge({});
     // What the host had sent before it could see the XOFF is excused.
     heldXoff_ = xonPending_;
-    xoffAt_ = std::chrono::steady_clock::now();
+    xoffAt_ = link_.Now();
     excused_ = chunkLeft_ + link_.InputPending();
   } else if (pageFill_ >= kPageBytes && !xonPending_) {
     pageFill_ = 0;

@@ -1,7 +1,7 @@
 #pragma once
 // The monitor emulator's pieces: the link a mode talks through, the faults it may be told to
 // inject, the options of its modes, and the modes (the monitor's application, the
-// microcontroller's boot loader).
+// microcontroller's boot loader, and the demo monitor that hands over to its boot loader).
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -13,7 +13,7 @@ namespace lxa::sim {
 
 using Bytes = std::vector<std::uint8_t>;
 
-enum class ModeKind { Monitor, Isp };
+enum class ModeKind { Monitor, Isp, Demo };
 
 // --files: what the monitor mode takes instead of command lines.
 enum class FileKind { None, Text, Binary };
@@ -23,7 +23,7 @@ struct ModeOptions {
   bool echo = true;                 // boot loader: echo until "A 0" (false: never)
 };
 
-// The mode named on the command line ("monitor", "isp"), if it is one.
+// The mode named on the command line ("monitor", "isp", "demo"), if it is one.
 std::optional<ModeKind> ParseModeKind(const std::string& text);
 const char* ModeName(ModeKind kind);
 
@@ -113,6 +113,7 @@ class Mode {
 
 std::unique_ptr<Mode> MakeMonitorMode(Link& link, const ModeOptions& options);
 std::unique_ptr<Mode> MakeIspMode(Link& link, const ModeOptions& options);
+std::unique_ptr<Mode> MakeDemoMode(Link& link, const ModeOptions& options);
 std::unique_ptr<Mode> MakeMode(ModeKind kind, Link& link, const ModeOptions& options);
 
 // Escapes bytes for the log: C-style escapes outside 0x20-0x7E.

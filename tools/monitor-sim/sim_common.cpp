@@ -9,9 +9,9 @@ namespace lxa::sim {
 namespace {
 
 constexpr unsigned Bit(ModeKind mode) { return 1u << static_cast<unsigned>(mode); }
-constexpr unsigned kAnyMode = Bit(ModeKind::Monitor) | Bit(ModeKind::Isp);
-constexpr unsigned kMonitorSide = Bit(ModeKind::Monitor);
-constexpr unsigned kBootLoaderSide = Bit(ModeKind::Isp);
+constexpr unsigned kAnyMode = Bit(ModeKind::Monitor) | Bit(ModeKind::Isp) | Bit(ModeKind::Demo);
+constexpr unsigned kMonitorSide = Bit(ModeKind::Monitor) | Bit(ModeKind::Demo);
+constexpr unsigned kBootLoaderSide = Bit(ModeKind::Isp) | Bit(ModeKind::Demo);
 
 enum class ValueRule { None, Optional, Required };
 
@@ -72,7 +72,7 @@ bool ParseNumber(const std::string& text, long min, long max, long& out) {
 }  // namespace
 
 std::optional<ModeKind> ParseModeKind(const std::string& text) {
-  for (ModeKind kind : {ModeKind::Monitor, ModeKind::Isp}) {
+  for (ModeKind kind : {ModeKind::Monitor, ModeKind::Isp, ModeKind::Demo}) {
     if (text == ModeName(kind)) return kind;
   }
   return std::nullopt;
@@ -84,6 +84,8 @@ const char* ModeName(ModeKind kind) {
       return "monitor";
     case ModeKind::Isp:
       return "isp";
+    case ModeKind::Demo:
+      return "demo";
   }
   return "?";
 }
@@ -166,6 +168,8 @@ std::unique_ptr<Mode> MakeMode(ModeKind kind, Link& link, const ModeOptions& opt
       return MakeMonitorMode(link, options);
     case ModeKind::Isp:
       return MakeIspMode(link, options);
+    case ModeKind::Demo:
+      return MakeDemoMode(link, options);
   }
   return nullptr;
 }

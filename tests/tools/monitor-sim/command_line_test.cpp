@@ -1,12 +1,13 @@
-// The emulator's command line: every fault spelling the tests use is read as meant, and a
-// misspelt fault, option, mode or file kind is refused with the usage text and exit status 2
-// before any pseudo-terminal is made.
+// The emulator's command line: every fault spelling the tests use is read as meant; a misspelt
+// fault, option, mode or file kind is refused with the usage text and exit status 2 before any
+// pseudo-terminal is made; --help and --version answer on standard output.
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "lxa_version.h"
 #include "sim.h"
 #include "test_support.h"
 
@@ -90,6 +91,8 @@ TEST(CommandLine, MistakesAreRefusedWithTheUsageAndStatus2) {
       {{"--files", "txt"}, "--files takes text or binary"},
       {{"--mode", "isp", "--files", "text"}, "--files is for --mode monitor only"},
       {{"--mode", "monitr"}, "unknown mode: monitr"},
+      {{"--mode", "demo", "--files", "binary"}, "--files is for --mode monitor only"},
+      {{"--mode", "demo", "--fault", "chatter"}, "does nothing in --mode demo"},
       {{"--baud", "fast"}, "--baud needs a rate"},
       {{"--baud", "-9600"}, "--baud needs a rate"},
       {{"--bogus"}, "unknown option: --bogus"},
@@ -108,6 +111,24 @@ TEST(CommandLine, MistakesAreRefusedWithTheUsageAndStatus2) {
   const Outcome noLink = RunEmulator({QStringLiteral("--mode"), QStringLiteral("isp")});
   EXPECT_EQ(noLink.exitCode, 2);
   EXPECT_TRUE(noLink.err.contains("--link is required"));
+}
+
+TEST(CommandLine, HelpFitsOneScreenAndVersionIsTheProjects) {
+  const Outcome help = RunEmulator({QStringLiteral("--help")});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_TRUE(help.err.isEmpty());
+  EXPECT_TRUE(help.out.startsWith("usage: lxa-monitor-sim --link PATH"));
+  for (const char* option : {"--mode demo", "--files", "--baud", "--log", "--capture",
+                             "--image-out", "--stream", "--fault", "comparefail@N", "--version"}) {
+    EXPECT_TRUE(help.out.contains(option)) << option;
+  }
+  const QList<QByteArray> lines = help.out.split('\n');
+  EXPECT_LE(lines.size(), 26);
+  for (const QByteArray& line : lines) EXPECT_LE(line.size(), 80) << line.toStdString();
+
+  const Outcome version = RunEmulator({QStringLiteral("--version")});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out, QByteArray("lxa-monitor-sim " LXA_VERSION "\n"));
 }
 
 }  // namespace

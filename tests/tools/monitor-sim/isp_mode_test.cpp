@@ -11,35 +11,9 @@ namespace lxa {
 namespace {
 
 using test::FakeLink;
+using test::UuLines;
 
 constexpr const char* kRam = "1073745920";  // 0x40001000
-
-// UU lines and checksum lines for data, 45 bytes a line, a checksum after every 20 lines.
-std::string UuLines(const sim::Bytes& data) {
-  std::string out;
-  unsigned sum = 0;
-  int lines = 0;
-  for (std::size_t at = 0; at < data.size(); at += 45) {
-    const std::size_t n = std::min<std::size_t>(45, data.size() - at);
-    out += static_cast<char>(0x20 + n);
-    for (std::size_t i = 0; i < n; i += 3) {
-      unsigned v = 0;
-      for (std::size_t k = 0; k < 3; ++k) v = v << 8 | (i + k < n ? data[at + i + k] : 0);
-      for (int s = 18; s >= 0; s -= 6) {
-        const unsigned c = v >> s & 0x3F;
-        out += static_cast<char>(c == 0 ? 0x60 : c + 0x20);
-      }
-    }
-    for (std::size_t i = 0; i < n; ++i) sum += data[at + i];
-    out += "\r\n";
-    if (++lines == 20 || at + n == data.size()) {
-      out += std::to_string(sum) + "\r\n";
-      sum = 0;
-      lines = 0;
-    }
-  }
-  return out;
-}
 
 class IspModeTest : public ::testing::Test {
  protected:

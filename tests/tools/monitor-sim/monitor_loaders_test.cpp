@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -15,28 +14,8 @@ namespace lxa {
 namespace {
 
 using test::FakeLink;
-
-// Record bytes from hex digits without the checksum, checksum appended.
-std::string Record(const char* hex) {
-  std::string bytes;
-  for (const char* p = hex; p[0] && p[1]; p += 2) {
-    bytes += static_cast<char>(std::stoi(std::string(p, 2), nullptr, 16));
-  }
-  unsigned sum = 0;
-  for (char c : bytes) sum += static_cast<std::uint8_t>(c);
-  return bytes + static_cast<char>(0x100 - (sum & 0xFF));
-}
-
-// The same record as a HEX text line with CR LF.
-std::string HexLine(const char* hex) {
-  std::string line = ":";
-  for (char c : Record(hex)) {
-    char digits[3];
-    std::snprintf(digits, sizeof digits, "%02X", static_cast<std::uint8_t>(c));
-    line += digits;
-  }
-  return line + "\r\n";
-}
+using test::HexLine;
+using test::Record;
 
 struct Loader {
   FakeLink link;
