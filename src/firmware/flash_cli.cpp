@@ -1,4 +1,4 @@
-#include "flash_cli.h"
+#include "firmware/flash_cli.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -28,13 +28,14 @@ Command UsageError(const QString& why) {
 
 QString Bar(int percent, int width) {
   const int filled = std::clamp(percent, 0, 100) * width / 100;
-  return QStringLiteral("[") + QString(filled, QLatin1Char('#')) + QString(width - filled, QLatin1Char('-')) +
-         QStringLiteral("]");
+  return QStringLiteral("[") + QString(filled, QLatin1Char('#')) +
+         QString(width - filled, QLatin1Char('-')) + QStringLiteral("]");
 }
 
 QString Rate(const PortProgress& p) {
   if (p.seconds <= 0) return QStringLiteral("-");
-  return QStringLiteral("%1 B/s").arg(static_cast<qint64>(std::llround(static_cast<double>(p.bytes) / p.seconds)));
+  return QStringLiteral("%1 B/s").arg(
+      static_cast<qint64>(std::llround(static_cast<double>(p.bytes) / p.seconds)));
 }
 
 QString Seconds(double s) { return QString::number(s, 'f', 2); }
@@ -51,7 +52,8 @@ QString UsageText() {
       "\n"
       "  --procedure app     Download über die Monitor-Anwendung (\"Update (VRN)\")\n"
       "              legacy  Download über den älteren Zeilen-Loader (\"Update (Realterm)\")\n"
-      "              isp     Download über den Boot-Loader des Controllers (\"Update (Bootloader)\")\n"
+      "              isp     Download über den Boot-Loader des Controllers (\"Update "
+      "(Bootloader)\")\n"
       "  --port GERÄT        eine Zahl n (COMn, /dev/ttyS<n-1>), ein Gerätepfad oder ein Name\n"
       "                      unter /dev; mehrfach angeben für mehrere Monitore\n"
       "  --line 0|1|2        Eintrag der Schnittstellen-Einstellungen: 0 \"115200,8,E,1\",\n"
@@ -68,9 +70,12 @@ QString UsageText() {
 
 QString ProcedureName(Procedure procedure) {
   switch (procedure) {
-    case Procedure::Application: return QStringLiteral("app");
-    case Procedure::Legacy: return QStringLiteral("legacy");
-    case Procedure::Isp: return QStringLiteral("isp");
+    case Procedure::Application:
+      return QStringLiteral("app");
+    case Procedure::Legacy:
+      return QStringLiteral("legacy");
+    case Procedure::Isp:
+      return QStringLiteral("isp");
   }
   return {};
 }
@@ -95,23 +100,33 @@ Command ParseCommandLine(const QStringList& args) {
     if (auto v = OptionValue(args, i, QStringLiteral("--procedure"))) {
       if (procedureGiven) return UsageError(QStringLiteral("--procedure ist mehrfach angegeben"));
       procedureGiven = true;
-      if (*v == QStringLiteral("app")) o.procedure = Procedure::Application;
-      else if (*v == QStringLiteral("legacy")) o.procedure = Procedure::Legacy;
-      else if (*v == QStringLiteral("isp")) o.procedure = Procedure::Isp;
-      else return UsageError(QStringLiteral("unbekanntes Verfahren \"%1\" (app, legacy oder isp)").arg(*v));
+      if (*v == QStringLiteral("app"))
+        o.procedure = Procedure::Application;
+      else if (*v == QStringLiteral("legacy"))
+        o.procedure = Procedure::Legacy;
+      else if (*v == QStringLiteral("isp"))
+        o.procedure = Procedure::Isp;
+      else
+        return UsageError(
+            QStringLiteral("unbekanntes Verfahren \"%1\" (app, legacy oder isp)").arg(*v));
     } else if (auto v = OptionValue(args, i, QStringLiteral("--port"))) {
       if (v->trimmed().isEmpty()) return UsageError(QStringLiteral("--port braucht ein Gerät"));
       o.ports << *v;
     } else if (auto v = OptionValue(args, i, QStringLiteral("--line"))) {
       if (lineGiven) return UsageError(QStringLiteral("--line ist mehrfach angegeben"));
       lineGiven = true;
-      if (*v == QStringLiteral("0")) o.line = 0;
-      else if (*v == QStringLiteral("1")) o.line = 1;
-      else if (*v == QStringLiteral("2")) o.line = 2;
-      else return UsageError(QStringLiteral("--line nimmt 0, 1 oder 2, nicht \"%1\"").arg(*v));
+      if (*v == QStringLiteral("0"))
+        o.line = 0;
+      else if (*v == QStringLiteral("1"))
+        o.line = 1;
+      else if (*v == QStringLiteral("2"))
+        o.line = 2;
+      else
+        return UsageError(QStringLiteral("--line nimmt 0, 1 oder 2, nicht \"%1\"").arg(*v));
     } else if (arg == QStringLiteral("--verify") || arg == QStringLiteral("--no-verify")) {
       const bool on = arg == QStringLiteral("--verify");
-      if (verify && *verify != on) return UsageError(QStringLiteral("--verify und --no-verify zugleich"));
+      if (verify && *verify != on)
+        return UsageError(QStringLiteral("--verify und --no-verify zugleich"));
       verify = on;
     } else if (auto v = OptionValue(args, i, QStringLiteral("--json"))) {
       if (v->isEmpty()) return UsageError(QStringLiteral("--json braucht einen Dateinamen"));
@@ -151,7 +166,8 @@ double WireSeconds(std::int64_t bytes, int settingsIndex) {
 }
 
 QString LiveLine(const PortProgress& p, int width) {
-  const QString tail = QStringLiteral(" %1 %2 Bytes %3").arg(Bar(p.percent, 20)).arg(p.bytes).arg(Rate(p));
+  const QString tail =
+      QStringLiteral(" %1 %2 Bytes %3").arg(Bar(p.percent, 20)).arg(p.bytes).arg(Rate(p));
   QString head = p.device.leftJustified(16) + QLatin1Char(' ') + p.phase.leftJustified(16);
   QString line = head + tail;
   if (width > 0 && line.size() > width) line.truncate(width);
@@ -189,33 +205,42 @@ std::optional<QString> PhaseOfLine(const QString& line) {
 
 QString OutcomeText(Outcome outcome) {
   switch (outcome) {
-    case Outcome::Succeeded: return QStringLiteral("OK");
-    case Outcome::Failed: return QStringLiteral("FEHLER");
-    case Outcome::Stopped: return QStringLiteral("ABGEBROCHEN");
+    case Outcome::Succeeded:
+      return QStringLiteral("OK");
+    case Outcome::Failed:
+      return QStringLiteral("FEHLER");
+    case Outcome::Stopped:
+      return QStringLiteral("ABGEBROCHEN");
   }
   return {};
 }
 
-double BoundRatio(const PortResult& r) { return r.wireSeconds > 0 ? r.seconds / r.wireSeconds : 0.0; }
+double BoundRatio(const PortResult& r) {
+  return r.wireSeconds > 0 ? r.seconds / r.wireSeconds : 0.0;
+}
 
 QString ReportTable(const std::vector<PortResult>& results, Procedure procedure) {
   const bool isp = procedure == Procedure::Isp;
   int deviceWidth = 6;
-  for (const PortResult& r : results) deviceWidth = std::max<int>(deviceWidth, static_cast<int>(r.device.size()));
-  auto row = [&](const QString& device, const QString& result, const QString& status, const QString& bytes,
-                 const QString& time, const QString& ratio, const QString& verified) {
-    QString line = device.leftJustified(deviceWidth) + QStringLiteral("  ") + result.leftJustified(11) +
-                   QStringLiteral("  ") + status.leftJustified(6) + QStringLiteral("  ") + bytes.rightJustified(10) +
-                   QStringLiteral("  ") + time.rightJustified(8) + QStringLiteral("  ") + ratio.rightJustified(8);
+  for (const PortResult& r : results)
+    deviceWidth = std::max<int>(deviceWidth, static_cast<int>(r.device.size()));
+  auto row = [&](const QString& device, const QString& result, const QString& status,
+                 const QString& bytes, const QString& time, const QString& ratio,
+                 const QString& verified) {
+    QString line = device.leftJustified(deviceWidth) + QStringLiteral("  ") +
+                   result.leftJustified(11) + QStringLiteral("  ") + status.leftJustified(6) +
+                   QStringLiteral("  ") + bytes.rightJustified(10) + QStringLiteral("  ") +
+                   time.rightJustified(8) + QStringLiteral("  ") + ratio.rightJustified(8);
     if (isp) line += QStringLiteral("  ") + verified;
     return line.trimmed() + QLatin1Char('\n');
   };
   QString text = row(QStringLiteral("Gerät"), QStringLiteral("Ergebnis"), QStringLiteral("Status"),
-                     QStringLiteral("Bytes"), QStringLiteral("Zeit/s"), QStringLiteral("Zeit/Min"),
+                     QStringLiteral("Bytes"), QStringLiteral("Zeit/s"), QStringLiteral("Faktor"),
                      QStringLiteral("Vergleich"));
   for (const PortResult& r : results) {
     const double ratio = BoundRatio(r);
-    text += row(r.device, OutcomeText(r.outcome), QStringLiteral("0x%1").arg(r.status, 4, 16, QLatin1Char('0')),
+    text += row(r.device, OutcomeText(r.outcome),
+                QStringLiteral("0x%1").arg(r.status, 4, 16, QLatin1Char('0')),
                 QString::number(r.wireBytes), Seconds(r.seconds),
                 ratio > 0 ? QString::number(ratio, 'f', 3) : QStringLiteral("-"),
                 r.verified ? QStringLiteral("ja") : QStringLiteral("nein"));
@@ -243,6 +268,7 @@ QByteArray ReportJson(const std::vector<PortResult>& results, const Options& opt
     o[QStringLiteral("seconds")] = r.seconds;
     o[QStringLiteral("wire_seconds")] = r.wireSeconds;
     o[QStringLiteral("bound_ratio")] = BoundRatio(r);
+    o[QStringLiteral("transfer_seconds")] = r.transferSeconds;
     if (options.procedure == Procedure::Isp) o[QStringLiteral("verified")] = r.verified;
     ports.append(o);
   }

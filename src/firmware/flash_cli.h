@@ -1,6 +1,7 @@
 #pragma once
 // lxa-flash without its threads and ports: the command line, the live and plain progress lines, and
-// the closing report as a table and as JSON. Plain functions of values, so tests call them directly.
+// the closing report as a table and as JSON. Plain functions of values, so tests call them
+// directly.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -44,10 +45,10 @@ double WireSeconds(std::int64_t bytes, int settingsIndex);
 
 struct PortProgress {
   QString device;
-  QString phase;             // what the procedure does now, from its terminal lines
-  int percent = 0;           // 0..100
-  std::int64_t bytes = 0;    // bytes the host has put on the line
-  double seconds = 0;        // since the start
+  QString phase;           // what the procedure does now, from its terminal lines
+  int percent = 0;         // 0..100
+  std::int64_t bytes = 0;  // bytes the host has put on the line
+  double seconds = 0;      // since the start
 };
 
 // One line per port for a terminal, width characters at most (no line end):
@@ -65,15 +66,17 @@ std::optional<QString> PhaseOfLine(const QString& line);
 enum class Outcome { Succeeded, Failed, Stopped };
 
 struct PortResult {
-  QString port;             // as given on the command line
-  QString device;           // the device it names
+  QString port;    // as given on the command line
+  QString device;  // the device it names
   Outcome outcome = Outcome::Failed;
   std::int32_t status = 0;  // the job's status word
   QStringList messages;     // its German status lines, and any line that says why it failed
   std::int64_t wireBytes = 0;
   double seconds = 0;
-  double wireSeconds = 0;   // the shortest time those bytes take on the line
-  bool verified = false;    // boot-loader download: every block compared equal after its copy
+  double wireSeconds = 0;  // the shortest time those bytes take on the line
+  // From the progress bar's start to its 100 %; 0 when it never got there.
+  double transferSeconds = 0;
+  bool verified = false;  // boot-loader download: every block compared equal after its copy
 };
 
 QString OutcomeText(Outcome outcome);

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <algorithm>
+#include <optional>
 
 #include "firmware/download_steps.h"
 #include "firmware/hex_file.h"
@@ -198,6 +199,59 @@ bool CopyToFlash(JobContext& job, const IspBlock& block, StatusWord& word) {
       word);
 }
 
+// One answer line of the boot loader (echo off), without its line end, under the deadline armed
+// before; nothing when it did not come (word then says why).
+std::optional<QByteArray> ReadAnswerLine(JobContext& job, StatusWord& word) {
+  QByteArray line;
+  while (job.port.IsOpen() && !job.deadline.Expired() && !job.port.StopRequested()) {
+    std::uint8_t b = 0;
+    std::size_t got = 0;
+    if (job.port.Read(&b, 1, got) != PortResult::Ok || got == 0) {
+      job.port.WaitReadable(job.deadline);
+      continue;
+    }
+    if (b == '\n') return line;
+    if (b != '\r' && line.size() < kIspAnswerCapacity) line.append(static_cast<char>(b));
+  }
+  word |= status::kTimeout;
+  return std::nullopt;
+}
+
+// "M": the block in flash against the RAM it was copied from. The boot loader's own vectors cover
+// the first bytes of flash while it runs, so there the comparison starts behind them.
+bool CompareWithRam(JobContext& job, const IspBlock& block, StatusWord& word) {
+  const std::uint32_t skip = block.flashAddress == 0 ? kLpc2000.bootVectorBytes : 0;
+  const auto size = static_cast<std::uint32_t>(block.size);
+  if (size <= skip) return true;
+  job.deadline.Arm(500);
+  if (!SendLine(job.port, QStringLiteral("M %1 %2 %3")
+                              .arg(block.flashAddress + skip)
+                              .arg(kLpc2000.ramAddress + skip)
+                              .arg(size - skip))) {
+    word |= status::kWriteIncomplete;
+    return false;
+  }
+  const std::optional<QByteArray> code = ReadAnswerLine(job, word);
+  if (!code) return false;
+  if (*code == "0") return true;
+  word |= status::kNotAcknowledged;
+  QString detail = QStringLiteral("Rückgabewert %1").arg(QString::fromLatin1(*code));
+  if (*code == "10") {  // COMPARE_ERROR, followed by the offset of the first difference
+    StatusWord ignored = 0;
+    const std::optional<QByteArray> offset = ReadAnswerLine(job, ignored);
+    detail = QStringLiteral("erste Abweichung bei Adresse 0x%1")
+                 .arg(block.flashAddress + skip + (offset ? offset->toUInt() : 0u), 8, 16,
+                      QLatin1Char('0'));
+  }
+  job.host.AddTerminalLine(
+      QStringLiteral("Fehler: Vergleich fehlgeschlagen – der Flash ab 0x%1 (%2 Bytes) stimmt nicht "
+                     "mit den gesendeten Daten überein (%3)")
+          .arg(block.flashAddress, 8, 16, QLatin1Char('0'))
+          .arg(block.size)
+          .arg(detail));
+  return false;
+}
+
 // "G": starts the program at address 0 in ARM mode.
 bool Go(JobContext& job, StatusWord& word) {
   job.deadline.Arm(500);
@@ -207,14 +261,14 @@ bool Go(JobContext& job, StatusWord& word) {
 // One block through RAM into flash; false after a failure, which is in word. The block is then not
 // copied.
 bool WriteBlock(JobContext& job, const IspBlock& block, const std::uint8_t* data,
-                StatusWord& word) {
+                const IspOptions& options, StatusWord& word) {
   return WriteToRam(job, block.size, data, word) && PrepareSectors(job, word) &&
-         CopyToFlash(job, block, word);
+         CopyToFlash(job, block, word) && (!options.verify || CompareWithRam(job, block, word));
 }
 
 }  // namespace
 
-JobOutcome BootloaderDownload(JobContext& job) {
+JobOutcome BootloaderDownload(JobContext& job, const IspOptions& options) {
   JobHost& host = job.host;
   StatusWord word = job.portBits;
   HexSource source;
@@ -237,7 +291,9 @@ JobOutcome BootloaderDownload(JobContext& job) {
     for (const IspBlock& block : image.Blocks()) total += block.size;
     long long done = 0;
     for (const IspBlock& block : image.Blocks()) {
-      if (word != 0 || !WriteBlock(job, block, image.Bytes(block.flashAddress), word)) break;
+      if (word != 0 || !WriteBlock(job, block, image.Bytes(block.flashAddress), options, word)) {
+        break;
+      }
       done += block.size;
       progress.Update(done, total);
     }
@@ -249,13 +305,15 @@ JobOutcome BootloaderDownload(JobContext& job) {
   return word;
 }
 
-Job BootloaderDownloadJob() {
-  Job job(BootloaderDownload);
+Job BootloaderDownloadJob(IspOptions options) {
+  Job job([options](JobContext& context) { return BootloaderDownload(context, options); });
   job.settingsIndex = 2;  // 115200,8,N,1
   job.clearsTerminal = true;
   // What the started program says comes after the report.
-  job.afterReport = [](JobContext& context, StatusWord& word) {
-    WaitIspAnswer(context.port, context.deadline, context.host, {}, IspWait::ShowPending, word);
+  job.afterReport = [](JobContext& context, StatusWord&) {
+    // Whatever comes or does not come here, the run's outcome was reported already.
+    StatusWord shown = 0;
+    WaitIspAnswer(context.port, context.deadline, context.host, {}, IspWait::ShowPending, shown);
   };
   return job;
 }

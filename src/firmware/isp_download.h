@@ -15,10 +15,17 @@
 
 namespace lxa {
 
+// What a run may do beyond the window's download.
+struct IspOptions {
+  // After each block is copied, the boot loader compares it in flash with the RAM it came from
+  // ("M"); a difference fails the run, and the program is not started. The window does not compare.
+  bool verify = false;
+};
+
 // The job's work.
-JobOutcome BootloaderDownload(JobContext& job);
+JobOutcome BootloaderDownload(JobContext& job, const IspOptions& options = {});
 // The job as the runner starts it.
-Job BootloaderDownloadJob();
+Job BootloaderDownloadJob(IspOptions options = {});
 
 // The unlock command, with the code the boot loader's protocol defines.
 constexpr const char* kIspUnlockCommand = "U 23130";

@@ -10,8 +10,6 @@ namespace lxa {
 
 namespace {
 
-constexpr int kMaxLegacyData = 59;  // WriteHexLine takes 64 bytes: 59 data bytes and the frame
-
 // The largest data count of the file's records.
 int LargestDataCount(HexSource& source, HexRecord& scratch) {
   int largest = 0;
@@ -26,6 +24,17 @@ int LargestDataCount(HexSource& source, HexRecord& scratch) {
 
 }  // namespace
 
+StatusWord CheckLegacyRecords(HexSource& source, HexRecord& scratch, TerminalSink& terminal) {
+  const int largest = LargestDataCount(source, scratch);
+  if (largest <= kMaxLegacyData) return 0;
+  terminal.AddTerminalLine(
+      QStringLiteral("Fehler: Datensatz mit %1 Datenbytes – dieser Loader nimmt "
+                     "höchstens %2 Datenbytes je Zeile")
+          .arg(largest)
+          .arg(kMaxLegacyData));
+  return status::kFileCheckFailed;
+}
+
 JobOutcome LegacyDownload(JobContext& job) {
   JobHost& host = job.host;
   SerialPort& port = job.port;
@@ -39,17 +48,7 @@ JobOutcome LegacyDownload(JobContext& job) {
   word |= loaded;
   if (!(loaded & status::kFileNotOpened)) {
     // A record the text line cannot carry is refused before the monitor hears anything.
-    if (loaded == 0) {
-      const int largest = LargestDataCount(source, record);
-      if (largest > kMaxLegacyData) {
-        host.AddTerminalLine(
-            QStringLiteral("Fehler: Datensatz mit %1 Datenbytes – dieser Loader nimmt "
-                           "höchstens %2 Datenbytes je Zeile")
-                .arg(largest)
-                .arg(kMaxLegacyData));
-        word |= status::kFileCheckFailed;
-      }
-    }
+    if (loaded == 0) word |= CheckLegacyRecords(source, record, host);
     progress.Start();
     if (word == 0) {
       deadline.Arm(5000);

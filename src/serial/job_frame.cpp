@@ -76,6 +76,41 @@ StatusWord RunJob(const Job& job, SerialPort& port, JobWindow& window, FileImage
   return word;
 }
 
+QString OpenFailureLine(const SerialPort& port, const QString& portFieldText) {
+  const QString device = port.Device();
+  switch (port.LastFailure()) {
+    case OpenFailure::Busy:
+      return QStringLiteral("Fehler: %1 wird von einem anderen Programm benutzt").arg(device);
+    case OpenFailure::PermissionDenied:
+      return QStringLiteral(
+                 "Hinweis: Keine Berechtigung für %1 – der Benutzer muss Mitglied der "
+                 "Gruppe dialout sein (sudo usermod -aG dialout $USER, dann neu anmelden)")
+          .arg(device);
+    case OpenFailure::NoDevice:
+      return QStringLiteral(
+                 "Fehler: COM-Nr „%1“ nennt keinen Port (eine Nummer n oder COMn für "
+                 "/dev/ttyS<n-1>, einen Gerätenamen wie ttyUSB0 oder einen Pfad)")
+          .arg(portFieldText);
+    case OpenFailure::NotFound: {
+      // A number names a COM port: say which device that is.
+      QString name = device;
+      if (device.startsWith(QStringLiteral("/dev/ttyS")) &&
+          !portFieldText.contains(QStringLiteral("ttyS"))) {
+        name += QStringLiteral(" (COM%1)").arg(device.mid(9).toInt() + 1);
+      }
+      return QStringLiteral("Fehler: %1 nicht gefunden").arg(name);
+    }
+    case OpenFailure::NotATerminal:
+      return QStringLiteral("Fehler: %1 ist keine serielle Schnittstelle").arg(device);
+    case OpenFailure::None:
+      return {};
+    case OpenFailure::Other:
+      return QStringLiteral("Fehler: %1 kann nicht geöffnet werden (%2)")
+          .arg(device, QString::fromLocal8Bit(std::strerror(port.LastErrno())));
+  }
+  return {};
+}
+
 StatusWord ReopenPort(SerialPort& port, TerminalSink& terminal, const QString& portFieldText,
                       int settingsIndex) {
   const bool opened = OpenPort(port, portFieldText, settingsIndex, true);
@@ -84,47 +119,8 @@ StatusWord ReopenPort(SerialPort& port, TerminalSink& terminal, const QString& p
   if (!opened) word |= status::kPortNotOpened;
   if (!set) word |= status::kSettingsNotSet;
   ReportStatus(terminal, word);
-  if (!opened) {
-    const QString device = port.Device();
-    switch (port.LastFailure()) {
-      case OpenFailure::Busy:
-        terminal.AppendTerminal(
-            QStringLiteral("Fehler: %1 wird von einem anderen Programm benutzt\r\n").arg(device));
-        break;
-      case OpenFailure::PermissionDenied:
-        terminal.AppendTerminal(
-            QStringLiteral(
-                "Hinweis: Keine Berechtigung für %1 – der Benutzer muss Mitglied der "
-                "Gruppe dialout sein (sudo usermod -aG dialout $USER, dann neu anmelden)\r\n")
-                .arg(device));
-        break;
-      case OpenFailure::NoDevice:
-        terminal.AppendTerminal(
-            QStringLiteral("Fehler: COM-Nr „%1“ nennt keinen Port (eine Nummer n oder COMn für "
-                           "/dev/ttyS<n-1>, einen Gerätenamen wie ttyUSB0 oder einen Pfad)\r\n")
-                .arg(portFieldText));
-        break;
-      case OpenFailure::NotFound: {
-        // A number names a COM port: say which device that is.
-        QString name = device;
-        if (device.startsWith(QStringLiteral("/dev/ttyS")) &&
-            !portFieldText.contains(QStringLiteral("ttyS"))) {
-          name += QStringLiteral(" (COM%1)").arg(device.mid(9).toInt() + 1);
-        }
-        terminal.AppendTerminal(QStringLiteral("Fehler: %1 nicht gefunden\r\n").arg(name));
-        break;
-      }
-      case OpenFailure::NotATerminal:
-        terminal.AppendTerminal(
-            QStringLiteral("Fehler: %1 ist keine serielle Schnittstelle\r\n").arg(device));
-        break;
-      default:
-        terminal.AppendTerminal(
-            QStringLiteral("Fehler: %1 kann nicht geöffnet werden (%2)\r\n")
-                .arg(device, QString::fromLocal8Bit(std::strerror(port.LastErrno()))));
-        break;
-    }
-  }
+  if (!opened)
+    terminal.AppendTerminal(OpenFailureLine(port, portFieldText) + QStringLiteral("\r\n"));
   return word;
 }
 

@@ -105,6 +105,9 @@ StatusWord RunJob(const Job& job, SerialPort& port, JobWindow& window, FileImage
 // word that was reported.
 StatusWord ReopenPort(SerialPort& port, TerminalSink& terminal, const QString& portFieldText,
                       int settingsIndex);
+// The line that names why the port's last open failed (busy, no permission with the dialout hint,
+// not found, no serial port, ...), without a line end; empty while the last open did not fail.
+QString OpenFailureLine(const SerialPort& port, const QString& portFieldText);
 // The line that says the connection to the device is lost.
 QString ConnectionLostLine(const QString& device);
 

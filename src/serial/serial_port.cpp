@@ -242,6 +242,7 @@ PortResult SerialPort::Write(const void* data, std::size_t count, std::size_t& w
     const ssize_t n = ::write(handle_, p + written, count - written);
     if (n > 0) {
       written += static_cast<std::size_t>(n);
+      bytesWritten_.fetch_add(n, std::memory_order_relaxed);
       continue;
     }
     if (n < 0 && errno == EINTR) continue;

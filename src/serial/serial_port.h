@@ -103,6 +103,9 @@ class SerialPort {
   int LastErrno() const { return lastErrno_; }
   // The file descriptor; -1 while closed.
   int Handle() const { return handle_; }
+  // Every byte this port has put on the line since it was made, whichever device it was open on;
+  // safe to read from another thread while a job writes.
+  std::int64_t BytesWritten() const { return bytesWritten_.load(std::memory_order_relaxed); }
 
  private:
   void MarkVanished();
@@ -117,6 +120,7 @@ class SerialPort {
   // Set when the device hung up (an adapter pulled out) and the port closed itself; taken by
   // whoever says so, once per hang-up.
   std::atomic<bool> hungUp_{false};
+  std::atomic<std::int64_t> bytesWritten_{0};
 };
 
 // The port operations under their usual names.

@@ -70,7 +70,9 @@ class Emulator {
   }
   QString Link() const { return process_->link(); }
   QString Log() const { return process_->Log(); }
-  bool WaitForLog(const QString& text) const { return process_->WaitForLog(text); }
+  bool WaitForLog(const QString& text, int timeoutMs = 3000) const {
+    return process_->WaitForLog(text, timeoutMs);
+  }
   // Every byte the emulator received from the host.
   QByteArray Capture() const {
     QFile file(process_->capturePath());

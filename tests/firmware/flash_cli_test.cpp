@@ -1,5 +1,5 @@
 // lxa-flash's command line, progress lines and closing report, as plain values.
-#include "flash_cli.h"
+#include "firmware/flash_cli.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,9 @@
 namespace lxa::flash {
 namespace {
 
-QStringList Split(const char* line) { return QString::fromUtf8(line).split(QLatin1Char(' '), Qt::SkipEmptyParts); }
+QStringList Split(const char* line) {
+  return QString::fromUtf8(line).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
 
 TEST(FlashCommandLine, RunsWithWhatWasAskedFor) {
   const Command c = ParseCommandLine(
@@ -27,7 +29,8 @@ TEST(FlashCommandLine, RunsWithWhatWasAskedFor) {
   ASSERT_EQ(app.kind, Command::Kind::Run);
   EXPECT_EQ(app.options.line, -1) << "no entry chosen, as in the window";
   EXPECT_FALSE(app.options.verify);
-  EXPECT_FALSE(ParseCommandLine(Split("--procedure isp --port 1 --no-verify f.hex")).options.verify);
+  EXPECT_FALSE(
+      ParseCommandLine(Split("--procedure isp --port 1 --no-verify f.hex")).options.verify);
 }
 
 TEST(FlashCommandLine, UsageErrorsAndRequests) {
@@ -43,10 +46,14 @@ TEST(FlashCommandLine, UsageErrorsAndRequests) {
       {"--procedure app f.hex", Command::Kind::UsageError, "kein --port"},
       {"--procedure app --port 1", Command::Kind::UsageError, "keine HEX-Datei"},
       {"--procedure app --port 1 a.hex b.hex", Command::Kind::UsageError, "mehr als eine Datei"},
-      {"--procedure app --port 1 --line 3 f.hex", Command::Kind::UsageError, "--line nimmt 0, 1 oder 2"},
-      {"--procedure app --port 1 --speed 9600 f.hex", Command::Kind::UsageError, "unbekannte Option --speed"},
-      {"--procedure app --port 1 --verify f.hex", Command::Kind::UsageError, "nur für --procedure isp"},
-      {"--procedure isp --port 1 --verify --no-verify f.hex", Command::Kind::UsageError, "zugleich"},
+      {"--procedure app --port 1 --line 3 f.hex", Command::Kind::UsageError,
+       "--line nimmt 0, 1 oder 2"},
+      {"--procedure app --port 1 --speed 9600 f.hex", Command::Kind::UsageError,
+       "unbekannte Option --speed"},
+      {"--procedure app --port 1 --verify f.hex", Command::Kind::UsageError,
+       "nur für --procedure isp"},
+      {"--procedure isp --port 1 --verify --no-verify f.hex", Command::Kind::UsageError,
+       "zugleich"},
       {"--procedure app --port", Command::Kind::UsageError, "--port braucht ein Gerät"},
       {"--procedure app --port 1 --json f.hex", Command::Kind::UsageError, "keine HEX-Datei"},
   };
@@ -74,7 +81,8 @@ TEST(FlashProgress, LinesForATerminalAndForALog) {
 
 TEST(FlashProgress, ThePhasesTheProceduresLinesStart) {
   EXPECT_EQ(PhaseOfLine(QStringLiteral("Prüfe Hex File")), QStringLiteral("Prüfe Datei"));
-  EXPECT_EQ(PhaseOfLine(QStringLiteral("Sending Synchronisation Character 0x3F")), QStringLiteral("Synchronisation"));
+  EXPECT_EQ(PhaseOfLine(QStringLiteral("Sending Synchronisation Character 0x3F")),
+            QStringLiteral("Synchronisation"));
   EXPECT_EQ(PhaseOfLine(QStringLiteral("Prepare Flash Erase")), QStringLiteral("Flash löschen"));
   EXPECT_EQ(PhaseOfLine(QStringLiteral("Page: 0x0001")), std::nullopt);
 }

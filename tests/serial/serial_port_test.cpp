@@ -224,6 +224,7 @@ TEST_F(PortTest, AWriteNobodyReadsEndsShortWithTheCountThatWentOut) {
   EXPECT_LT(clock.elapsed(), 3000) << "bounded by its 100 ms";
   EXPECT_EQ(static_cast<std::size_t>(pty.ReadAll(50).size()), written)
       << "the count is what really went out";
+  EXPECT_EQ(port.BytesWritten(), static_cast<std::int64_t>(written)) << "and what the port counts";
   EXPECT_TRUE(port.IsOpen());
 }
 
