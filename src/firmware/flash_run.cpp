@@ -180,6 +180,9 @@ void PortDownload::Start(const Options& options) {
     thread_ = std::jthread([this, job, inputs] {
       word_ = RunJob(job, port_, window_, image_, inputs);
       end_ = Clock::now();
+      window_.SetPhase(word_ == 0 ? QStringLiteral("fertig")
+                       : stopped_ ? QStringLiteral("abgebrochen")
+                                  : QStringLiteral("fehlgeschlagen"));
       finished_ = true;
     });
   } catch (const std::system_error& e) {
