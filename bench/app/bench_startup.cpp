@@ -12,7 +12,7 @@
 #include <cstring>
 #include <vector>
 
-#include "start_up.h"
+#include "app/start_up.h"
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--child") == 0) {
@@ -43,7 +43,8 @@ int main(int argc, char** argv) {
     child.waitForFinished();
   }
   std::sort(ms.begin(), ms.end());
-  std::printf("start-up to main window shown (offscreen, 20 processes): median %lld ms, max %lld ms\n",
-              static_cast<long long>(ms[ms.size() / 2]), static_cast<long long>(ms.back()));
+  std::printf(
+      "start-up to main window shown (offscreen, 20 processes): median %lld ms, max %lld ms\n",
+      static_cast<long long>(ms[ms.size() / 2]), static_cast<long long>(ms.back()));
   return 0;
 }

@@ -27,9 +27,10 @@
 #include <functional>
 #include <vector>
 
-#include "main_window.h"
-#include "settings.h"
-#include "terminal.h"
+#include "app/main_window.h"
+#include "app/settings.h"
+#include "serial/terminal.h"
+#include "serial/text_codec.h"
 
 namespace {
 
@@ -50,7 +51,8 @@ long StatusKb(const char* field) {
   QFile f(QStringLiteral("/proc/self/status"));
   if (!f.open(QIODevice::ReadOnly)) return 0;
   for (const QByteArray& line : f.readAll().split('\n')) {
-    if (line.startsWith(field)) return line.mid(qstrlen(field) + 1).trimmed().split(' ').first().toLong();
+    if (line.startsWith(field))
+      return line.mid(qstrlen(field) + 1).trimmed().split(' ').first().toLong();
   }
   return 0;
 }
@@ -69,7 +71,8 @@ QByteArray NoLineEnds(qsizetype size) {
   QByteArray text;
   text.reserve(size);
   for (qsizetype i = 0; i < size; ++i) {
-    text += i % 9973 == 9972 ? kControls[(i / 9973) % 5] : kChars[(i * 7 + i / 61) % (sizeof kChars - 1)];
+    text += i % 9973 == 9972 ? kControls[(i / 9973) % 5]
+                             : kChars[(i * 7 + i / 61) % (sizeof kChars - 1)];
   }
   return text;
 }
@@ -79,7 +82,8 @@ QByteArray Lines(qsizetype size) {
   QByteArray text;
   text.reserve(size);
   for (int line = 0; text.size() < size; ++line) {
-    QByteArray l = "L" + QByteArray::number(line).rightJustified(8, '0') + (line % 997 == 0 ? "\x1B[0m" : ":");
+    QByteArray l =
+        "L" + QByteArray::number(line).rightJustified(8, '0') + (line % 997 == 0 ? "\x1B[0m" : ":");
     for (int i = 0; i < 88; ++i) l += kChars[(line * 7 + i) % 62];
     text += l + "\r\n";
   }
@@ -90,12 +94,14 @@ QByteArray Lines(qsizetype size) {
 // control bytes as '?', the newest paragraphs within the scrollback limit.
 QByteArray ExpectedFile(const QByteArray& stream) {
   lxa::DisplayMapper mapper;
-  const std::vector<lxa::DisplayPiece> pieces = lxa::SplitForDisplay(mapper.Map(lxa::MonitorText(" " + stream)), 0);
+  const std::vector<lxa::DisplayPiece> pieces =
+      lxa::SplitForDisplay(mapper.Map(lxa::MonitorText(" " + stream)), 0);
   QString text;
   std::size_t from = 0;
   if (pieces.size() > static_cast<std::size_t>(lxa::kScrollbackLines)) {
     from = pieces.size() - lxa::kScrollbackLines;
-    text = lxa::ScrollbackLine() + QStringLiteral("\r\n");  // and the first kept piece starts a line
+    text =
+        lxa::ScrollbackLine() + QStringLiteral("\r\n");  // and the first kept piece starts a line
   }
   for (std::size_t i = from; i < pieces.size(); ++i) {
     if (i > from && !pieces[i].continuesLine) text += QStringLiteral("\r\n");
@@ -119,7 +125,8 @@ void WriteSettings(const QString& file, const QString& port, int entry) {
   const QString com = lxa::SettingPath(lxa::kComNo), setting = lxa::SettingPath(lxa::kComSetting);
   QFile s(file);
   s.open(QIODevice::WriteOnly);
-  s.write(QJsonDocument(QJsonObject{{com, QJsonObject{{com, port}}}, {setting, QJsonObject{{setting, entry}}}})
+  s.write(QJsonDocument(QJsonObject{{com, QJsonObject{{com, port}}},
+                                    {setting, QJsonObject{{setting, entry}}}})
               .toJson());
 }
 
@@ -194,8 +201,9 @@ Figures Stream(const QTemporaryDir& dir, const QByteArray& stream, const QString
   QTimer typist;
   QObject::connect(&typist, &QTimer::timeout, [&] {
     posted.push_back(wall.nsecsElapsed() / 1000);
-    QCoreApplication::postEvent(form.OutputWindow, new QKeyEvent(QEvent::KeyPress, Qt::Key_AsciiTilde, Qt::NoModifier,
-                                                                 QString(QLatin1Char(kTyped))));
+    QCoreApplication::postEvent(form.OutputWindow,
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_AsciiTilde, Qt::NoModifier,
+                                              QString(QLatin1Char(kTyped))));
     QCoreApplication::postEvent(&keyDone, new QEvent(QEvent::User));
   });
   typist.start(100);
@@ -245,10 +253,12 @@ Figures Stream(const QTemporaryDir& dir, const QByteArray& stream, const QString
   if (!out.accounted) {
     qsizetype i = 0;
     while (i < file.size() && i < expected.size() && file[i] == expected[i]) ++i;
-    std::printf("  first difference at byte %lld of %lld saved / %lld expected: saved '%s' expected '%s'\n",
-                static_cast<long long>(i), static_cast<long long>(file.size()),
-                static_cast<long long>(expected.size()), file.mid(std::max<qsizetype>(0, i - 20), 40).toHex().constData(),
-                expected.mid(std::max<qsizetype>(0, i - 20), 40).toHex().constData());
+    std::printf(
+        "  first difference at byte %lld of %lld saved / %lld expected: saved '%s' expected '%s'\n",
+        static_cast<long long>(i), static_cast<long long>(file.size()),
+        static_cast<long long>(expected.size()),
+        file.mid(std::max<qsizetype>(0, i - 20), 40).toHex().constData(),
+        expected.mid(std::max<qsizetype>(0, i - 20), 40).toHex().constData());
   }
   sim.terminate();
   sim.waitForFinished();
@@ -258,17 +268,20 @@ Figures Stream(const QTemporaryDir& dir, const QByteArray& stream, const QString
 void Print(const char* what, const QByteArray& stream, const QString& baud, const Figures& f) {
   std::printf("%s: %.1f MB in %.1f s", what, stream.size() / 1e6, f.seconds);
   if (!baud.isEmpty()) std::printf(" (wire time %.1f s)", stream.size() * 10.0 / baud.toDouble());
-  std::printf("\n  longest event-loop stall %lld ms (5 ms heartbeat), %.1f s into the stream, of which the "
-              "window thread ran %.1f ms;\n  longest run of the window thread between two beats %.1f ms, %.1f s into the stream\n",
-              static_cast<long long>(f.longestStall - 5), f.stallAt / 1000.0, f.stallCpu, f.longestBusy,
-              f.busyAt / 1000.0);
-  std::printf("  typed-key latency: median %.1f ms, worst %.1f ms over %d keys\n", f.medianKey / 1000.0,
-              f.worstKey / 1000.0, f.keys);
+  std::printf(
+      "\n  longest event-loop stall %lld ms (5 ms heartbeat), %.1f s into the stream, of which the "
+      "window thread ran %.1f ms;\n  longest run of the window thread between two beats %.1f ms, "
+      "%.1f s into the stream\n",
+      static_cast<long long>(f.longestStall - 5), f.stallAt / 1000.0, f.stallCpu, f.longestBusy,
+      f.busyAt / 1000.0);
+  std::printf("  typed-key latency: median %.1f ms, worst %.1f ms over %d keys\n",
+              f.medianKey / 1000.0, f.worstKey / 1000.0, f.keys);
   std::printf("  CPU %.2f s (%.1f %% of the stream time)\n", f.cpu, 100.0 * f.cpu / f.seconds);
   const double added = (f.peakKb - f.baseKb) / 1024.0;
-  std::printf("  memory: %.1f MB before, peak %.1f MB, added %.1f MB for %.1f MB of kept text (%.2fx)\n",
-              f.baseKb / 1024.0, f.peakKb / 1024.0, added, f.keptBytes / 1048576.0,
-              added / (f.keptBytes / 1048576.0));
+  std::printf(
+      "  memory: %.1f MB before, peak %.1f MB, added %.1f MB for %.1f MB of kept text (%.2fx)\n",
+      f.baseKb / 1024.0, f.peakKb / 1024.0, added, f.keptBytes / 1048576.0,
+      added / (f.keptBytes / 1048576.0));
   std::printf("  every byte accounted for: %s\n", f.accounted ? "yes" : "NO");
 }
 
@@ -317,10 +330,15 @@ int main(int argc, char** argv) {
     form.OutputWindow->viewport()->repaint();
     QApplication::processEvents();
     const qint64 shown = clock.elapsed();
-    const bool same = form.TerminalText().toLatin1() ==
-                      QByteArray(text).replace('\x01', "?").replace('\x07', "?").replace('\x1B', "?").replace('\x7F', "?");
-    std::printf("Load Terminal of a 3 MB one-line file: loaded in %lld ms, shown in %lld ms; text kept: %s\n",
-                static_cast<long long>(loaded), static_cast<long long>(shown), same ? "yes" : "NO");
+    const bool same = form.TerminalText().toLatin1() == QByteArray(text)
+                                                            .replace('\x01', "?")
+                                                            .replace('\x07', "?")
+                                                            .replace('\x1B', "?")
+                                                            .replace('\x7F', "?");
+    std::printf(
+        "Load Terminal of a 3 MB one-line file: loaded in %lld ms, shown in %lld ms; text kept: "
+        "%s\n",
+        static_cast<long long>(loaded), static_cast<long long>(shown), same ? "yes" : "NO");
     ok = ok && same;
   }
   return ok ? 0 : 1;

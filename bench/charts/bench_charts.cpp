@@ -1,13 +1,12 @@
 // bench-charts: time of RenderCharts (all ten drawn charts), the user's wait at start-up.
 // Prints the median, minimum and maximum of 20 runs in milliseconds; the goal is under 30 ms.
 #include <QGuiApplication>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <vector>
 
-#include "charts.h"
+#include "charts/charts.h"
 
 int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -30,8 +29,9 @@ int main(int argc, char** argv) {
   }
   std::sort(ms.begin(), ms.end());
   const double median = (ms[kRuns / 2 - 1] + ms[kRuns / 2]) / 2;
-  std::printf("RenderCharts (10 charts): median %.2f ms, min %.2f ms, max %.2f ms over %d runs; "
-              "first run %.2f ms (goal < 30 ms)\n",
-              median, ms.front(), ms.back(), kRuns, coldMs);
+  std::printf(
+      "RenderCharts (10 charts): median %.2f ms, min %.2f ms, max %.2f ms over %d runs; "
+      "first run %.2f ms (goal < 30 ms)\n",
+      median, ms.front(), ms.back(), kRuns, coldMs);
   return checksum == 0 && first.Bitmap(lxa::ChartId::CIEDiagramxy).isNull() ? 1 : 0;
 }

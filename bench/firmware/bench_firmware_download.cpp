@@ -23,8 +23,8 @@
 #include <set>
 #include <string>
 
-#include "firmware_jobs.h"
-#include "test_support.h"
+#include "firmware/firmware_jobs.h"
+#include "support/test_support.h"
 
 using namespace lxa;
 using Clock = std::chrono::steady_clock;
@@ -56,36 +56,36 @@ bool MakeHexFile(const QString& dir, long bytes, QString& hex) {
   file.write(data);
   file.close();
   return QProcess::execute(QStringLiteral("srec_cat"),
-                           {bin, QStringLiteral("-binary"), QStringLiteral("-o"), hex, QStringLiteral("-intel"),
-                            QStringLiteral("-obs=16")}) == 0;
+                           {bin, QStringLiteral("-binary"), QStringLiteral("-o"), hex,
+                            QStringLiteral("-intel"), QStringLiteral("-obs=16")}) == 0;
 }
 
 qint64 CaptureSize(const test::EmulatorProcess& sim) { return QFileInfo(sim.capturePath()).size(); }
 
-void Report(const char* name, StatusWord word, qint64 wireBytes, double transfer, double total, double cpu) {
+void Report(const char* name, StatusWord word, qint64 wireBytes, double transfer, double total,
+            double cpu) {
   const double bound = static_cast<double>(wireBytes) * kBitsPerCharacter / kBaud;
-  std::printf("%-22s status 0x%04x  %8lld bytes on the wire  bound %7.2f s  transfer %7.2f s (%.3f)  "
-              "job %7.2f s (%.3f)  CPU %.2f s\n",
-              name, static_cast<unsigned>(word), static_cast<long long>(wireBytes), bound, transfer,
-              transfer / bound, total, total / bound, cpu);
+  std::printf(
+      "%-22s status 0x%04x  %8lld bytes on the wire  bound %7.2f s  transfer %7.2f s (%.3f)  "
+      "job %7.2f s (%.3f)  CPU %.2f s\n",
+      name, static_cast<unsigned>(word), static_cast<long long>(wireBytes), bound, transfer,
+      transfer / bound, total, total / bound, cpu);
   std::fflush(stdout);
 }
 
-void RunJob(const char* name, StatusWord (*body)(JobContext&), const QString& mode, Field field,
-            const QString& hex) {
-  test::EmulatorProcess sim({QStringLiteral("--mode"), mode, QStringLiteral("--baud"), QString::number(kBaud)});
+void Run(const char* name, const Job& job, const QString& mode, const QString& hex) {
+  test::EmulatorProcess sim(
+      {QStringLiteral("--mode"), mode, QStringLiteral("--baud"), QString::number(kBaud)});
   if (!sim.started()) {
     std::fprintf(stderr, "%s: the emulator does not start\n", name);
     return;
   }
   TimedHost host;
-  host.SetField(Field::PortNumber, sim.link());
-  host.SetField(field, hex);
   SerialPort port;
-  JobContext context{port, host, 0, [] { return false; }};
+  FileImage image;
   const double cpu0 = CpuSeconds(RUSAGE_SELF);
   const auto t0 = Clock::now();
-  const StatusWord word = body(context);
+  const StatusWord word = RunJob(job, port, host, image, {sim.link(), -1, hex});
   const auto t1 = Clock::now();
   const double cpu = CpuSeconds(RUSAGE_SELF) - cpu0;
   ClosePort(port);
@@ -94,20 +94,20 @@ void RunJob(const char* name, StatusWord (*body)(JobContext&), const QString& mo
 }
 
 void RunLpc21isp(const QString& hex) {
-  test::EmulatorProcess sim({QStringLiteral("--mode"), QStringLiteral("isp"), QStringLiteral("--baud"),
-                             QString::number(kBaud)});
+  test::EmulatorProcess sim({QStringLiteral("--mode"), QStringLiteral("isp"),
+                             QStringLiteral("--baud"), QString::number(kBaud)});
   if (!sim.started()) return;
   QProcess tool;
   const double cpu0 = CpuSeconds(RUSAGE_CHILDREN);
   const auto t0 = Clock::now();
-  tool.start(QStringLiteral("lpc21isp"),
-             {QStringLiteral("-debug0"), hex, sim.link(), QString::number(kBaud), QStringLiteral("12000")});
+  tool.start(QStringLiteral("lpc21isp"), {QStringLiteral("-debug0"), hex, sim.link(),
+                                          QString::number(kBaud), QStringLiteral("12000")});
   tool.waitForFinished(-1);
   const auto t1 = Clock::now();
   const double cpu = CpuSeconds(RUSAGE_CHILDREN) - cpu0;
   sim.Stop();
-  Report("lpc21isp (isp mode)", tool.exitCode() == 0 ? 0 : 0x40, CaptureSize(sim), Seconds(t1 - t0), Seconds(t1 - t0),
-         cpu);
+  Report("lpc21isp (isp mode)", tool.exitCode() == 0 ? 0 : 0x40, CaptureSize(sim), Seconds(t1 - t0),
+         Seconds(t1 - t0), cpu);
 }
 
 }  // namespace
@@ -125,7 +125,8 @@ int main(int argc, char** argv) {
     }
   }
   if (kib > 480 || which.size() > 4) {
-    std::fprintf(stderr, "usage: bench-firmware-download [KiB 1..480] [app] [legacy] [isp] [lpc21isp]\n");
+    std::fprintf(stderr,
+                 "usage: bench-firmware-download [KiB 1..480] [app] [legacy] [isp] [lpc21isp]\n");
     return 2;
   }
   auto wanted = [&](const char* name) { return which.empty() || which.count(name); };
@@ -135,11 +136,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "srec_cat failed\n");
     return 1;
   }
-  std::printf("%ld KiB image, 16 data bytes per record, %ld baud, bound at %.0f bits per character\n", kib, kBaud,
-              kBitsPerCharacter);
-  if (wanted("app")) RunJob("application download", ApplicationDownload, QStringLiteral("monitor"), Field::FirmwareFile, hex);
-  if (wanted("isp")) RunJob("boot-loader download", BootloaderDownload, QStringLiteral("isp"), Field::FirmwareFileBootloader, hex);
+  std::printf(
+      "%ld KiB image, 16 data bytes per record, %ld baud, bound at %.0f bits per character\n", kib,
+      kBaud, kBitsPerCharacter);
+  if (wanted("app"))
+    Run("application download", ApplicationDownloadJob(), QStringLiteral("monitor"), hex);
+  if (wanted("isp"))
+    Run("boot-loader download", BootloaderDownloadJob(), QStringLiteral("isp"), hex);
   if (wanted("lpc21isp")) RunLpc21isp(hex);
-  if (wanted("legacy")) RunJob("legacy download", LegacyDownload, QStringLiteral("monitor"), Field::FirmwareFileRealterm, hex);
+  if (wanted("legacy")) Run("legacy download", LegacyDownloadJob(), QStringLiteral("monitor"), hex);
   return 0;
 }

@@ -13,8 +13,8 @@
 #include <random>
 #include <vector>
 
-#include "kvc_stream.h"
-#include "picture_conversion.h"
+#include "picture/kvc_stream.h"
+#include "picture/picture_conversion.h"
 
 namespace {
 
@@ -34,7 +34,9 @@ QImage PhotoLike() {
       const double r = 128 + 90 * std::sin(3.1 * u + 1.7 * v) + 30 * std::sin(11 * u * v);
       const double g = 120 + 80 * std::cos(2.3 * v - 1.1 * u) + 25 * std::sin(7 * u);
       const double b = 110 + 70 * std::sin(4.2 * v + 0.5) * std::cos(1.3 * u);
-      auto c = [&](double value) { return std::clamp(int(std::lround(value + noise(random))), 0, 255); };
+      auto c = [&](double value) {
+        return std::clamp(int(std::lround(value + noise(random))), 0, 255);
+      };
       line[x] = qRgb(c(r), c(g), c(b));
     }
   }
@@ -85,15 +87,17 @@ void Codec(const char* name, const QImage& picture) {
   lxa::KvcWorkArea& area = lxa::SharedKvcWorkArea();
   const lxa::KvcPicture view = lxa::KvcPictureOf(picture);
   std::size_t length = 0;
-  const double encode = MedianSeconds(15, [&] { length = lxa::EncodeKvcStream(view, area).value_or(0); });
+  const double encode =
+      MedianSeconds(15, [&] { length = lxa::EncodeKvcStream(view, area).value_or(0); });
   QImage surface(picture.size(), QImage::Format_RGB32);
   const std::span<const std::uint8_t> stream(area.Stream(), length);
   const double decode = MedianSeconds(15, [&] { lxa::DecodeKvcStream(stream, surface); });
   const double megapixels = kWidth * double(kHeight) / 1e6;
-  std::printf("%-6s encode %7.1f MP/s (%6.2f ms)  decode %7.1f MP/s (%6.2f ms)  stream %9zu bytes"
-              " (%.2f bytes/pixel)\n",
-              name, megapixels / encode, encode * 1e3, megapixels / decode, decode * 1e3, length,
-              length / (megapixels * 1e6));
+  std::printf(
+      "%-6s encode %7.1f MP/s (%6.2f ms)  decode %7.1f MP/s (%6.2f ms)  stream %9zu bytes"
+      " (%.2f bytes/pixel)\n",
+      name, megapixels / encode, encode * 1e3, megapixels / decode, decode * 1e3, length,
+      length / (megapixels * 1e6));
 }
 
 }  // namespace
@@ -115,8 +119,9 @@ int main(int argc, char** argv) {
   NullHost host;
   bool ok = true;
   const double tool = MedianSeconds(5, [&] { ok = lxa::ConvertPicture(photoPath, host) && ok; });
-  std::printf("whole conversion of the photo (read BMP, encode, .c, .kvc, preview BMP): %.1f ms%s\n",
-              tool * 1e3, ok ? "" : "  (FAILED)");
+  std::printf(
+      "whole conversion of the photo (read BMP, encode, .c, .kvc, preview BMP): %.1f ms%s\n",
+      tool * 1e3, ok ? "" : "  (FAILED)");
 
   const QString convert = QStringLiteral(LXA_CONVERT);
   if (convert.isEmpty()) {
@@ -129,7 +134,8 @@ int main(int argc, char** argv) {
     process.start(convert, {photoPath, dir.filePath(QStringLiteral("photo.png"))});
     convertOk = process.waitForFinished(120000) && process.exitCode() == 0 && convertOk;
   });
-  std::printf("convert photo.bmp photo.png: %.1f ms%s\n", magick * 1e3, convertOk ? "" : "  (FAILED)");
+  std::printf("convert photo.bmp photo.png: %.1f ms%s\n", magick * 1e3,
+              convertOk ? "" : "  (FAILED)");
   std::printf("ratio convert / tool: %.2f (above 1: the tool is faster)\n", magick / tool);
   return ok && convertOk ? 0 : 1;
 }

@@ -16,10 +16,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "file_image.h"
-#include "file_sending.h"
-#include "job_runner.h"
-#include "test_support.h"
+#include "serial/file_image.h"
+#include "serial/file_sending.h"
+#include "serial/job_runner.h"
+#include "support/test_support.h"
 
 using namespace lxa;
 using Clock = std::chrono::steady_clock;
@@ -41,17 +41,17 @@ int main(int argc, char** argv) {
     return 2;
   }
   const long frames = (size + static_cast<long>(kPieceLimit) - 1) / static_cast<long>(kPieceLimit);
-  const long sentBytes = size + frames;  // data and one length byte per frame
+  const long sentBytes = size + frames;            // data and one length byte per frame
   const long wireCharacters = sentBytes + frames;  // and one LF back per frame
   const double lowerBound = static_cast<double>(wireCharacters) * kBitsPerCharacter / kBaud;
-  std::printf("file %ld bytes: %ld frames, %ld bytes sent, %ld acknowledgements, %ld baud\n", size, frames,
-              sentBytes, frames, kBaud);
+  std::printf("file %ld bytes: %ld frames, %ld bytes sent, %ld acknowledgements, %ld baud\n", size,
+              frames, sentBytes, frames, kBaud);
   std::printf("wire-time lower bound: %.4f s\n", lowerBound);
 
   std::vector<double> ratios;
   for (int run = 0; run < runs; ++run) {
-    test::EmulatorProcess emulator({QStringLiteral("--baud"), QString::number(kBaud), QStringLiteral("--files"),
-                                    QStringLiteral("binary")});
+    test::EmulatorProcess emulator({QStringLiteral("--baud"), QString::number(kBaud),
+                                    QStringLiteral("--files"), QStringLiteral("binary")});
     if (!emulator.started()) {
       std::fprintf(stderr, "the emulator did not start\n");
       return 1;
@@ -66,22 +66,22 @@ int main(int argc, char** argv) {
 
     SerialPort port;
     TimedHost host;
-    host.SetField(Field::PortNumber, emulator.link());
-    host.SetSettingsIndex(1);  // 460800,8,E,1
-    host.SetField(Field::SendFile1, path);
-    JobContext job{port, host, 1, [] { return false; }};
+    FileImage image;
     const auto t0 = Clock::now();
-    SendFileJob(job);
+    RunJob(SendFileJob(), port, host, image, {emulator.link(), 1, path}, 1);  // 460800,8,E,1
     const double whole = std::chrono::duration<double>(Clock::now() - t0).count();
     const QString expected = QStringLiteral("%1 Bytes übertragen\r\n").arg(sentBytes);
-    if (host.TerminalText().contains(QStringLiteral("Fehler")) || !host.TerminalText().endsWith(expected)) {
+    if (host.TerminalText().contains(QStringLiteral("Fehler")) ||
+        !host.TerminalText().endsWith(expected)) {
       std::fprintf(stderr, "transfer failed:\n%s\n", host.TerminalText().toUtf8().constData());
       return 1;
     }
     const double transfer = std::chrono::duration<double>(host.end - host.start).count();
     ratios.push_back(transfer / lowerBound);
-    std::printf("run %d: transfer %.4f s, ratio %.4f (whole job %.3f s, with its 1 s wait for closing lines)\n",
-                run + 1, transfer, transfer / lowerBound, whole);
+    std::printf(
+        "run %d: transfer %.4f s, ratio %.4f (whole job %.3f s, with its 1 s wait for closing "
+        "lines)\n",
+        run + 1, transfer, transfer / lowerBound, whole);
   }
   std::sort(ratios.begin(), ratios.end());
   std::printf("median ratio wall / lower bound: %.4f (goal <= 1.05)\n", ratios[ratios.size() / 2]);

@@ -12,10 +12,12 @@
 #include <thread>
 #include <vector>
 
-#include "deadline.h"
-#include "job_host.h"
-#include "serial_port.h"
-#include "test_support.h"
+#include "serial/deadline.h"
+#include "serial/job_host.h"
+#include "serial/monitor_protocol.h"
+#include "serial/port_field.h"
+#include "serial/serial_port.h"
+#include "support/test_support.h"
 
 using namespace lxa;
 using Clock = std::chrono::steady_clock;
@@ -25,7 +27,8 @@ namespace {
 double ThreadCpuMs() {
   rusage u{};
   getrusage(RUSAGE_THREAD, &u);
-  return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+  return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+         (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
 }
 
 class NullTerminal : public TerminalSink {
@@ -45,23 +48,27 @@ int main() {
   {
     test::PtyPair silent;
     SerialPort port;
+    Deadline deadline;
     OpenPort(port, silent.path(), 0, true);
     const double cpu0 = ThreadCpuMs();
     const auto t0 = Clock::now();
-    ArmDeadline(SharedDeadline(), 1500);
+    deadline.Arm(1500);
     int lines = 0;
-    ReceiveAnswers(port, terminal, ReceiveMode::CountLineEnds, lines, 1);
+    ReceiveAnswers(port, deadline, terminal, ReceiveMode::CountLineEnds, lines, 1);
     const double wall = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     const double cpu = ThreadCpuMs() - cpu0;
-    std::printf("silent wait: %.1f ms wall, %.3f ms CPU = %.4f %% of the wait\n", wall, cpu, 100.0 * cpu / wall);
+    std::printf("silent wait: %.1f ms wall, %.3f ms CPU = %.4f %% of the wait\n", wall, cpu,
+                100.0 * cpu / wall);
   }
   {
     QTemporaryDir dir;
     const QString link = dir.filePath(QStringLiteral("monitor"));
     QProcess sim;
-    sim.start(test::BinDir() + QStringLiteral("/lxa-monitor-sim"), {QStringLiteral("--link"), link});
+    sim.start(test::BinDir() + QStringLiteral("/lxa-monitor-sim"),
+              {QStringLiteral("--link"), link});
     sim.waitForReadyRead(5000);
     SerialPort port;
+    Deadline deadline;
     if (!OpenPort(port, link, 0, true)) {
       std::fprintf(stderr, "cannot open the emulator's port\n");
       return 1;
@@ -70,15 +77,17 @@ int main() {
     for (int i = 0; i < 1000; ++i) {
       SendLine(port, QStringLiteral("Version?"));
       const auto t0 = Clock::now();
-      ArmDeadline(SharedDeadline(), 1500);
+      deadline.Arm(1500);
       int lines = 0;
-      ReceiveAnswers(port, terminal, ReceiveMode::CountLineEnds, lines, 1);
+      ReceiveAnswers(port, deadline, terminal, ReceiveMode::CountLineEnds, lines, 1);
       us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
       if (lines != 1) std::fprintf(stderr, "round trip %d: no answer\n", i);
     }
     std::sort(us.begin(), us.end());
-    std::printf("round trip command -> answer line (1000 on a pty with lxa-monitor-sim): median %.0f us, p99 %.0f us\n",
-                us[us.size() / 2], us[us.size() * 99 / 100]);
+    std::printf(
+        "round trip command -> answer line (1000 on a pty with lxa-monitor-sim): median %.0f us, "
+        "p99 %.0f us\n",
+        us[us.size() / 2], us[us.size() * 99 / 100]);
     sim.terminate();
     sim.waitForFinished();
   }
@@ -86,6 +95,7 @@ int main() {
     // The pure wake-up: the test writes a line end while the receiver sleeps in poll().
     test::PtyPair pty;
     SerialPort port;
+    Deadline deadline;
     OpenPort(port, pty.path(), 0, true);
     std::vector<double> us;
     for (int i = 0; i < 1000; ++i) {
@@ -95,16 +105,17 @@ int main() {
         sent = Clock::now();
         pty.Write("\n");
       });
-      ArmDeadline(SharedDeadline(), 1500);
+      deadline.Arm(1500);
       int lines = 0;
-      ReceiveAnswers(port, terminal, ReceiveMode::CountLineEnds, lines, 1);
+      ReceiveAnswers(port, deadline, terminal, ReceiveMode::CountLineEnds, lines, 1);
       const auto got = Clock::now();
       monitor.join();
       us.push_back(std::chrono::duration<double, std::micro>(got - sent).count());
     }
     std::sort(us.begin(), us.end());
-    std::printf("wake-up line end -> ReceiveAnswers returns (1000 on a pty): median %.0f us, p99 %.0f us\n",
-                us[us.size() / 2], us[us.size() * 99 / 100]);
+    std::printf(
+        "wake-up line end -> ReceiveAnswers returns (1000 on a pty): median %.0f us, p99 %.0f us\n",
+        us[us.size() / 2], us[us.size() * 99 / 100]);
   }
   return 0;
 }

@@ -5,7 +5,7 @@
 #include <QMessageBox>
 #include <exception>
 
-#include "start_up.h"
+#include "app/start_up.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -14,7 +14,8 @@ int main(int argc, char** argv) {
   try {
     windows = lxa::StartUp(lxa::WantsSimulator(QApplication::arguments()));
   } catch (const std::exception& e) {
-    QMessageBox::critical(nullptr, QStringLiteral("LXA Service Tool"), QString::fromLocal8Bit(e.what()));
+    QMessageBox::critical(nullptr, QStringLiteral("LXA Service Tool"),
+                          QString::fromLocal8Bit(e.what()));
     return 1;
   }
   return QApplication::exec();

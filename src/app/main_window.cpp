@@ -1,23 +1,27 @@
-#include "main_window.h"
+#include "app/main_window.h"
 
 #include <QAbstractItemView>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QCompleter>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMessageBox>
-#include <QSaveFile>
 #include <QPainter>
+#include <QSaveFile>
 #include <QScrollBar>
 #include <QStringListModel>
 #include <QTextBlock>
 #include <QTextCursor>
 
-#include "file_sending.h"
-#include "firmware_jobs.h"
-#include "status.h"
+#include "firmware/firmware_jobs.h"
+#include "serial/file_sending.h"
+#include "serial/monitor_protocol.h"
+#include "serial/port_field.h"
+#include "serial/status.h"
+#include "serial/terminal_job.h"
+#include "serial/text_codec.h"
 
 namespace lxa {
 
@@ -39,11 +43,9 @@ constexpr qint64 kLargestTerminalFile = 10'000'000;
 
 bool IsEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
-// What a paragraph of the terminal is: a line of its own (the default), the next piece of a long
-// line (no line end before it), or the line that says older lines were dropped.
-constexpr int kLineStart = -1;
-constexpr int kContinuation = 1;
-constexpr int kScrollbackMarker = 2;
+using paragraph::kContinuation;
+using paragraph::kLineStart;
+using paragraph::kScrollbackMarker;
 
 // Starts a new paragraph at cursor, in the given state; the paragraph it splits keeps its own.
 void BreakParagraph(QTextCursor& cursor, int state) {
@@ -55,19 +57,24 @@ void BreakParagraph(QTextCursor& cursor, int state) {
 
 // A typed command that finds the port closed.
 QString NotSentLine(const QString& device, const QString& fieldText) {
-  const QString what = device.isEmpty() ? QStringLiteral("COM-Nr „%1“ nennt keinen Port").arg(fieldText)
-                                        : QStringLiteral("%1 ist nicht offen").arg(device);
-  return QStringLiteral("Fehler: Befehl nicht gesendet – %1 (zum Verbinden im Feld COM-Nr Enter drücken)")
+  const QString what = device.isEmpty()
+                           ? QStringLiteral("COM-Nr „%1“ nennt keinen Port").arg(fieldText)
+                           : QStringLiteral("%1 ist nicht offen").arg(device);
+  return QStringLiteral(
+             "Fehler: Befehl nicht gesendet – %1 (zum Verbinden im Feld COM-Nr Enter drücken)")
       .arg(what);
 }
 
 QStringList SerialDevices() {
   QStringList devices;
   const QDir byId(QStringLiteral("/dev/serial/by-id"));
-  for (const QFileInfo& f : byId.entryInfoList(QDir::System | QDir::Files)) devices << f.absoluteFilePath();
+  for (const QFileInfo& f : byId.entryInfoList(QDir::System | QDir::Files))
+    devices << f.absoluteFilePath();
   const QDir dev(QStringLiteral("/dev"));
-  for (const QString& pattern : {QStringLiteral("ttyUSB*"), QStringLiteral("ttyACM*"), QStringLiteral("ttyS*")}) {
-    for (const QString& name : dev.entryList({pattern}, QDir::System)) devices << QStringLiteral("/dev/") + name;
+  for (const QString& pattern :
+       {QStringLiteral("ttyUSB*"), QStringLiteral("ttyACM*"), QStringLiteral("ttyS*")}) {
+    for (const QString& name : dev.entryList({pattern}, QDir::System))
+      devices << QStringLiteral("/dev/") + name;
   }
   return devices;
 }
@@ -131,9 +138,9 @@ TForm7::TForm7(const QString& settingsFile, QWidget* parent)
   setFixedSize(736, 730);
   // Where Tahoma is missing, a narrow face keeps the captions inside their controls, as Tahoma's
   // narrow letters do.
-  QFont::insertSubstitutions(QStringLiteral("Tahoma"),
-                             {QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("Liberation Sans Narrow"),
-                              QStringLiteral("Nimbus Sans Narrow")});
+  QFont::insertSubstitutions(QStringLiteral("Tahoma"), {QStringLiteral("DejaVu Sans Condensed"),
+                                                        QStringLiteral("Liberation Sans Narrow"),
+                                                        QStringLiteral("Nimbus Sans Narrow")});
   QFont font(QStringLiteral("Tahoma"));
   font.setPixelSize(11);
   setFont(font);
@@ -150,15 +157,19 @@ TForm7::TForm7(const QString& settingsFile, QWidget* parent)
   editCOMSettings->setCurrentIndex(-1);
   editCOMSettings->setEditText(QStringLiteral("115200,8,E,1"));
   Label2 = Place(new QLabel(QStringLiteral("Firmware File (VRN)"), this), "Label2", 20, 46);
-  editFirmwareFile = Place(new QLineEdit(QDir::homePath() + QStringLiteral("/firmware/VRN1.hex"), this),
-                           "editFirmwareFile", 152, 43, 313, 21);
+  editFirmwareFile =
+      Place(new QLineEdit(QDir::homePath() + QStringLiteral("/firmware/VRN1.hex"), this),
+            "editFirmwareFile", 152, 43, 313, 21);
   Label8 = Place(new QLabel(QStringLiteral("Firmware File (RealTerm)"), this), "Label8", 20, 72);
   editFWfileRealterm = Place(new QLineEdit(this), "editFWfileRealterm", 152, 70, 313, 21);
   Label7 = Place(new QLabel(QStringLiteral("Firmware File (Bootloader)"), this), "Label7", 20, 100);
   editFWfileBootLoader = Place(new QLineEdit(this), "editFWfileBootLoader", 152, 97, 313, 21);
-  btnUpdate = Place(new QPushButton(QStringLiteral("Update (VRN)"), this), "btnUpdate", 20, 124, 141, 51);
-  Button1 = Place(new QPushButton(QStringLiteral("Update (Realterm)"), this), "Button1", 167, 124, 141, 51);
-  Button2 = Place(new QPushButton(QStringLiteral("Update (Bootloader)"), this), "Button2", 314, 124, 151, 51);
+  btnUpdate =
+      Place(new QPushButton(QStringLiteral("Update (VRN)"), this), "btnUpdate", 20, 124, 141, 51);
+  Button1 = Place(new QPushButton(QStringLiteral("Update (Realterm)"), this), "Button1", 167, 124,
+                  141, 51);
+  Button2 = Place(new QPushButton(QStringLiteral("Update (Bootloader)"), this), "Button2", 314, 124,
+                  151, 51);
   ProgressBar1 = Place(new QProgressBar(this), "ProgressBar1", 20, 181, 445, 17);
   ProgressBar1->setRange(0, 100);
   ProgressBar1->setValue(0);
@@ -168,9 +179,12 @@ TForm7::TForm7(const QString& settingsFile, QWidget* parent)
   Image1->hide();
   txMemo = Place(new QPlainTextEdit(QStringLiteral("txMemo"), this), "txMemo", 480, 136, 237, 21);
   txMemo->hide();
-  Button3 = Place(new QPushButton(QStringLiteral("Load Terminal"), this), "Button3", 480, 173, 75, 25);
-  Button4 = Place(new QPushButton(QStringLiteral("Save Terminal"), this), "Button4", 561, 173, 75, 25);
-  Button5 = Place(new QPushButton(QStringLiteral("Send Terminal"), this), "Button5", 642, 173, 75, 25);
+  Button3 =
+      Place(new QPushButton(QStringLiteral("Load Terminal"), this), "Button3", 480, 173, 75, 25);
+  Button4 =
+      Place(new QPushButton(QStringLiteral("Save Terminal"), this), "Button4", 561, 173, 75, 25);
+  Button5 =
+      Place(new QPushButton(QStringLiteral("Send Terminal"), this), "Button5", 642, 173, 75, 25);
 
   OutputWindow = Place(new QPlainTextEdit(this), "OutputWindow", 20, 204, 709, 373);
   OutputWindow->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -178,7 +192,8 @@ TForm7::TForm7(const QString& settingsFile, QWidget* parent)
   // Where Courier New is missing, DejaVu Sans Mono stands in; FreeMono has the symbols of the
   // control characters, which the terminal shows.
   QFont mono(QStringLiteral("Courier New"));
-  mono.setFamilies({QStringLiteral("Courier New"), QStringLiteral("DejaVu Sans Mono"), QStringLiteral("FreeMono")});
+  mono.setFamilies({QStringLiteral("Courier New"), QStringLiteral("DejaVu Sans Mono"),
+                    QStringLiteral("FreeMono")});
   mono.setStyleHint(QFont::Monospace);
   mono.setPixelSize(13);
   OutputWindow->setFont(mono);
@@ -196,15 +211,18 @@ TForm7::TForm7(const QString& settingsFile, QWidget* parent)
     int el, et, ew, bl, bt;
   };
   static constexpr Slot kSlots[6] = {
-      {"editSendFile1", "Button6", 20, 583, 278, 304, 583},  {"editSendFile2", "Button7", 19, 619, 279, 304, 619},
-      {"editSendFile3", "Button8", 19, 655, 278, 305, 655},  {"editSendFile4", "Button9", 400, 583, 247, 653, 583},
-      {"editSendFile5", "Button10", 400, 619, 247, 653, 619}, {"editSendFile6", "Button11", 400, 655, 248, 654, 655},
+      {"editSendFile1", "Button6", 20, 583, 278, 304, 583},
+      {"editSendFile2", "Button7", 19, 619, 279, 304, 619},
+      {"editSendFile3", "Button8", 19, 655, 278, 305, 655},
+      {"editSendFile4", "Button9", 400, 583, 247, 653, 583},
+      {"editSendFile5", "Button10", 400, 619, 247, 653, 619},
+      {"editSendFile6", "Button11", 400, 655, 248, 654, 655},
   };
   for (int i = 0; i < 6; ++i) {
     const Slot& s = kSlots[i];
     editSendFile[i] = Place(new QLineEdit(this), s.edit, s.el, s.et, s.ew, 21);
-    sendFileButton[i] = Place(new QPushButton(QStringLiteral("Send File %1").arg(i + 1), this), s.button,
-                              s.bl, s.bt, 75, 21);
+    sendFileButton[i] = Place(new QPushButton(QStringLiteral("Send File %1").arg(i + 1), this),
+                              s.button, s.bl, s.bt, 75, 21);
     connect(sendFileButton[i], &QPushButton::clicked, this, [this, i] { SendFileClick(i + 1); });
     editSendFile[i]->installEventFilter(this);
   }
@@ -217,12 +235,14 @@ TForm7::TForm7(const QString& settingsFile, QWidget* parent)
   SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
   chooseOpenFile = [this](const QString& filter) {
     OpenDialog1->setNameFilters(filter.split(QStringLiteral(";;")));
-    if (OpenDialog1->exec() != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty()) return QString();
+    if (OpenDialog1->exec() != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty())
+      return QString();
     return OpenDialog1->selectedFiles().first();
   };
   chooseSaveFile = [this](const QString& filter) {
     SaveDialog1->setNameFilters(filter.split(QStringLiteral(";;")));
-    if (SaveDialog1->exec() != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty()) return QString();
+    if (SaveDialog1->exec() != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty())
+      return QString();
     return SaveDialog1->selectedFiles().first();
   };
 
@@ -238,8 +258,9 @@ TForm7::TForm7(const QString& settingsFile, QWidget* parent)
   comCompleter->popup()->installEventFilter(this);  // after the completer's own filter: runs first
   RefreshPortList();
 
-  for (QWidget* w : std::initializer_list<QWidget*>{editComNr, editCOMSettings->lineEdit(), editFirmwareFile,
-                                                    editFWfileRealterm, editFWfileBootLoader, OutputWindow}) {
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{editComNr, editCOMSettings->lineEdit(), editFirmwareFile,
+                                       editFWfileRealterm, editFWfileBootLoader, OutputWindow}) {
     w->installEventFilter(this);
   }
   connect(editComNr, &QLineEdit::textChanged, this, &TForm7::editComNrChange);
@@ -250,7 +271,8 @@ TForm7::TForm7(const QString& settingsFile, QWidget* parent)
   // A typed text chooses the entry it equals, and no entry otherwise.
   auto typedSettings = [this] {
     settingsTyped_ = false;
-    const int index = editCOMSettings->findText(editCOMSettings->currentText().trimmed(), Qt::MatchExactly);
+    const int index =
+        editCOMSettings->findText(editCOMSettings->currentText().trimmed(), Qt::MatchExactly);
     const bool changed = index != settingsIndex_;
     settingsIndex_ = index;
     return changed;
@@ -274,17 +296,20 @@ TForm7::TForm7(const QString& settingsFile, QWidget* parent)
   connect(Timer1, &QTimer::timeout, this, &TForm7::Timer1Timer);
 
   RegisterFirmwareJobs(runner_);
-  runner_.SetJob(job::kSendTerminal, SendTerminalJob);
-  runner_.SetJob(job::kSendFile, SendFileJob);
+  runner_.SetJob(JobKind::SendTerminal, SendTerminalJob());
+  runner_.SetJob(JobKind::SendFile, SendFileJob());
 
   // A port change postponed while a job ran is made once it has finished (on this thread).
   runner_.SetFinishedCallback([this] {
-    QMetaObject::invokeMethod(this, [this] {
-      if (reopenPending_ && !runner_.IsJobRunning()) {
-        reopenPending_ = false;
-        ReopenPort();
-      }
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          if (reopenPending_ && !runner_.IsJobRunning()) {
+            reopenPending_ = false;
+            ReopenPort();
+          }
+        },
+        Qt::QueuedConnection);
   });
 
   // Start-up: settings, port, jobs.
@@ -343,27 +368,11 @@ void TForm7::AddTerminalLine(const QString& text) {
 
 void TForm7::SetTerminalText(const QString& text) {
   display_.Reset();
-  std::vector<DisplayPiece> pieces = SplitForDisplay(display_.Map(text), 0);
-  const bool dropped = pieces.size() > static_cast<std::size_t>(kScrollbackLines);
-  if (dropped) {
-    pieces.erase(pieces.begin(), pieces.end() - kScrollbackLines);
-    pieces.front().continuesLine = false;
-  }
-  QString shown;
-  shown.reserve(text.size() + (dropped ? ScrollbackLine().size() + 1 : 0));
-  if (dropped) shown += ScrollbackLine() + QLatin1Char('\n');
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    if (i > 0) shown += QLatin1Char('\n');
-    shown += pieces[i].text;
-  }
-  OutputWindow->setPlainText(shown);
+  const TerminalPage page = PageForText(display_.Map(text));
+  OutputWindow->setPlainText(page.text);
   QTextBlock block = OutputWindow->document()->firstBlock();
-  if (dropped) {
-    block.setUserState(kScrollbackMarker);
-    block = block.next();
-  }
-  for (const DisplayPiece& piece : pieces) {
-    block.setUserState(piece.continuesLine ? kContinuation : kLineStart);
+  for (const int kind : page.kinds) {
+    block.setUserState(kind);
     block = block.next();
   }
 }
@@ -373,16 +382,19 @@ QString TForm7::TerminalText() {
   const QTextDocument* doc = OutputWindow->document();
   text.reserve(doc->characterCount() + doc->blockCount());
   for (QTextBlock block = doc->firstBlock(); block.isValid(); block = block.next()) {
-    if (block != doc->firstBlock() && block.userState() != kContinuation) text += QStringLiteral("\r\n");
+    if (block != doc->firstBlock() && block.userState() != kContinuation)
+      text += QStringLiteral("\r\n");
     QString paragraph = block.text();
-    paragraph.replace(QChar::LineSeparator, QStringLiteral("\r\n"));  // a soft line break ends a line
+    paragraph.replace(QChar::LineSeparator,
+                      QStringLiteral("\r\n"));  // a soft line break ends a line
     text += paragraph;
   }
   return text;
 }
 
 void TForm7::InsertShown(QTextCursor& cursor, const QString& text) {
-  const std::vector<DisplayPiece> pieces = SplitForDisplay(display_.Map(text), cursor.positionInBlock());
+  const std::vector<DisplayPiece> pieces =
+      SplitForDisplay(display_.Map(text), cursor.positionInBlock());
   cursor.beginEditBlock();
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     if (i > 0) BreakParagraph(cursor, pieces[i].continuesLine ? kContinuation : kLineStart);
@@ -422,7 +434,9 @@ void TForm7::CaretToEnd() {
 
 void TForm7::RepaintTerminal() { OutputWindow->viewport()->repaint(); }
 
-void TForm7::SetProgressRange(int minimum, int maximum) { ProgressBar1->setRange(minimum, maximum); }
+void TForm7::SetProgressRange(int minimum, int maximum) {
+  ProgressBar1->setRange(minimum, maximum);
+}
 
 void TForm7::SetProgress(int position) {
   ProgressBar1->setValue(position);
@@ -441,20 +455,9 @@ void TForm7::SetPollEnabled(bool enabled) {
   }
 }
 
-QString TForm7::FieldText(Field field) {
-  switch (field) {
-    case Field::PortNumber: return editComNr->text();
-    case Field::FirmwareFile: return editFirmwareFile->text();
-    case Field::FirmwareFileRealterm: return editFWfileRealterm->text();
-    case Field::FirmwareFileBootloader: return editFWfileBootLoader->text();
-    default: {
-      const int slot = static_cast<int>(field) - static_cast<int>(Field::SendFile1);
-      return slot >= 0 && slot < 6 ? editSendFile[slot]->text() : QString();
-    }
-  }
+JobInputs TForm7::InputsFor(const QString& path) const {
+  return {editComNr->text(), settingsIndex_, path};
 }
-
-int TForm7::SettingsIndex() { return settingsIndex_; }
 
 // ---------------------------------------------------------------------------------------------
 // Handlers
@@ -473,14 +476,17 @@ void TForm7::UpdatePortToolTip() { editComNr->setToolTip(PortDescription(port_))
 
 void TForm7::RefreshPortList() {
   const QStringList devices = listSerialDevices();
-  if (auto* model = qobject_cast<QStringListModel*>(comCompleter->model()); model && model->stringList() != devices) {
+  if (auto* model = qobject_cast<QStringListModel*>(comCompleter->model());
+      model && model->stringList() != devices) {
     model->setStringList(devices);
   }
   QAbstractItemView* list = comCompleter->popup();
   const QFontMetrics metrics(list->font());
   int widest = 0;
-  for (const QString& device : devices) widest = std::max(widest, metrics.horizontalAdvance(device));
-  list->setMinimumWidth(widest + list->verticalScrollBar()->sizeHint().width() + 2 * list->frameWidth() + 16);
+  for (const QString& device : devices)
+    widest = std::max(widest, metrics.horizontalAdvance(device));
+  list->setMinimumWidth(widest + list->verticalScrollBar()->sizeHint().width() +
+                        2 * list->frameWidth() + 16);
 }
 
 void TForm7::editComNrExit() { ReopenPort(); }
@@ -492,15 +498,15 @@ void TForm7::editComNrChange() {}
 void TForm7::editCOMSettingsChange() { ReopenPort(); }
 void TForm7::editCOMSettingsDblClick() { ReopenPort(); }
 
-void TForm7::ChooseHexFile(QLineEdit* edit) {
+void TForm7::PickFile(QLineEdit* edit, const QString& filter) {
   edit->clear();
-  const QString path = chooseOpenFile(kHexFilter);
+  const QString path = chooseOpenFile(filter);
   if (!path.isEmpty() && QFileInfo::exists(path)) edit->setText(QFileInfo(path).absoluteFilePath());
 }
 
-void TForm7::editFirmwareFileDblClick() { ChooseHexFile(editFirmwareFile); }
-void TForm7::editFWfileRealtermDblClick() { ChooseHexFile(editFWfileRealterm); }
-void TForm7::editFWfileBootLoaderDblClick() { ChooseHexFile(editFWfileBootLoader); }
+void TForm7::editFirmwareFileDblClick() { PickFile(editFirmwareFile, kHexFilter); }
+void TForm7::editFWfileRealtermDblClick() { PickFile(editFWfileRealterm, kHexFilter); }
+void TForm7::editFWfileBootLoaderDblClick() { PickFile(editFWfileBootLoader, kHexFilter); }
 
 void TForm7::editFWfileRealtermKeyDown(int key) {
   if (IsEnter(key) && editFWfileRealterm->text().isEmpty()) {
@@ -514,23 +520,31 @@ void TForm7::editFWfileBootLoaderKeyDown(int key) {
   }
 }
 
-void TForm7::btnUpdateClick() { runner_.StartJob(job::kApplicationDownload); }
-void TForm7::Button1Click() { runner_.StartJob(job::kLegacyDownload); }
-void TForm7::Button2Click() { runner_.StartJob(job::kBootloaderDownload); }
+void TForm7::btnUpdateClick() {
+  runner_.StartJob(JobKind::ApplicationDownload, InputsFor(editFirmwareFile->text()));
+}
+void TForm7::Button1Click() {
+  runner_.StartJob(JobKind::LegacyDownload, InputsFor(editFWfileRealterm->text()));
+}
+void TForm7::Button2Click() {
+  runner_.StartJob(JobKind::BootloaderDownload, InputsFor(editFWfileBootLoader->text()));
+}
 
 void TForm7::Button3Click() {
   const QString path = chooseOpenFile(kTextFilter);
   if (path.isEmpty() || !QFileInfo::exists(path)) return;
   QFile file(path);
   if (file.size() > kLargestTerminalFile) {
-    AddTerminalLine(QStringLiteral("Fehler: %1 ist zu groß für das Terminal (%2 Bytes, höchstens %3)")
-                        .arg(path)
-                        .arg(file.size())
-                        .arg(kLargestTerminalFile));
+    AddTerminalLine(
+        QStringLiteral("Fehler: %1 ist zu groß für das Terminal (%2 Bytes, höchstens %3)")
+            .arg(path)
+            .arg(file.size())
+            .arg(kLargestTerminalFile));
     return;
   }
   if (!file.open(QIODevice::ReadOnly)) {
-    AddTerminalLine(QStringLiteral("Fehler: %1 kann nicht gelesen werden: %2").arg(path, file.errorString()));
+    AddTerminalLine(
+        QStringLiteral("Fehler: %1 kann nicht gelesen werden: %2").arg(path, file.errorString()));
     return;
   }
   TextEncoding encoding = TextEncoding::Windows1252;
@@ -545,29 +559,25 @@ void TForm7::Button4Click() {
   if (path.isEmpty()) return;
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly) ||
-      file.write(EncodeTerminalFile(TerminalLines(TerminalText()), terminalEncoding_)) < 0 || !file.commit()) {
+      file.write(EncodeTerminalFile(TerminalLines(TerminalText()), terminalEncoding_)) < 0 ||
+      !file.commit()) {
     ReportToolkitError(QStringLiteral("%1: %2").arg(path, file.errorString()));
   }
 }
 
 void TForm7::Button5Click() {
   runner_.SetParameter(0);
-  runner_.StartJob(job::kSendTerminal);
+  runner_.StartJob(JobKind::SendTerminal, InputsFor(QString()));
 }
 
 void TForm7::SendFileClick(int slot) {
   runner_.SetParameter(slot);
-  runner_.StartJob(job::kSendFile);
-}
-
-void TForm7::PickSendFile(QLineEdit* edit) {
-  edit->clear();
-  const QString path = chooseOpenFile(kTextFilter);
-  if (!path.isEmpty() && QFileInfo::exists(path)) edit->setText(QFileInfo(path).absoluteFilePath());
+  runner_.StartJob(JobKind::SendFile,
+                   InputsFor(slot >= 1 && slot <= 6 ? editSendFile[slot - 1]->text() : QString()));
 }
 
 void TForm7::editSendFileDblClick(int slot) {
-  if (slot >= 1 && slot <= 6) PickSendFile(editSendFile[slot - 1]);
+  if (slot >= 1 && slot <= 6) PickFile(editSendFile[slot - 1], kTextFilter);
 }
 
 void TForm7::OutputWindowKeyDown(int key) {
@@ -575,19 +585,21 @@ void TForm7::OutputWindowKeyDown(int key) {
   const QString line = LineForEnter();
   const QByteArray narrow = NarrowText(line);
   if (HoldsCommandCharacter(narrow) && !runner_.IsJobRunning()) {
-    // A refusal is said once the terminal has taken its line break, so the typed line stays as it is.
+    // A refusal is said once the terminal has taken its line break, so the typed line stays as it
+    // is.
     QString refusal;
     if (narrow.size() > kMaxLineBytes) {
       int number = 0;
       LineForEnter(&number);
-      refusal = OverlongLineMessage(number, line);
-    } else if (!port_.isOpen) {
-      refusal = NotSentLine(port_.device, editComNr->text());
+      refusal = LineOverCommandLimitMessage(number, line);
+    } else if (!port_.IsOpen()) {
+      refusal = NotSentLine(port_.Device(), editComNr->text());
     } else {
       SendLine(port_, line);
     }
     if (!refusal.isEmpty()) {
-      QMetaObject::invokeMethod(this, [this, refusal] { AddTerminalLine(refusal); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          this, [this, refusal] { AddTerminalLine(refusal); }, Qt::QueuedConnection);
     }
   }
   if (narrow.contains(kUnlockWord)) {
@@ -603,14 +615,17 @@ QString TForm7::LineForEnter(int* number) const {
   while (first.userState() == kContinuation && first.previous().isValid()) first = first.previous();
   QString line;
   qsizetype at = 0;
-  for (QTextBlock b = first; b.isValid() && (b == first || b.userState() == kContinuation); b = b.next()) {
+  for (QTextBlock b = first; b.isValid() && (b == first || b.userState() == kContinuation);
+       b = b.next()) {
     if (b == caret.block()) at = line.size() + caret.positionInBlock();
     line += b.text();
   }
   if (number) {
     *number = 0;
-    for (QTextBlock b = OutputWindow->document()->firstBlock(); b.isValid() && b != first; b = b.next()) {
-      if (b.userState() != kContinuation) *number += 1 + static_cast<int>(b.text().count(QChar::LineSeparator));
+    for (QTextBlock b = OutputWindow->document()->firstBlock(); b.isValid() && b != first;
+         b = b.next()) {
+      if (b.userState() != kContinuation)
+        *number += 1 + static_cast<int>(b.text().count(QChar::LineSeparator));
     }
     *number += static_cast<int>(line.left(at).count(QChar::LineSeparator));
   }
@@ -624,22 +639,23 @@ void TForm7::DrawDashedFrame(TPaintBox* box) {
 
 void TForm7::Timer1Timer() {
   QByteArray bytes;
-  if (port_.isOpen) {
+  if (port_.IsOpen()) {
     std::uint8_t block[4096];
     while (bytes.size() < kMostPerTick) {
-      const std::size_t n = ReadSome(port_, block, sizeof block);
-      if (n == 0) break;
+      std::size_t n = 0;
+      if (port_.Read(block, sizeof block, n) != PortResult::Ok || n == 0) break;
       bytes.append(reinterpret_cast<const char*>(block), static_cast<qsizetype>(n));
     }
-    if (bytes.isEmpty()) PortHungUp(port_);
+    if (bytes.isEmpty()) port_.CheckHangUp();
   }
-  if (const QString shown = received_.Tick(bytes, clock_.elapsed()); !shown.isEmpty()) ShowReceived(shown);
+  if (const QString shown = received_.Tick(bytes, clock_.elapsed()); !shown.isEmpty())
+    ShowReceived(shown);
   SayIfHungUp();
 }
 
 void TForm7::SayIfHungUp() {
-  if (!TakeHangUp(port_)) return;
-  AddTerminalLine(ConnectionLostLine(port_.device));
+  if (!port_.TakeHangUp()) return;
+  AddTerminalLine(ConnectionLostLine(port_.Device()));
   UpdatePortToolTip();
 }
 
@@ -677,18 +693,22 @@ bool TForm7::eventFilter(QObject* watched, QEvent* event) {
   // Handlers look at the event and let the control handle it as usual.
   if (watched == editComNr) {
     // Leaving the field, not the completer's list popping up over it.
-    if (type == QEvent::FocusOut && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+    if (type == QEvent::FocusOut &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
       editComNrExit();
     }
     // Entering it: an adapter plugged in meanwhile is offered.
-    if (type == QEvent::FocusIn && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+    if (type == QEvent::FocusIn &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
       RefreshPortList();
     }
     if (dbl) editComNrDblClick();
     if (key) editComNrKeyDown(key);
   } else if (watched == comCompleter->popup()) {
     // Enter while the list is open: once the completer has put the chosen entry into the field.
-    if (IsEnter(key)) QMetaObject::invokeMethod(this, [this, key] { editComNrKeyDown(key); }, Qt::QueuedConnection);
+    if (IsEnter(key))
+      QMetaObject::invokeMethod(
+          this, [this, key] { editComNrKeyDown(key); }, Qt::QueuedConnection);
   } else if (watched == editCOMSettings->lineEdit()) {
     if (dbl) editCOMSettingsDblClick();
   } else if (watched == editFirmwareFile) {
@@ -714,7 +734,8 @@ bool TForm7::eventFilter(QObject* watched, QEvent* event) {
       inTerminalKey_ = true;
       QCoreApplication::sendEvent(OutputWindow, event);
       inTerminalKey_ = false;
-      if (QTextBlock joined = OutputWindow->document()->findBlockByNumber(number); joined.isValid()) {
+      if (QTextBlock joined = OutputWindow->document()->findBlockByNumber(number);
+          joined.isValid()) {
         joined.setUserState(state);
       }
       return true;

@@ -19,13 +19,13 @@
 #include <array>
 #include <functional>
 
-#include "job_host.h"
-#include "picture_conversion.h"
-#include "terminal.h"
-#include "job_runner.h"
-#include "serial_port.h"
-#include "settings.h"
-#include "thread_bridge.h"
+#include "app/settings.h"
+#include "app/thread_bridge.h"
+#include "picture/picture_conversion.h"
+#include "serial/job_host.h"
+#include "serial/job_runner.h"
+#include "serial/serial_port.h"
+#include "serial/terminal.h"
 
 namespace lxa {
 
@@ -58,14 +58,14 @@ class TImage : public QLabel {
   QPixmap picture_;
 };
 
-class TForm7 : public QWidget, public JobHost, public ConversionHost {
+class TForm7 : public QWidget, public JobWindow, public ConversionHost {
   Q_OBJECT
  public:
   // settingsFile: where the settings are read from and written to (normally SettingsFilePath()).
   explicit TForm7(const QString& settingsFile = SettingsFilePath(), QWidget* parent = nullptr);
   ~TForm7() override;
 
-  // JobHost, on the window's thread.
+  // JobWindow, on the window's thread.
   void AppendTerminal(const QString& text) override;
   void AddTerminalLine(const QString& text) override;
   void SetTerminalText(const QString& text) override;
@@ -75,8 +75,6 @@ class TForm7 : public QWidget, public JobHost, public ConversionHost {
   void SetProgressRange(int minimum, int maximum) override;
   void SetProgress(int position) override;
   void SetPollEnabled(bool enabled) override;
-  QString FieldText(Field field) override;
-  int SettingsIndex() override;
 
   // ConversionHost: the picture conversion runs on the window's thread.
   void ShowPicture(const QImage& picture) override;
@@ -89,10 +87,12 @@ class TForm7 : public QWidget, public JobHost, public ConversionHost {
   // The serial devices the port field offers; asked again whenever the field gets the focus.
   std::function<QStringList()> listSerialDevices;
 
+  // The chosen entry of the line-settings box; -1 when none is chosen.
+  int SettingsIndex() const { return settingsIndex_; }
   SerialPort& Port() { return port_; }
   JobRunner& Runner() { return runner_; }
   // The window's side of the jobs: what a job calls goes through here.
-  JobHost& JobSide() { return bridge_; }
+  JobWindow& JobSide() { return bridge_; }
 
   // Controls, by their object names.
   QLabel* Label1;
@@ -143,10 +143,12 @@ class TForm7 : public QWidget, public JobHost, public ConversionHost {
   void Button5Click();
   void OutputWindowKeyDown(int key);
   void Timer1Timer();
-  void SendFileClick(int slot);          // Button6Click ... Button11Click
-  void editSendFileDblClick(int slot);   // editSendFile1DblClick ... editSendFile6DblClick
+  void SendFileClick(int slot);         // Button6Click ... Button11Click
+  void editSendFileDblClick(int slot);  // editSendFile1DblClick ... editSendFile6DblClick
   void Image1Click();
-  void PickSendFile(QLineEdit* edit);
+  // Empties edit, then asks for a file with filter: the chosen file's full path goes into edit;
+  // a cancelled dialog leaves it empty. For the firmware fields and the send-file slots.
+  void PickFile(QLineEdit* edit, const QString& filter);
   // The frame round the picture control, drawn when it is revealed.
   void DrawDashedFrame(TPaintBox* box);
 
@@ -157,8 +159,9 @@ class TForm7 : public QWidget, public JobHost, public ConversionHost {
  private:
   void FormClose();
   void ReopenPort();
-  void ChooseHexFile(QLineEdit* edit);
   SettingsValues CurrentSettings() const;
+  // The inputs of a job that sends the file at path, as the window's fields hold them now.
+  JobInputs InputsFor(const QString& path) const;
   void ApplySettings(const SettingsValues& values);
 
   QString settingsFile_;

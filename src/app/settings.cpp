@@ -1,4 +1,4 @@
-#include "settings.h"
+#include "app/settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -53,14 +53,22 @@ bool ReadJson(const QString& file, QJsonObject& root, bool& exists) {
 
 QString SettingPath(int code, int n) {
   switch (code) {
-    case kRegistryAccessCheck: return kBase + QStringLiteral("REGISTRYACCESSCHECK");
-    case kFwFile: return kBase + QStringLiteral("FWFILE");
-    case kFwFileRt: return kBase + QStringLiteral("FWFILE_RT");
-    case kFwFileBl: return kBase + QStringLiteral("FWFILE_BL");
-    case kComNo: return kBase + QStringLiteral("COMNO");
-    case kComSetting: return kBase + QStringLiteral("COMSETTING");
-    case kSendFiles: return kBase + QStringLiteral("SENDFILES") + QString::number(n);
-    default: return kBase + QStringLiteral("UNDEFINDED");
+    case kRegistryAccessCheck:
+      return kBase + QStringLiteral("REGISTRYACCESSCHECK");
+    case kFwFile:
+      return kBase + QStringLiteral("FWFILE");
+    case kFwFileRt:
+      return kBase + QStringLiteral("FWFILE_RT");
+    case kFwFileBl:
+      return kBase + QStringLiteral("FWFILE_BL");
+    case kComNo:
+      return kBase + QStringLiteral("COMNO");
+    case kComSetting:
+      return kBase + QStringLiteral("COMSETTING");
+    case kSendFiles:
+      return kBase + QStringLiteral("SENDFILES") + QString::number(n);
+    default:
+      return kBase + QStringLiteral("UNDEFINDED");
   }
 }
 
@@ -75,8 +83,9 @@ QStringList LoadSettings(const QString& file, SettingsValues& values) {
   bool exists = false;
   if (!ReadJson(file, root, exists)) {
     if (exists) {
-      messages << QStringLiteral("Fehler: Die Einstellungsdatei %1 kann nicht gelesen werden – "
-                                 "es gelten die Anfangswerte")
+      messages << QStringLiteral(
+                      "Fehler: Die Einstellungsdatei %1 kann nicht gelesen werden – "
+                      "es gelten die Anfangswerte")
                       .arg(file);
     }
     return messages;  // a missing file is a first start
@@ -85,12 +94,19 @@ QStringList LoadSettings(const QString& file, SettingsValues& values) {
   auto readString = [&](const QString& path, QString& field) {
     QJsonValue value;
     switch (ReadValue(root, path, value)) {
-      case ReadResult::Missing: return;
-      case ReadResult::NoValue: field.clear(); return;  // a key without its value reads as empty
-      case ReadResult::WrongType: messages << WrongValueLine(path); return;
+      case ReadResult::Missing:
+        return;
+      case ReadResult::NoValue:
+        field.clear();
+        return;  // a key without its value reads as empty
+      case ReadResult::WrongType:
+        messages << WrongValueLine(path);
+        return;
       case ReadResult::Ok:
-        if (value.isString()) field = value.toString();
-        else messages << WrongValueLine(path);
+        if (value.isString())
+          field = value.toString();
+        else
+          messages << WrongValueLine(path);
         return;
     }
   };
@@ -103,8 +119,9 @@ QStringList LoadSettings(const QString& file, SettingsValues& values) {
     const QString path = SettingPath(kComSetting);
     QJsonValue value;
     const ReadResult r = ReadValue(root, path, value);
-    if (r == ReadResult::Ok && value.isDouble() && value.toDouble() == std::floor(value.toDouble()) &&
-        value.toDouble() >= -1 && value.toDouble() <= 2) {
+    if (r == ReadResult::Ok && value.isDouble() &&
+        value.toDouble() == std::floor(value.toDouble()) && value.toDouble() >= -1 &&
+        value.toDouble() <= 2) {
       values.comSetting = value.toInt();
     } else if (r != ReadResult::Missing) {
       messages << WrongValueLine(path);

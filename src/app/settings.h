@@ -25,11 +25,11 @@ QString SettingPath(int code, int n = 0);
 
 // The window fields the settings fill.
 struct SettingsValues {
-  QString firmwareFile;            // FWFILE
-  QString firmwareFileRealterm;    // FWFILE_RT
-  QString firmwareFileBootloader;  // FWFILE_BL
-  QString comNo;                   // COMNO, the port field as typed
-  int comSetting = -1;             // COMSETTING, -1 when no entry is chosen
+  QString firmwareFile;              // FWFILE
+  QString firmwareFileRealterm;      // FWFILE_RT
+  QString firmwareFileBootloader;    // FWFILE_BL
+  QString comNo;                     // COMNO, the port field as typed
+  int comSetting = -1;               // COMSETTING, -1 when no entry is chosen
   std::array<QString, 6> sendFiles;  // SENDFILES1 ... SENDFILES6
 };
 

@@ -1,4 +1,4 @@
-#include "start_up.h"
+#include "app/start_up.h"
 
 #include <QKeySequence>
 #include <QShortcut>
@@ -23,9 +23,11 @@ Windows StartUp(bool showSimulator, const QString& settingsFile) {
   windows.main = std::make_unique<TForm7>(settingsFile);
   windows.simulator = std::make_unique<TForm4>();
   TForm4* simulator = windows.simulator.get();
-  auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M), windows.main.get());
+  auto* shortcut =
+      new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M), windows.main.get());
   shortcut->setObjectName(QStringLiteral("showSimulator"));
-  QObject::connect(shortcut, &QShortcut::activated, simulator, [simulator] { ShowSimulator(*simulator); });
+  QObject::connect(shortcut, &QShortcut::activated, simulator,
+                   [simulator] { ShowSimulator(*simulator); });
   if (showSimulator) simulator->show();
   windows.main->show();
   return windows;

@@ -7,9 +7,9 @@
 #include <QStringList>
 #include <memory>
 
-#include "main_window.h"
-#include "settings.h"
-#include "simulator_window.h"
+#include "app/main_window.h"
+#include "app/settings.h"
+#include "menu/simulator/simulator_window.h"
 
 namespace lxa {
 

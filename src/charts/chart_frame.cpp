@@ -1,4 +1,4 @@
-#include "chart_frame.h"
+#include "charts/chart_frame.h"
 
 namespace lxa {
 
@@ -96,8 +96,8 @@ ChartLayout LayoutOf(ChartId id) {
 }
 
 QString TickLabel(const char* format, float first, float second, int i) {
-  const double value = static_cast<double>(first) +
-                       (static_cast<double>(second) - static_cast<double>(first)) * i;
+  const double value =
+      static_cast<double>(first) + (static_cast<double>(second) - static_cast<double>(first)) * i;
   return QString::asprintf(format, value);
 }
 
@@ -108,8 +108,7 @@ void DrawFrame(Surface& surface, const TGraphConstrains& chart, QRgb background)
 }
 
 void DrawAxis(Surface& surface, int dx, int dy, QPoint origin, int divisions, int subdivisions,
-              float first, float second, const char* format, int gridLength,
-              const QString& label) {
+              float first, float second, const char* format, int gridLength, const QString& label) {
   const bool xAxis = dy == 0;
   const int x0 = origin.x();
   const int y0 = origin.y();
@@ -167,11 +166,9 @@ void DrawChartAxes(Surface& surface, const ChartLayout& layout) {
   const TGraphConstrains& c = layout.constrains;
   const QPoint origin(c.x.margin, c.y.length + c.y.margin);
   DrawAxis(surface, c.x.length, 0, origin, c.x.divisions, layout.xStyle.subdivisions,
-           layout.xStyle.first, layout.xStyle.second, layout.xStyle.format, c.y.length,
-           c.x.label);
+           layout.xStyle.first, layout.xStyle.second, layout.xStyle.format, c.y.length, c.x.label);
   DrawAxis(surface, 0, -c.y.length, origin, c.y.divisions, layout.yStyle.subdivisions,
-           layout.yStyle.first, layout.yStyle.second, layout.yStyle.format, c.x.length,
-           c.y.label);
+           layout.yStyle.first, layout.yStyle.second, layout.yStyle.format, c.x.length, c.y.label);
 }
 
 void DrawTitle(Surface& surface, const TGraphConstrains& chart, const QString& title) {

@@ -1,11 +1,12 @@
 #pragma once
 // Frame, axes and title of a chart, and the layout of the ten drawn charts.
-#include <QPoint>
-#include <QString>
 #include <QtGui/qrgb.h>
 
-#include "charts.h"
-#include "surface.h"
+#include <QPoint>
+#include <QString>
+
+#include "charts/charts.h"
+#include "charts/surface.h"
 
 namespace lxa {
 
@@ -25,8 +26,8 @@ struct AxisStyle {
 
 struct ChartLayout {
   ChartKind kind = ChartKind::Empty;
-  bool xy = true;          // CIE 1931 x, y (else CIE 1976 u', v')
-  int primary = -1;        // primary tolerance charts: 0 red, 1 green, 2 blue
+  bool xy = true;    // CIE 1931 x, y (else CIE 1976 u', v')
+  int primary = -1;  // primary tolerance charts: 0 red, 1 green, 2 blue
   const char* title = nullptr;
   QRgb background = 0xff000000u;
   TGraphConstrains constrains;
@@ -47,8 +48,7 @@ void DrawFrame(Surface& surface, const TGraphConstrains& chart, QRgb background)
 // (x length, 0) for the x axis, (0, -y length) for the y axis. Tick spacing is dx / divisions in
 // whole pixels, divided before multiplying. Leaves the pen grey and the font white at size 6.
 void DrawAxis(Surface& surface, int dx, int dy, QPoint origin, int divisions, int subdivisions,
-              float first, float second, const char* format, int gridLength,
-              const QString& label);
+              float first, float second, const char* format, int gridLength, const QString& label);
 
 // Both axes of a chart, x first.
 void DrawChartAxes(Surface& surface, const ChartLayout& layout);

@@ -1,10 +1,10 @@
-#include "charts.h"
+#include "charts/charts.h"
 
 #include <QString>
 
-#include "chart_frame.h"
-#include "chromaticity.h"
-#include "surface.h"
+#include "charts/chart_frame.h"
+#include "charts/chromaticity.h"
+#include "charts/surface.h"
 
 namespace lxa {
 
@@ -70,7 +70,8 @@ double TGraphConstrains::ScaleX() const { return Scale(x); }
 double TGraphConstrains::ScaleY() const { return Scale(y); }
 
 QPointF TGraphConstrains::ToPixel(double cx, double cy) const {
-  return QPointF(x.margin + (cx - x.min) * ScaleX(), (y.length + y.margin) - (cy - y.min) * ScaleY());
+  return QPointF(x.margin + (cx - x.min) * ScaleX(),
+                 (y.length + y.margin) - (cy - y.min) * ScaleY());
 }
 
 const char* ChartName(ChartId id) {

@@ -8,7 +8,6 @@
 #include <QImage>
 #include <QPointF>
 #include <QString>
-
 #include <array>
 #include <cstdint>
 #include <optional>

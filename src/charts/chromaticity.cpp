@@ -1,13 +1,12 @@
-#include "chromaticity.h"
+#include "charts/chromaticity.h"
 
 #include <QPoint>
 #include <QPointF>
-
 #include <algorithm>
 #include <cmath>
 
-#include "chart_frame.h"
-#include "ebu_colours.h"
+#include "charts/chart_frame.h"
+#include "charts/ebu_colours.h"
 
 namespace lxa {
 
@@ -24,14 +23,14 @@ double Distance(QPointF p, QPointF q) { return std::hypot(p.x() - q.x(), p.y() -
 
 }  // namespace
 
-const ToleranceTable kRedTolerance{{
-    {0.451f, 0.524f}, {0.461f, 0.527f}, {0.461f, 0.518f}, {0.431f, 0.513f}, {0.431f, 0.531f}}};
-const ToleranceTable kGreenTolerance{{
-    {0.121f, 0.561f}, {0.113f, 0.563f}, {0.128f, 0.545f}, {0.133f, 0.566f}, {0.120f, 0.569f}}};
-const ToleranceTable kBlueTolerance{{
-    {0.175f, 0.158f}, {0.186f, 0.159f}, {0.180f, 0.143f}, {0.166f, 0.159f}, {0.173f, 0.183f}}};
-const ToleranceTable kGamutTriangle{{
-    {0.1978f, 0.4683f}, {0.451f, 0.524f}, {0.121f, 0.561f}, {0.175f, 0.158f}, {0.451f, 0.524f}}};
+const ToleranceTable kRedTolerance{
+    {{0.451f, 0.524f}, {0.461f, 0.527f}, {0.461f, 0.518f}, {0.431f, 0.513f}, {0.431f, 0.531f}}};
+const ToleranceTable kGreenTolerance{
+    {{0.121f, 0.561f}, {0.113f, 0.563f}, {0.128f, 0.545f}, {0.133f, 0.566f}, {0.120f, 0.569f}}};
+const ToleranceTable kBlueTolerance{
+    {{0.175f, 0.158f}, {0.186f, 0.159f}, {0.180f, 0.143f}, {0.166f, 0.159f}, {0.173f, 0.183f}}};
+const ToleranceTable kGamutTriangle{
+    {{0.1978f, 0.4683f}, {0.451f, 0.524f}, {0.121f, 0.561f}, {0.175f, 0.158f}, {0.451f, 0.524f}}};
 const ToleranceTable kWhitePointTolerance{{{0.1978f, 0.4683f},
                                            {0.005555556f, 0.008444444f},
                                            {0.004444445f, 0.006444444f},
@@ -40,9 +39,12 @@ const ToleranceTable kWhitePointTolerance{{{0.1978f, 0.4683f},
 
 const ToleranceTable& PrimaryToleranceTable(int primary) {
   switch (primary) {
-    case 1: return kGreenTolerance;
-    case 2: return kBlueTolerance;
-    default: return kRedTolerance;
+    case 1:
+      return kGreenTolerance;
+    case 2:
+      return kBlueTolerance;
+    default:
+      return kRedTolerance;
   }
 }
 

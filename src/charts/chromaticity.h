@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <span>
 
-#include "charts.h"
-#include "surface.h"
+#include "charts/charts.h"
+#include "charts/surface.h"
 
 namespace lxa {
 

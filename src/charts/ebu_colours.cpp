@@ -1,4 +1,4 @@
-#include "ebu_colours.h"
+#include "charts/ebu_colours.h"
 
 namespace lxa {
 

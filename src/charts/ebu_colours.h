@@ -1,7 +1,6 @@
 #pragma once
 // Reference chromaticities of the fifteen EBU test colours, as CIE 1976 UCS u', v'.
 #include <QPointF>
-
 #include <array>
 
 namespace lxa {

@@ -3,10 +3,9 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QStringList>
-
 #include <cstdio>
 
-#include "charts.h"
+#include "charts/charts.h"
 
 int main(int argc, char** argv) {
   // The charts are drawn off-screen; no display is needed.

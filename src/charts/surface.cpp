@@ -1,8 +1,7 @@
-#include "surface.h"
+#include "charts/surface.h"
 
 #include <QPen>
 #include <QRect>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>

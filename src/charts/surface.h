@@ -9,14 +9,14 @@
 //  - everything outside the bitmap is clipped.
 // Fonts are "DejaVu Sans" at fixed pixel sizes, without antialiasing, so that the bitmaps do not
 // depend on the machine's font settings. Needs a QGuiApplication (fonts).
+#include <QtGui/qrgb.h>
+
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QPoint>
 #include <QString>
-#include <QtGui/qrgb.h>
-
 #include <map>
 #include <span>
 
@@ -44,7 +44,10 @@ class Surface {
 
   void SetPen(QRgb colour) { pen_ = colour; }
   QRgb Pen() const { return pen_; }
-  void SetBrush(QRgb colour) { brush_ = colour; brushHollow_ = false; }
+  void SetBrush(QRgb colour) {
+    brush_ = colour;
+    brushHollow_ = false;
+  }
   void SetBrushHollow(bool hollow) { brushHollow_ = hollow; }
   QRgb Brush() const { return brush_; }
   bool BrushHollow() const { return brushHollow_; }

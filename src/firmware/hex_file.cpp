@@ -1,9 +1,8 @@
-#include "hex_file.h"
+#include "firmware/hex_file.h"
 
 #include <QFileInfo>
 
-#include "file_image.h"
-#include "job_host.h"
+#include "serial/job_host.h"
 
 namespace lxa {
 
@@ -26,7 +25,8 @@ bool IsValidRecord(const HexRecord& record, int n) {
   if (record.Count() + 5 != n) return false;
   if (RecordChecksum(record.bytes.data(), n - 1) != record.bytes[n - 1]) return false;
   const std::uint8_t type = record.Type();
-  if ((type == hextype::kSegmentAddress || type == hextype::kLinearAddress) && record.Count() != 2) {
+  if ((type == hextype::kSegmentAddress || type == hextype::kLinearAddress) &&
+      record.Count() != 2) {
     return false;
   }
   return true;
@@ -34,29 +34,20 @@ bool IsValidRecord(const HexRecord& record, int n) {
 
 }  // namespace
 
-std::uint8_t* FirmwareImage() { return FileImageData(); }
-
-HexSource& FirmwareSource() {
-  static HexSource source{FirmwareImage(), 0, 0};
-  return source;
-}
-
 std::uint8_t RecordChecksum(const std::uint8_t* bytes, int count) {
   unsigned sum = 0;
   for (int i = 0; i < count; ++i) sum += bytes[i];
   return static_cast<std::uint8_t>(0x100 - (sum & 0xFF));
 }
 
-bool LoadFirmwareFile(const QString& path, TerminalSink* messages) {
-  HexSource& source = FirmwareSource();
-  source = {FirmwareImage(), 0, 0};
-  std::int32_t size = 0;
-  switch (LoadFileImage(path, size)) {
+bool LoadFirmwareFile(const QString& path, FileImage& image, TerminalSink* messages) {
+  switch (image.Load(path)) {
     case FileLoad::Ok:
-      source.end = size;
       return true;
     case FileLoad::TooLarge:
-      if (messages) messages->AppendTerminal(FileTooLargeLine(path, QFileInfo(path).size()) + QStringLiteral("\r\n"));
+      if (messages)
+        messages->AppendTerminal(FileTooLargeLine(path, QFileInfo(path).size()) +
+                                 QStringLiteral("\r\n"));
       return false;
     case FileLoad::CannotOpen:
       break;
@@ -81,7 +72,8 @@ int ReadHexPair(HexSource& source, std::uint8_t& value) {
 
 int ReadHexLine(HexSource& source, HexRecord& record, int& count) {
   count = 0;
-  if (!source.data || source.pos >= source.end) return hexcode::kOk;
+  source.lineStart = source.pos;
+  if (!source.data || source.AtEnd()) return hexcode::kOk;
   std::uint8_t c;
   do {
     c = source.data[source.pos++];
@@ -125,7 +117,7 @@ int CheckHexFile(HexSource& source, HexRecord& record, TerminalSink& terminal) {
   }
   terminal.AppendTerminal(QStringLiteral("Anzahl Fehler: %1\r\n").arg(errors));
   terminal.RepaintTerminal();
-  source.pos = 0;
+  source.Rewind();
   return errors;
 }
 

@@ -1,25 +1,22 @@
 #pragma once
 // The firmware file in memory and the Intel HEX line reader over it.
 //
-// A file is read whole into one process-wide image of kFirmwareImageSize bytes (also used by file
-// sending); HexSource walks it line by line. ReadHexLine decodes one line into a HexRecord and
-// refuses every line that would put wrong bytes on the wire (bad syntax, a record longer than a
-// valid one, a count that disagrees with the line, a wrong checksum, an address record of the
-// wrong size). CheckHexFile runs it over the whole file before anything is sent.
+// A file is read whole into the job's file image; HexSource walks it line by line. ReadHexLine
+// decodes one line into a HexRecord and refuses every line that would put wrong bytes on the wire
+// (bad syntax, a record longer than a valid one, a count that disagrees with the line, a wrong
+// checksum, an address record of the wrong size). CheckHexFile runs it over the whole file before
+// anything is sent.
 #include <QString>
 #include <array>
 #include <cstdint>
 
-#include "file_image.h"
-#include "status.h"
+#include "serial/file_image.h"
+#include "serial/status.h"
 
 namespace lxa {
 
 class TerminalSink;
 
-// Capacity of the firmware image (the jobs' shared file image); a larger file is refused before
-// it is read.
-constexpr std::int32_t kFirmwareImageSize = kFileImageSize;
 // The longest valid record: count 255, offset, type, 255 data bytes, checksum.
 constexpr int kMaxRecordBytes = 260;
 constexpr int kMaxRecordData = 255;
@@ -49,6 +46,13 @@ struct HexSource {
   const std::uint8_t* data = nullptr;
   std::int32_t pos = 0;
   std::int32_t end = 0;
+  std::int32_t lineStart = 0;  // where the line ReadHexLine decoded last began
+
+  bool AtEnd() const { return pos >= end; }
+  // The line decoded last is decoded again by the next ReadHexLine (a look ahead that did not fit).
+  void PutBack() { pos = lineStart; }
+  // Back to the start of the file.
+  void Rewind() { pos = lineStart = 0; }
 };
 
 // The bytes one line decodes to, in line order: count, offset high, offset low, type, data,
@@ -64,15 +68,12 @@ struct HexRecord {
   std::uint16_t Word() const { return static_cast<std::uint16_t>(bytes[4] << 8 | bytes[5]); }
 };
 
-// The process-wide file image (kFirmwareImageSize bytes, allocated once, shared with file sending)
-// and the reader state over it.
-std::uint8_t* FirmwareImage();
-HexSource& FirmwareSource();
-
-// Reads the file whole into the firmware image and sets FirmwareSource() to {image, 0, size}.
-// False when the file cannot be opened or read, or is larger than the image; a file that is too
-// large is refused before any of it is read, and messages (when given) gets a German line saying so.
-bool LoadFirmwareFile(const QString& path, TerminalSink* messages = nullptr);
+// Reads the file whole into image. False when the file cannot be opened or read, or is larger than
+// the image; a file that is too large is refused before any of it is read, and messages (when
+// given) gets a German line saying so.
+bool LoadFirmwareFile(const QString& path, FileImage& image, TerminalSink* messages = nullptr);
+// The reader at the start of the file held in image.
+inline HexSource SourceOf(const FileImage& image) { return {image.Data(), 0, image.Size()}; }
 
 // Decodes the two characters at pos into value. The caller guarantees pos < end.
 // Returns 0, hexcode::kLineEnd (CR or LF where a pair would begin), 2 or 4.

@@ -1,4 +1,4 @@
-#include "bmp_data.h"
+#include "picture/bmp_data.h"
 
 #include <QFile>
 #include <algorithm>
@@ -11,16 +11,25 @@ constexpr std::uint32_t kFileHeaderSize = 14;
 constexpr std::uint32_t kCoreHeaderSize = 12;  // the old OS/2 header: 16-bit sizes, 3-byte palette
 constexpr std::uint32_t kInfoHeaderSize = 40;
 
-enum Compression : std::uint32_t { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6 };
+enum Compression : std::uint32_t {
+  kRgb = 0,
+  kRle8 = 1,
+  kRle4 = 2,
+  kBitFields = 3,
+  kAlphaBitFields = 6
+};
 
 std::uint32_t U16(std::span<const std::uint8_t> b, std::size_t at) {
   return static_cast<std::uint32_t>(b[at] | b[at + 1] << 8);
 }
-std::uint32_t U32(std::span<const std::uint8_t> b, std::size_t at) { return U16(b, at) | U16(b, at + 2) << 16; }
+std::uint32_t U32(std::span<const std::uint8_t> b, std::size_t at) {
+  return U16(b, at) | U16(b, at + 2) << 16;
+}
 
 // Walks RLE data from at: true when it reaches its end-of-bitmap code or the end of the last row
 // before the bytes run out.
-bool RleComplete(std::span<const std::uint8_t> file, std::uint64_t at, std::uint64_t rows, bool fourBit) {
+bool RleComplete(std::span<const std::uint8_t> file, std::uint64_t at, std::uint64_t rows,
+                 bool fourBit) {
   const std::uint64_t size = file.size();
   std::uint64_t row = 0;
   while (row < rows) {
@@ -53,7 +62,8 @@ bool RleComplete(std::span<const std::uint8_t> file, std::uint64_t at, std::uint
 }  // namespace
 
 BmpData CheckBmpData(std::span<const std::uint8_t> file) {
-  if (file.size() < kFileHeaderSize + 4 || file[0] != 'B' || file[1] != 'M') return BmpData::NotChecked;
+  if (file.size() < kFileHeaderSize + 4 || file[0] != 'B' || file[1] != 'M')
+    return BmpData::NotChecked;
   const std::uint32_t dataOffset = U32(file, 10);
   const std::uint32_t headerSize = U32(file, kFileHeaderSize);
   if (headerSize != kCoreHeaderSize && (headerSize < kInfoHeaderSize || headerSize > 1024)) {
@@ -102,7 +112,8 @@ BmpData CheckBmpData(std::span<const std::uint8_t> file) {
     case kRle8:
     case kRle4:
       if (bits != (compression == kRle8 ? 8u : 4u)) return BmpData::NotChecked;
-      return RleComplete(file, start, rows, compression == kRle4) ? BmpData::Complete : BmpData::Truncated;
+      return RleComplete(file, start, rows, compression == kRle4) ? BmpData::Complete
+                                                                  : BmpData::Truncated;
     default:
       return BmpData::NotChecked;
   }

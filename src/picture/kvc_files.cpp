@@ -1,9 +1,9 @@
-#include "kvc_files.h"
+#include "picture/kvc_files.h"
 
 #include <QFile>
 #include <QSaveFile>
 
-#include "kvc_stream.h"
+#include "picture/kvc_stream.h"
 
 namespace lxa {
 

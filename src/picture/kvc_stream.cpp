@@ -1,4 +1,4 @@
-#include "kvc_stream.h"
+#include "picture/kvc_stream.h"
 
 #include <algorithm>
 
@@ -93,9 +93,9 @@ std::optional<std::size_t> KvcEncoderCore::Run(const KvcPicture& picture, KvcWor
     std::uint16_t previous = 0;
     for (int x = 0; x < width; ++x) {
       const std::uint32_t pixel = line[x];
-      const std::uint16_t v = ReduceColour(static_cast<std::uint8_t>(pixel >> 16),
-                                           static_cast<std::uint8_t>(pixel >> 8),
-                                           static_cast<std::uint8_t>(pixel));
+      const std::uint16_t v =
+          ReduceColour(static_cast<std::uint8_t>(pixel >> 16),
+                       static_cast<std::uint8_t>(pixel >> 8), static_cast<std::uint8_t>(pixel));
       if constexpr (kWrite) raw[x] = v;
       if (x > 0) {
         if (v != previous || shortRepeat == 255) {

@@ -19,8 +19,8 @@
 
 namespace lxa {
 
-inline constexpr int kKvcMaxWidth = 20000;                 // room of the line lists
-inline constexpr int kKvcMaxHeight = 65535;                // the header holds 16 bits
+inline constexpr int kKvcMaxWidth = 20000;   // room of the line lists
+inline constexpr int kKvcMaxHeight = 65535;  // the header holds 16 bits
 inline constexpr std::size_t kKvcStreamCapacity = 10'000'000;
 inline constexpr std::size_t kKvcHeaderSize = 11;
 

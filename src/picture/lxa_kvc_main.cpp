@@ -8,9 +8,9 @@
 #include <QStringList>
 #include <cstdio>
 
-#include "kvc_files.h"
-#include "kvc_stream.h"
-#include "picture_conversion.h"
+#include "picture/kvc_files.h"
+#include "picture/kvc_stream.h"
+#include "picture/picture_conversion.h"
 
 namespace {
 
@@ -32,8 +32,9 @@ class StderrHost : public lxa::ConversionHost {
 };
 
 int Usage() {
-  PrintLine(QStringLiteral("Aufruf: lxa-kvc BILD.bmp [--out-dir VERZEICHNIS]\n"
-                           "        lxa-kvc --decode DATEI.kvc AUSGABE.bmp"));
+  PrintLine(
+      QStringLiteral("Aufruf: lxa-kvc BILD.bmp [--out-dir VERZEICHNIS]\n"
+                     "        lxa-kvc --decode DATEI.kvc AUSGABE.bmp"));
   return 2;
 }
 
@@ -71,7 +72,8 @@ int Decode(const QString& input, const QString& output) {
   // The same bound the bitmap reader applies (256 MB of 32-bit pixels).
   constexpr qint64 kMaxPixels = qint64{256} * 1024 * 1024 / 4;
   if (qint64{header->width} * header->height > kMaxPixels) {
-    PrintLine(QStringLiteral("Fehler: Bild zu groß: %1 x %2").arg(header->width).arg(header->height));
+    PrintLine(
+        QStringLiteral("Fehler: Bild zu groß: %1 x %2").arg(header->width).arg(header->height));
     return 1;
   }
   QImage surface(header->width, header->height, QImage::Format_RGB32);

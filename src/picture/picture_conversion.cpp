@@ -1,13 +1,13 @@
-#include "picture_conversion.h"
+#include "picture/picture_conversion.h"
 
 #include <QFileInfo>
 #include <QImageReader>
 #include <QSaveFile>
 #include <span>
 
-#include "bmp_data.h"
-#include "kvc_files.h"
-#include "kvc_stream.h"
+#include "picture/bmp_data.h"
+#include "picture/kvc_files.h"
+#include "picture/kvc_stream.h"
 
 namespace lxa {
 
@@ -76,9 +76,9 @@ bool ConvertPicture(const QString& sourcePath, ConversionHost& host,
   // A file that ends before its pixel data do is refused like one that cannot be loaded: the
   // reader would hand over a picture whose missing rows hold whatever was in memory.
   if (CheckBmpFile(sourcePath) == BmpData::Truncated) {
-    host.ReportToolkitError(
-        QStringLiteral("Die Bilddatei ist unvollständig (ihre Bilddaten enden früher, als ihr Kopf angibt): %1")
-            .arg(sourcePath));
+    host.ReportToolkitError(QStringLiteral("Die Bilddatei ist unvollständig (ihre Bilddaten enden "
+                                           "früher, als ihr Kopf angibt): %1")
+                                .arg(sourcePath));
     return false;
   }
   QImageReader reader(sourcePath);

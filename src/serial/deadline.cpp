@@ -1,4 +1,4 @@
-#include "deadline.h"
+#include "serial/deadline.h"
 
 namespace lxa {
 
@@ -11,20 +11,15 @@ std::int64_t NowNs() {
 }  // namespace
 
 void Deadline::Arm(int milliseconds) {
-  deadline_ns_.store(NowNs() + std::int64_t{milliseconds} * 1'000'000, std::memory_order_relaxed);
+  deadline_ns_ = NowNs() + std::int64_t{milliseconds} * 1'000'000;
 }
 
-bool Deadline::Expired() const { return NowNs() >= deadline_ns_.load(std::memory_order_relaxed); }
+bool Deadline::Expired() const { return NowNs() >= deadline_ns_; }
 
 int Deadline::RemainingMs() const {
-  const std::int64_t left = deadline_ns_.load(std::memory_order_relaxed) - NowNs();
+  const std::int64_t left = deadline_ns_ - NowNs();
   if (left <= 0) return 0;
   return static_cast<int>((left + 999'999) / 1'000'000);
-}
-
-Deadline& SharedDeadline() {
-  static Deadline shared;
-  return shared;
 }
 
 }  // namespace lxa

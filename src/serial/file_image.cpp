@@ -1,24 +1,20 @@
-#include "file_image.h"
+#include "serial/file_image.h"
 
 #include <QFile>
-#include <memory>
 
 namespace lxa {
 
-std::uint8_t* FileImageData() {
-  static const std::unique_ptr<std::uint8_t[]> image(new std::uint8_t[kFileImageSize]);
-  return image.get();
-}
+FileImage::FileImage() : bytes_(new std::uint8_t[kFileImageSize]) {}
 
-FileLoad LoadFileImage(const QString& path, std::int32_t& size) {
-  size = 0;
+FileLoad FileImage::Load(const QString& path) {
+  size_ = 0;
   QFile file(path);
   if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) return FileLoad::CannotOpen;
   const qint64 length = file.size();
   if (length > kFileImageSize) return FileLoad::TooLarge;
-  const qint64 got = length > 0 ? file.read(reinterpret_cast<char*>(FileImageData()), length) : 0;
+  const qint64 got = length > 0 ? file.read(reinterpret_cast<char*>(bytes_.get()), length) : 0;
   if (got < 0) return FileLoad::CannotOpen;
-  size = static_cast<std::int32_t>(got);
+  size_ = static_cast<std::int32_t>(got);
   return FileLoad::Ok;
 }
 

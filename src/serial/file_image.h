@@ -1,21 +1,34 @@
 #pragma once
-// The one process-wide file image: a whole file read into memory by the firmware procedures and
-// by file sending (one job at a time, so never by two at once). Allocated once, never grown.
+// A whole file in memory, read with one read: the HEX file of a firmware download or the file of a
+// send-file slot. Each job has its own; its capacity is allocated once, when the image is made,
+// and never grown.
 #include <QString>
 #include <cstdint>
+#include <memory>
 
 namespace lxa {
 
 constexpr std::int32_t kFileImageSize = 10'000'000;
 
-std::uint8_t* FileImageData();
-
 enum class FileLoad { Ok, CannotOpen, TooLarge };
 
-// Reads the file whole into the image with one read; size gets its length. A file larger than the
-// image is refused before any of it is read. A file that shrinks while it is read counts with what
-// was read; one that grows is read up to the length it had when opened.
-FileLoad LoadFileImage(const QString& path, std::int32_t& size);
+class FileImage {
+ public:
+  FileImage();
+  FileImage(const FileImage&) = delete;
+  FileImage& operator=(const FileImage&) = delete;
+
+  // Reads the file whole into the image; Size() gets its length. A file larger than the image is
+  // refused before any of it is read. A file that shrinks while it is read counts with what was
+  // read; one that grows is read up to the length it had when opened.
+  FileLoad Load(const QString& path);
+  const std::uint8_t* Data() const { return bytes_.get(); }
+  std::int32_t Size() const { return size_; }
+
+ private:
+  std::unique_ptr<std::uint8_t[]> bytes_;
+  std::int32_t size_ = 0;
+};
 
 // The German line for a file refused as too large.
 QString FileTooLargeLine(const QString& path, qint64 size);

@@ -1,5 +1,5 @@
 #pragma once
-// Sending a file of one of the six send-file slots to the monitor (job kind 4).
+// Sending a file of one of the six send-file slots to the monitor (Send File).
 //
 // A text file goes out in pieces of whole lines, each piece below 250 bytes, and the monitor
 // acknowledges every line with a line end. A binary file goes out in frames of one length byte
@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "job_runner.h"
+#include "serial/job_frame.h"
 
 namespace lxa {
 
@@ -20,7 +20,7 @@ bool IsTextFile(const std::uint8_t* data, std::size_t size);
 
 // The next text piece from data on: the longest run of whole lines (a line up to and including its
 // LF; the last line may lack it) whose total length is below kPieceLimit. length is 0 when the
-// first line alone is that long (FirstOverlongLine finds such lines before anything is sent).
+// first line alone is that long (FirstLineOverPieceLimit finds such lines before anything is sent).
 struct TextPiece {
   std::size_t length = 0;
   int lines = 0;
@@ -28,16 +28,18 @@ struct TextPiece {
 TextPiece NextTextPiece(const std::uint8_t* data, std::size_t size);
 
 // The first line of kPieceLimit bytes or more (with its LF), numbered from 1.
-struct OverlongLine {
+struct OverlongTextLine {
   int number = 0;
   std::size_t length = 0;
 };
-std::optional<OverlongLine> FirstOverlongLine(const std::uint8_t* data, std::size_t size);
+std::optional<OverlongTextLine> FirstLineOverPieceLimit(const std::uint8_t* data, std::size_t size);
 
 // The German line that refuses a text file for its overlong line.
-QString OverlongLineMessage(const OverlongLine& line);
+QString LineOverPieceLimitMessage(const OverlongTextLine& line);
 
-// The job: job.parameter is the slot number 1..6, the path is the slot's field.
-void SendFileJob(JobContext& job);
+// The job's work: the file of the slot (its path in the job's inputs) to the monitor.
+JobOutcome SendFile(JobContext& job);
+// The job as the runner starts it.
+Job SendFileJob();
 
 }  // namespace lxa

@@ -1,12 +1,12 @@
 #pragma once
-// What a job (and every protocol running inside one) may do to the window, as an interface.
-// The main window implements it by carrying each call over to the window thread and waiting for
-// it; tests implement it in memory. Protocol code never sees a widget.
+// What a job (and every protocol running inside one) may do to the window, as interfaces. The main
+// window implements them by carrying each call over to the window thread and waiting for it; tests
+// and programs without a window implement them in memory. Protocol code never sees a widget.
 #include <QString>
 
 namespace lxa {
 
-// The terminal window as text: the operations the jobs and the port layer write through.
+// The terminal window as text: the operations the jobs and the protocols write through.
 class TerminalSink {
  public:
   virtual ~TerminalSink() = default;
@@ -22,24 +22,18 @@ class TerminalSink {
   virtual void RepaintTerminal() = 0;
 };
 
-// The window fields a job reads when it starts.
-enum class Field {
-  PortNumber,              // editComNr
-  FirmwareFile,            // editFirmwareFile (application download)
-  FirmwareFileRealterm,    // editFWfileRealterm (legacy download)
-  FirmwareFileBootloader,  // editFWfileBootLoader (ISP boot loader)
-  SendFile1, SendFile2, SendFile3, SendFile4, SendFile5, SendFile6,
-};
-
+// What a job reports: terminal text and progress.
 class JobHost : public TerminalSink {
  public:
   virtual void SetProgressRange(int minimum, int maximum) = 0;
   virtual void SetProgress(int position) = 0;
-  // Switches the terminal poll (Timer1) on or off.
+};
+
+// The window around a job: what the job reports, and the terminal poll, which the job frame
+// switches off before the job and on again after it.
+class JobWindow : public JobHost {
+ public:
   virtual void SetPollEnabled(bool enabled) = 0;
-  virtual QString FieldText(Field field) = 0;
-  // Index of the chosen entry of the line-settings box; -1 when none is chosen.
-  virtual int SettingsIndex() = 0;
 };
 
 // The text-only rule of AddTerminalLine, shared by every implementation: an empty text or one that

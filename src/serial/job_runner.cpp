@@ -1,16 +1,16 @@
-#include "job_runner.h"
+#include "serial/job_runner.h"
 
 #include <system_error>
 
 namespace lxa {
 
-JobRunner::JobRunner(SerialPort& port, JobHost& host) : port_(port), host_(host) {
-  port_.stop = &stop_;
+JobRunner::JobRunner(SerialPort& port, JobWindow& window) : port_(port), window_(window) {
+  port_.SetStopSignal(&stop_);
 }
 
 JobRunner::~JobRunner() {
   StopJob();
-  if (port_.stop == &stop_) port_.stop = nullptr;
+  port_.SetStopSignal(nullptr);
 }
 
 void JobRunner::InitJobs() {
@@ -18,38 +18,33 @@ void JobRunner::InitJobs() {
   parameter_ = 1;
 }
 
-void JobRunner::SetJob(int kind, JobBody body) { bodies_[kind] = std::move(body); }
+void JobRunner::SetJob(JobKind kind, Job job) { jobs_[kind] = std::move(job); }
 
 std::jthread JobRunner::Launch(std::function<void(std::stop_token)> run) {
   return std::jthread(std::move(run));
 }
 
-bool JobRunner::StartJob(int kind) {
+bool JobRunner::StartJob(JobKind kind, JobInputs inputs) {
   if (state_.load() == JobState::Finished) {
     if (thread_.joinable()) thread_.join();
     state_ = JobState::Idle;
   }
   if (state_.load() != JobState::Idle) return false;  // a job runs: dropped without a word
-  const auto found = bodies_.find(kind);
-  if (found == bodies_.end()) return false;
+  const auto found = jobs_.find(kind);
+  if (found == jobs_.end()) return false;
   stop_.Clear();
   state_ = JobState::Running;
-  JobBody body = found->second;
-  const int parameter = parameter_;
   try {
-    thread_ = Launch([this, body, parameter](std::stop_token) {
-      JobContext context{port_, host_, parameter, [this] { return stop_.IsRaised(); }};
-      body(context);
-      // A device that hung up under the job is said at its end, beside what the job reported
-      // (a time-out, a failed write), so the user knows why.
-      if (!stop_.IsRaised() && TakeHangUp(port_)) host_.AddTerminalLine(ConnectionLostLine(port_.device));
+    thread_ = Launch([this, job = found->second, inputs = std::move(inputs),
+                      parameter = parameter_](std::stop_token) {
+      RunJob(job, port_, window_, image_, inputs, parameter);
       state_ = JobState::Finished;
       if (onFinished_ && !stop_.IsRaised()) onFinished_();
     });
   } catch (const std::system_error& e) {
     state_ = JobState::Idle;
-    host_.AddTerminalLine(QStringLiteral("Fehler: Der Auftrag konnte nicht gestartet werden (%1)")
-                              .arg(QString::fromLocal8Bit(e.what())));
+    window_.AddTerminalLine(QStringLiteral("Fehler: Der Auftrag konnte nicht gestartet werden (%1)")
+                                .arg(QString::fromLocal8Bit(e.what())));
     return false;
   }
   return true;
@@ -62,41 +57,6 @@ void JobRunner::StopJob() {
     thread_.join();
   }
   state_ = JobState::Idle;
-}
-
-StatusWord BeginJob(JobContext& job, std::optional<int> settingsIndex) {
-  job.host.SetPollEnabled(false);
-  const QString portText = job.host.FieldText(Field::PortNumber);
-  const int index = settingsIndex.value_or(job.host.SettingsIndex());
-  StatusWord word = 0;
-  if (!OpenPort(job.port, portText, index, true)) word |= status::kPortNotOpened;
-  if (!ApplyLineSettings(job.port, index)) word |= status::kSettingsNotSet;
-  return word;
-}
-
-void EndJob(JobContext& job, StatusWord word) {
-  ReportStatus(job.host, word);
-  job.host.SetPollEnabled(true);
-}
-
-void Progress::Start() {
-  host_.SetProgressRange(0, 100);
-  host_.SetProgress(0);
-  last_ = 0;
-}
-
-void Progress::Update(long long consumed, long long total) {
-  if (total <= 0) return;
-  const int percent = static_cast<int>(consumed * 100 / total);
-  if (percent != last_) {
-    host_.SetProgress(percent);
-    last_ = percent;
-  }
-}
-
-void Progress::Reset() {
-  host_.SetProgress(0);
-  last_ = 0;
 }
 
 }  // namespace lxa

@@ -1,4 +1,4 @@
-#include "serial_port.h"
+#include "serial/serial_port.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -10,15 +10,9 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <cerrno>
-#include <chrono>
-#include <cstdio>
-#include <cstring>
 
-#include "deadline.h"
-#include "job_host.h"
+#include "serial/deadline.h"
 
 namespace lxa {
 
@@ -46,116 +40,12 @@ bool StopSignal::IsRaised() const {
   return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
 }
 
-bool StopRequested(const SerialPort& port) { return port.stop && port.stop->IsRaised(); }
-
 // ---------------------------------------------------------------------------------------------
-// Names and texts
-
-LineSettings LineSettingsFor(int settingsIndex) {
-  // Entry 0 and "no entry" both mean what the box shows at first: 115200,8,E,1.
-  switch (settingsIndex) {
-    case 1: return {460800, 8, 'E', 1};
-    case 2: return {115200, 8, 'N', 1};
-    default: return {115200, 8, 'E', 1};
-  }
-}
-
-int ReadPortNumber(const QString& fieldText) {
-  const QByteArray text = NarrowText(fieldText);
-  qsizetype i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  long long value = 0;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-    value = value * 10 + (text[i++] - '0');
-    if (value > 0x7fffffff) value = 0x7fffffff;  // saturate instead of overflowing
-  }
-  return static_cast<int>(negative ? -value : value);
-}
-
-QString LineSettingsText(int settingsIndex) {
-  const LineSettings s = LineSettingsFor(settingsIndex);
-  return QStringLiteral("%1,%2,%3,%4").arg(s.baud).arg(s.dataBits).arg(QLatin1Char(s.parity)).arg(s.stopBits);
-}
-
-QString PortDescription(const SerialPort& port) {
-  if (!port.isOpen) {
-    return port.device.isEmpty() ? QStringLiteral("Kein Port offen")
-                                 : QStringLiteral("%1 ist nicht offen").arg(port.device);
-  }
-  if (port.appliedSettings < -1) {
-    return QStringLiteral("%1 offen, Leitungseinstellungen nicht gesetzt").arg(port.device);
-  }
-  return QStringLiteral("%1 offen mit %2").arg(port.device, LineSettingsText(port.appliedSettings));
-}
-
-QString DevicePath(const QString& fieldText) {
-  const QString text = fieldText.trimmed();
-  if (text.isEmpty()) return {};
-  if (text.startsWith(QLatin1Char('/'))) return text;
-  // "COM7" is COM7 as the number 7 is.
-  if (text.size() > 3 && text.startsWith(QStringLiteral("COM"), Qt::CaseInsensitive)) {
-    bool number = false;
-    const int n = text.mid(3).toInt(&number);
-    if (number && text[3].isDigit()) return n < 1 ? QString() : QStringLiteral("/dev/ttyS%1").arg(n - 1);
-  }
-  if (text[0].isLetter()) {
-    if (text.contains(QStringLiteral(".."))) return {};
-    return QStringLiteral("/dev/") + text;
-  }
-  const int n = ReadPortNumber(text);
-  if (n < 1) return {};
-  return QStringLiteral("/dev/ttyS%1").arg(n - 1);
-}
-
-QByteArray NarrowText(const QString& text) {
-  QString kept;
-  kept.reserve(text.size());
-  for (QChar c : text) {
-    if (c.unicode() >= 0x20) kept.append(c);
-  }
-  QStringEncoder encoder("windows-1252");
-  QByteArray bytes = encoder.isValid() ? QByteArray(encoder(kept)) : kept.toLatin1();
-  // The encoder marks a character the code page lacks with SUB (0x1A); it goes out as '?'.
-  for (char& b : bytes) {
-    if (static_cast<unsigned char>(b) < 0x20) b = '?';
-  }
-  return bytes;
-}
-
-QString MonitorText(const QByteArray& bytes) {
-  QStringDecoder decoder("windows-1252");
-  if (!decoder.isValid()) return QString::fromLatin1(bytes);
-  return decoder(bytes);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Open and close
+// Line settings
 
 namespace {
 
 speed_t BaudConstant(int baud) { return baud == 460800 ? B460800 : B115200; }
-
-// Failure of the device itself: the adapter was pulled out or the other end of a pty went away.
-bool IsVanished(int error) { return error == EIO || error == ENXIO || error == ENODEV; }
-
-void MarkVanished(SerialPort& port) {
-  if (port.isOpen) {
-    ::close(port.handle);
-    port.handle = -1;
-    port.isOpen = false;
-    port.appliedSettings = -2;
-    port.hungUp = true;
-  }
-}
-
-// The device behind an open descriptor has hung up or gone; input still pending does not matter,
-// as the next job starts afresh.
-bool HungUp(const SerialPort& port) {
-  pollfd p{port.handle, POLLIN, 0};
-  return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL));
-}
 
 // Unix 98 pseudo-terminal slaves have the majors 136 to 143.
 bool IsPseudoTerminal(int fd) {
@@ -165,77 +55,38 @@ bool IsPseudoTerminal(int fd) {
   return m >= 136 && m <= 143;
 }
 
-}  // namespace
+// Failure of the device itself: the adapter was pulled out or the other end of a pty went away.
+bool IsVanished(int error) { return error == EIO || error == ENXIO || error == ENODEV; }
 
-SerialPort::~SerialPort() { ClosePort(*this); }
+// The line as poll() reports it in revents: up, hung up with input it sent before still to be
+// read, or hung up and drained.
+enum class Line { Up, DownWithInput, Down };
 
-void ClosePort(SerialPort& port) {
-  if (port.handle >= 0) {
-    ::ioctl(port.handle, TIOCNXCL);  // the exclusive flag outlives the descriptor otherwise
-    ::close(port.handle);
-  }
-  port.handle = -1;
-  port.isOpen = false;
-  port.appliedSettings = -2;
+Line LineState(int fd, short revents) {
+  if (!(revents & (POLLHUP | POLLERR | POLLNVAL))) return Line::Up;
+  int pending = 0;
+  return ::ioctl(fd, FIONREAD, &pending) == 0 && pending > 0 ? Line::DownWithInput : Line::Down;
 }
 
-bool OpenPort(SerialPort& port, const QString& portFieldText, int settingsIndex, bool closeFirst) {
-  const QString device = DevicePath(portFieldText);
-  // A port whose device stays the same is kept open and only gets the new settings: closing and
-  // reopening it would pulse DTR and RTS, which resets boards that wire them to the controller.
-  // A descriptor whose device hung up meanwhile (adapter pulled and plugged in again, emulator
-  // restarted) is dead, though: it is closed and the device opened afresh.
-  if (closeFirst && port.isOpen && device == port.device && !HungUp(port)) {
-    port.portNumber = ReadPortNumber(portFieldText);
-    if (settingsIndex != port.appliedSettings) ApplyLineSettings(port, settingsIndex);
-    return true;
-  }
-  if (closeFirst) ClosePort(port);
-  if (port.handle >= 0) ClosePort(port);
-  port.isOpen = false;
-  port.portNumber = ReadPortNumber(portFieldText);
-  port.device = device;
-  port.lastFailure = OpenFailure::None;
-  port.lastErrno = 0;
+// The line as it is now.
+Line LookAtLine(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  if (::poll(&p, 1, 0) <= 0) return Line::Up;
+  return LineState(fd, p.revents);
+}
 
-  if (device.isEmpty()) {
-    port.lastFailure = OpenFailure::NoDevice;
-    return false;
-  }
-  const QByteArray path = device.toLocal8Bit();
-  const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    port.lastErrno = errno;
-    port.lastFailure = errno == ENOENT || errno == ENXIO || errno == ENODEV ? OpenFailure::NotFound
-                       : errno == EACCES || errno == EPERM                 ? OpenFailure::PermissionDenied
-                       : errno == EBUSY                                    ? OpenFailure::Busy
-                                                                           : OpenFailure::Other;
-    return false;
-  }
-  termios probe{};
-  if (::tcgetattr(fd, &probe) != 0) {
-    port.lastErrno = errno;
-    port.lastFailure = OpenFailure::NotATerminal;
-    ::close(fd);
-    return false;
-  }
-  // Exclusive use: no second open of the device, and no other program holding its lock.
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    port.lastErrno = errno;
-    port.lastFailure = OpenFailure::Busy;
-    ::close(fd);
-    return false;
-  }
-  ::ioctl(fd, TIOCEXCL);
-  // Linux raises DTR and RTS on open; take both down at once. A pseudo-terminal has no modem
-  // lines and answers ENOTTY or EINVAL, which is fine.
-  int lines = TIOCM_DTR | TIOCM_RTS;
-  ::ioctl(fd, TIOCMBIC, &lines);
+}  // namespace
 
-  port.handle = fd;
-  ApplyLineSettings(port, settingsIndex);
-  port.isOpen = true;
-  return true;
+LineSettings LineSettingsFor(int settingsIndex) {
+  // Entry 0 and "no entry" both mean what the box shows at first: 115200,8,E,1.
+  switch (settingsIndex) {
+    case 1:
+      return {460800, 8, 'E', 1};
+    case 2:
+      return {115200, 8, 'N', 1};
+    default:
+      return {115200, 8, 'E', 1};
+  }
 }
 
 void ConfigureTermios(termios& t, int settingsIndex) {
@@ -253,302 +104,225 @@ void ConfigureTermios(termios& t, int settingsIndex) {
   ::cfsetospeed(&t, BaudConstant(s.baud));
 }
 
-bool ApplyLineSettings(SerialPort& port, int settingsIndex) {
-  if (port.handle < 0) return false;
+// ---------------------------------------------------------------------------------------------
+// Open and close
+
+SerialPort::~SerialPort() { Close(); }
+
+void SerialPort::Close() {
+  if (handle_ >= 0) {
+    ::ioctl(handle_, TIOCNXCL);  // the exclusive flag outlives the descriptor otherwise
+    ::close(handle_);
+  }
+  handle_ = -1;
+  isOpen_ = false;
+  appliedSettings_ = -2;
+}
+
+void SerialPort::MarkVanished() {
+  if (isOpen_) {
+    ::close(handle_);
+    handle_ = -1;
+    isOpen_ = false;
+    appliedSettings_ = -2;
+    hungUp_ = true;
+  }
+}
+
+PortResult SerialPort::Open(const QString& device, int settingsIndex) {
+  // A descriptor whose device hung up meanwhile (adapter pulled and plugged in again, emulator
+  // restarted) is dead, though: it is closed and the device opened afresh.
+  if (isOpen_ && device == device_ && LookAtLine(handle_) == Line::Up) {
+    if (settingsIndex != appliedSettings_) ApplySettings(settingsIndex);
+    return PortResult::Ok;
+  }
+  Close();
+  device_ = device;
+  lastFailure_ = OpenFailure::None;
+  lastErrno_ = 0;
+
+  if (device.isEmpty()) {
+    lastFailure_ = OpenFailure::NoDevice;
+    return PortResult::Failed;
+  }
+  const QByteArray path = device.toLocal8Bit();
+  const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    lastErrno_ = errno;
+    lastFailure_ = errno == ENOENT || errno == ENXIO || errno == ENODEV ? OpenFailure::NotFound
+                   : errno == EACCES || errno == EPERM ? OpenFailure::PermissionDenied
+                   : errno == EBUSY                    ? OpenFailure::Busy
+                                                       : OpenFailure::Other;
+    return PortResult::Failed;
+  }
+  termios probe{};
+  if (::tcgetattr(fd, &probe) != 0) {
+    lastErrno_ = errno;
+    lastFailure_ = OpenFailure::NotATerminal;
+    ::close(fd);
+    return PortResult::Failed;
+  }
+  // Exclusive use: no second open of the device, and no other program holding its lock.
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    lastErrno_ = errno;
+    lastFailure_ = OpenFailure::Busy;
+    ::close(fd);
+    return PortResult::Failed;
+  }
+  ::ioctl(fd, TIOCEXCL);
+  // Linux raises DTR and RTS on open; take both down at once. A pseudo-terminal has no modem
+  // lines and answers ENOTTY or EINVAL, which is fine.
+  int lines = TIOCM_DTR | TIOCM_RTS;
+  ::ioctl(fd, TIOCMBIC, &lines);
+
+  handle_ = fd;
+  ApplySettings(settingsIndex);
+  isOpen_ = true;
+  return PortResult::Ok;
+}
+
+PortResult SerialPort::ApplySettings(int settingsIndex) {
+  if (handle_ < 0) return PortResult::NotOpen;
   termios t{};
-  if (::tcgetattr(port.handle, &t) != 0) return false;
+  if (::tcgetattr(handle_, &t) != 0) {
+    lastErrno_ = errno;
+    return PortResult::Failed;
+  }
   ConfigureTermios(t, settingsIndex);
   // A pseudo-terminal cannot carry parity: its driver drops the flag, and refuses (EINVAL) a
   // request whose only change would be the parity. Ask it for what it can do.
-  if (IsPseudoTerminal(port.handle)) t.c_cflag &= ~PARENB;
-  if (::tcsetattr(port.handle, TCSANOW, &t) != 0) return false;
+  if (IsPseudoTerminal(handle_)) t.c_cflag &= ~PARENB;
+  if (::tcsetattr(handle_, TCSANOW, &t) != 0) {
+    lastErrno_ = errno;
+    return PortResult::Failed;
+  }
   // Read back the speed only: a pseudo-terminal drops the parity flag on both ends.
   termios back{};
-  if (::tcgetattr(port.handle, &back) != 0 ||
+  if (::tcgetattr(handle_, &back) != 0 ||
       ::cfgetospeed(&back) != BaudConstant(LineSettingsFor(settingsIndex).baud)) {
-    return false;
+    return PortResult::Failed;
   }
-  port.appliedSettings = settingsIndex;
-  return true;
-}
-
-StatusWord ReopenPort(SerialPort& port, TerminalSink& terminal, const QString& portFieldText,
-                      int settingsIndex) {
-  const bool opened = OpenPort(port, portFieldText, settingsIndex, true);
-  const bool set = ApplyLineSettings(port, settingsIndex);
-  StatusWord word = status::kNoSuccessLine;
-  if (!opened) word |= status::kPortNotOpened;
-  if (!set) word |= status::kSettingsNotSet;
-  ReportStatus(terminal, word);
-  if (!opened) {
-    const QString device = port.device;
-    switch (port.lastFailure) {
-      case OpenFailure::Busy:
-        terminal.AppendTerminal(
-            QStringLiteral("Fehler: %1 wird von einem anderen Programm benutzt\r\n").arg(device));
-        break;
-      case OpenFailure::PermissionDenied:
-        terminal.AppendTerminal(
-            QStringLiteral("Hinweis: Keine Berechtigung für %1 – der Benutzer muss Mitglied der "
-                           "Gruppe dialout sein (sudo usermod -aG dialout $USER, dann neu anmelden)\r\n")
-                .arg(device));
-        break;
-      case OpenFailure::NoDevice:
-        terminal.AppendTerminal(
-            QStringLiteral("Fehler: COM-Nr „%1“ nennt keinen Port (eine Nummer n oder COMn für "
-                           "/dev/ttyS<n-1>, einen Gerätenamen wie ttyUSB0 oder einen Pfad)\r\n")
-                .arg(portFieldText));
-        break;
-      case OpenFailure::NotFound: {
-        // A number names a COM port: say which device that is.
-        QString name = device;
-        if (device.startsWith(QStringLiteral("/dev/ttyS")) && !portFieldText.contains(QStringLiteral("ttyS"))) {
-          name += QStringLiteral(" (COM%1)").arg(device.mid(9).toInt() + 1);
-        }
-        terminal.AppendTerminal(QStringLiteral("Fehler: %1 nicht gefunden\r\n").arg(name));
-        break;
-      }
-      case OpenFailure::NotATerminal:
-        terminal.AppendTerminal(QStringLiteral("Fehler: %1 ist keine serielle Schnittstelle\r\n").arg(device));
-        break;
-      default:
-        terminal.AppendTerminal(QStringLiteral("Fehler: %1 kann nicht geöffnet werden (%2)\r\n")
-                                    .arg(device, QString::fromLocal8Bit(std::strerror(port.lastErrno))));
-        break;
-    }
-  }
-  return word;
+  appliedSettings_ = settingsIndex;
+  return PortResult::Ok;
 }
 
 // ---------------------------------------------------------------------------------------------
-// Writes
+// Reads, writes and waits
 
-bool WriteBytes(SerialPort& port, const void* data, std::size_t count, std::size_t* writtenOut) {
-  std::size_t written = 0;
-  struct Report {
-    std::size_t& from;
-    std::size_t* to;
-    ~Report() {
-      if (to) *to = from;
+bool SerialPort::StopRequested() const { return stop_ && stop_->IsRaised(); }
+
+PortResult SerialPort::Read(std::uint8_t* buffer, std::size_t max, std::size_t& got) {
+  got = 0;
+  if (!isOpen_) return PortResult::NotOpen;
+  if (max == 0) return PortResult::Ok;
+  for (;;) {
+    const ssize_t n = ::read(handle_, buffer, max);
+    if (n > 0) {
+      got = static_cast<std::size_t>(n);
+      return PortResult::Ok;
     }
-  } report{written, writtenOut};
-  if (!port.isOpen || StopRequested(port)) return false;
+    if (n < 0 && errno == EINTR) continue;
+    // 0 on a terminal in raw mode with VMIN = 0 is "nothing there"; a hang-up shows in poll().
+    if (n == 0 || errno == EAGAIN) return PortResult::Ok;
+    lastErrno_ = errno;
+    if (!IsVanished(errno)) return PortResult::Failed;
+    MarkVanished();
+    return PortResult::Vanished;
+  }
+}
+
+PortResult SerialPort::Write(const void* data, std::size_t count, std::size_t& written) {
+  written = 0;
+  if (!isOpen_) return PortResult::NotOpen;
+  if (StopRequested()) return PortResult::Stopped;
   const auto* p = static_cast<const std::uint8_t*>(data);
   Deadline limit;
   limit.Arm(100);
   while (written < count) {
-    const ssize_t n = ::write(port.handle, p + written, count - written);
+    const ssize_t n = ::write(handle_, p + written, count - written);
     if (n > 0) {
       written += static_cast<std::size_t>(n);
+      bytesWritten_.fetch_add(n, std::memory_order_relaxed);
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN) {
-      if (IsVanished(errno)) MarkVanished(port);
-      return false;
+      lastErrno_ = errno;
+      if (!IsVanished(errno)) return PortResult::Failed;
+      MarkVanished();
+      return PortResult::Vanished;
     }
-    if (limit.Expired()) return false;
-    pollfd fds[2] = {{port.handle, POLLOUT, 0}, {port.stop ? port.stop->fd() : -1, POLLIN, 0}};
+    if (limit.Expired()) return PortResult::TimedOut;
+    pollfd fds[2] = {{handle_, POLLOUT, 0}, {stop_ ? stop_->fd() : -1, POLLIN, 0}};
     const int r = ::poll(fds, 2, limit.RemainingMs());
-    if (r < 0 && errno != EINTR) return false;
-    if (fds[1].revents & POLLIN) return false;
+    if (r < 0 && errno != EINTR) {
+      lastErrno_ = errno;
+      return PortResult::Failed;
+    }
+    if (fds[1].revents & POLLIN) return PortResult::Stopped;
     if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-      MarkVanished(port);
-      return false;
+      MarkVanished();
+      return PortResult::Vanished;
     }
   }
+  return PortResult::Ok;
+}
+
+PortResult SerialPort::WaitReadable(const Deadline& deadline) {
+  if (!isOpen_) return PortResult::NotOpen;
+  pollfd fds[2] = {{handle_, POLLIN, 0}, {stop_ ? stop_->fd() : -1, POLLIN, 0}};
+  for (;;) {
+    if (StopRequested()) return PortResult::Stopped;
+    const int r = ::poll(fds, 2, deadline.RemainingMs());
+    if (r < 0 && errno == EINTR) continue;
+    if (r == 0) return PortResult::TimedOut;
+    if (r < 0) {
+      lastErrno_ = errno;
+      return PortResult::Failed;
+    }
+    if (fds[1].revents & POLLIN) return PortResult::Stopped;
+    switch (LineState(handle_, fds[0].revents)) {
+      case Line::DownWithInput:
+        return PortResult::Ok;  // what it sent before still counts
+      case Line::Down:
+        MarkVanished();
+        return PortResult::Vanished;
+      case Line::Up:
+        if (fds[0].revents & POLLIN) return PortResult::Ok;
+        break;
+    }
+  }
+}
+
+PortResult SerialPort::Pause(const Deadline& deadline) {
+  pollfd stop{stop_ ? stop_->fd() : -1, POLLIN, 0};
+  while (!deadline.Expired()) {
+    if (::poll(&stop, 1, deadline.RemainingMs()) > 0) return PortResult::Stopped;
+  }
+  return PortResult::Ok;
+}
+
+bool SerialPort::CheckHangUp() {
+  if (!isOpen_ || LookAtLine(handle_) != Line::Down) return false;
+  MarkVanished();
   return true;
 }
 
-bool SendLine(SerialPort& port, const QString& text, TerminalSink* messages) {
-  if (!port.isOpen) return false;
-  QByteArray line = NarrowText(text);
-  if (line.size() > kMaxLineBytes) {
-    if (messages) {
-      messages->AddTerminalLine(
-          QStringLiteral("Fehler: Zeile zu lang (%1 Bytes, höchstens %2) – nicht gesendet")
-              .arg(line.size())
-              .arg(kMaxLineBytes));
-    }
-    return false;
-  }
-  line.append("\r\n");
-  return WriteBytes(port, line.constData(), static_cast<std::size_t>(line.size()));
-}
-
-bool WriteHexLine(SerialPort& port, const std::uint8_t* bytes, int count) {
-  if (count < 0 || count > 64) return false;
-  char line[2 * 64 + 3];
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  int n = 0;
-  line[n++] = ':';
-  for (int i = 0; i < count; ++i) {
-    line[n++] = kHex[bytes[i] >> 4];
-    line[n++] = kHex[bytes[i] & 0x0F];
-  }
-  line[n++] = '\r';
-  line[n++] = '\n';
-  return WriteBytes(port, line, static_cast<std::size_t>(n));
-}
+bool SerialPort::TakeHangUp() { return hungUp_.exchange(false); }
 
 // ---------------------------------------------------------------------------------------------
-// Reads
 
-std::size_t ReadSome(SerialPort& port, std::uint8_t* buffer, std::size_t max) {
-  if (!port.isOpen || max == 0) return 0;
-  for (;;) {
-    const ssize_t n = ::read(port.handle, buffer, max);
-    if (n > 0) return static_cast<std::size_t>(n);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EAGAIN) return 0;
-    // 0 on a terminal in raw mode with VMIN = 0 is "nothing there"; a hang-up shows in poll().
-    if (n < 0 && IsVanished(errno)) MarkVanished(port);
-    return 0;
-  }
+bool ApplyLineSettings(SerialPort& port, int settingsIndex) {
+  return port.ApplySettings(settingsIndex) == PortResult::Ok;
 }
 
-bool WaitReadable(SerialPort& port, const Deadline& deadline) {
-  if (!port.isOpen) return false;
-  pollfd fds[2] = {{port.handle, POLLIN, 0}, {port.stop ? port.stop->fd() : -1, POLLIN, 0}};
-  for (;;) {
-    if (fds[1].fd >= 0 && StopRequested(port)) return false;
-    const int timeout = deadline.RemainingMs();
-    const int r = ::poll(fds, 2, timeout);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    if (fds[1].revents & POLLIN) return false;
-    if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-      // Hung up: what the device sent before still counts; after that it is gone.
-      int pending = 0;
-      if (::ioctl(port.handle, FIONREAD, &pending) == 0 && pending > 0) return true;
-      MarkVanished(port);
-      return false;
-    }
-    if (fds[0].revents & POLLIN) return true;
-  }
-}
+void ClosePort(SerialPort& port) { port.Close(); }
 
-bool PortHungUp(SerialPort& port) {
-  if (!port.isOpen) return false;
-  pollfd p{port.handle, POLLIN, 0};
-  if (::poll(&p, 1, 0) <= 0 || !(p.revents & (POLLHUP | POLLERR | POLLNVAL))) return false;
-  int pending = 0;
-  if (::ioctl(port.handle, FIONREAD, &pending) == 0 && pending > 0) return false;
-  MarkVanished(port);
-  return true;
-}
-
-bool TakeHangUp(SerialPort& port) { return port.hungUp.exchange(false); }
-
-QString ConnectionLostLine(const QString& device) {
-  return QStringLiteral("Fehler: Die Verbindung zu %1 ist unterbrochen").arg(device);
-}
-
-bool ReadAvailable(SerialPort& port, QByteArray& bytes) {
-  bytes.clear();
-  if (!port.isOpen) return false;
-  bool got = false;
-  Deadline& shared = SharedDeadline();
-  std::uint8_t block[256];
-  for (;;) {
-    const std::size_t n = ReadSome(port, block, sizeof block);
-    if (n > 0) {
-      bytes.append(reinterpret_cast<const char*>(block), static_cast<qsizetype>(n));
-      got = true;
-      shared.Arm(100);
-      continue;
-    }
-    if (shared.Expired() || !WaitReadable(port, shared)) break;
-  }
-  return got;
-}
-
-const char* ErrorByteName(std::uint8_t byte) {
-  switch (byte) {
-    case 0x0E: return "ERR_NACK";
-    case 0xFE: return "ERR_COLLISION";
-    case 0xFD: return "ERR_TIMEOUT";
-    case 0xFC: return "ERR_UNKNOWN";
-    case 0xFB: return "ERR_WRONGLINEFORMAT";
-    case 0xFA: return "ERR_WRONGCRC";
-    case 0xF9: return "ERR_FLASHWRITE";
-    case 0xF8: return "ERR_FRAMING";
-    case 0xF7: return "ERR_TOMANYBYTES";
-    default: return nullptr;
-  }
-}
-
-bool IsErrorByte(std::uint8_t byte) { return byte == 0x0E || (byte >= 0xF0 && byte <= 0xFE); }
-
-bool ReceiveAnswers(SerialPort& port, TerminalSink& terminal, ReceiveMode mode, int& lines,
-                    int wanted, ReceiveEnd* end) {
-  std::uint8_t block[256];
-  if (mode == ReceiveMode::Drain) {
-    while (port.isOpen && ReadSome(port, block, sizeof block) > 0) {
-    }
-    if (end) *end = ReceiveEnd::Answered;
-    return true;
-  }
-  Deadline& shared = SharedDeadline();
-  if (mode == ReceiveMode::CountReads) {
-    // A fixed pre-wait of 10 ms, so that a short answer has arrived when the read pass starts.
-    Deadline pre;
-    pre.Arm(10);
-    pollfd stop{port.stop ? port.stop->fd() : -1, POLLIN, 0};
-    while (!pre.Expired()) {
-      if (::poll(&stop, 1, pre.RemainingMs()) > 0) break;
-    }
-  }
-  QByteArray text;
-  int counted = 0;
-  bool paused = false;
-  bool failed = false;
-  while (port.isOpen && counted < wanted && !shared.Expired() && !failed && !StopRequested(port)) {
-    const std::size_t n = ReadSome(port, block, sizeof block);
-    for (std::size_t i = 0; i < n; ++i) {
-      const std::uint8_t b = block[i];
-      if ((b >= 0x20 && b != 0xFF) || b == '\r' || b == '\n') text.append(static_cast<char>(b));
-      if (b == 0x13) {
-        paused = true;
-      } else if (b == 0x11) {
-        paused = false;
-        shared.Arm(1500);
-      } else if (IsErrorByte(b)) {
-        failed = true;
-      } else if (b == 0x03 || b == '\n') {
-        ++counted;
-        shared.Arm(1500);
-      }
-      if (const char* name = ErrorByteName(b)) text.append(name);
-    }
-    if (mode == ReceiveMode::CountReads && !paused) ++counted;
-    // Nothing new: sleep in poll() until bytes come or the deadline passes.
-    if (n == 0 && counted < wanted && !failed) WaitReadable(port, shared);
-  }
-  if (!text.isEmpty()) {
-    terminal.AppendTerminal(MonitorText(text));
-    terminal.RepaintTerminal();
-  }
-  lines = counted;
-  if (end) {
-    *end = failed              ? ReceiveEnd::ErrorByte
-           : counted >= wanted ? ReceiveEnd::Answered
-           : !port.isOpen      ? ReceiveEnd::PortClosed
-           : StopRequested(port) ? ReceiveEnd::Stopped
-                                 : ReceiveEnd::DeadlinePassed;
-  }
-  return !failed;
-}
-
-StatusWord WaitFailure(ReceiveEnd end) {
-  switch (end) {
-    case ReceiveEnd::Answered: return 0;
-    case ReceiveEnd::ErrorByte: return status::kNotAcknowledged;
-    case ReceiveEnd::DeadlinePassed:
-    case ReceiveEnd::PortClosed:
-    case ReceiveEnd::Stopped: return status::kTimeout;
-  }
-  return status::kTimeout;
+bool WriteBytes(SerialPort& port, const void* data, std::size_t count, std::size_t* written) {
+  std::size_t done = 0;
+  const PortResult result = port.Write(data, count, done);
+  if (written) *written = done;
+  return result == PortResult::Ok;
 }
 
 }  // namespace lxa

@@ -1,21 +1,21 @@
 #pragma once
-// The one serial link to the monitor: a thin termios layer with non-blocking reads, writes bounded
-// by 100 ms, and the two read loops (the terminal's poll read and the jobs' answer receiver).
-// Works the same on real ports (/dev/ttyUSB0, /dev/ttyS0) and on pseudo-terminals.
-#include <QByteArray>
+// The serial device: a thin termios layer with non-blocking reads, writes bounded by 100 ms, and
+// waits that block in poll(). It knows bytes only; what they mean is the business of the layers
+// above it (the monitor's answer protocol, the firmware procedures, the terminal). Works the same
+// on real ports (/dev/ttyUSB0, /dev/ttyS0) and on pseudo-terminals.
+//
+// Every call on a port says how it went (PortResult), and nothing is read or written while the
+// port is not open.
 #include <QString>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-
-#include "status.h"
 
 struct termios;
 
 namespace lxa {
 
 class Deadline;
-class TerminalSink;
 
 // Tells a wait to end at once: raised when the window closes under a running job. Every wait on the
 // port polls its descriptor beside the port's, so raising it wakes a blocked wait immediately.
@@ -34,27 +34,18 @@ class StopSignal {
   int fd_ = -1;
 };
 
-// Why the last OpenPort failed, for the extra lines the window writes after the status report.
-enum class OpenFailure { None, NoDevice, NotFound, PermissionDenied, Busy, NotATerminal, Other };
-
-struct SerialPort {
-  SerialPort() = default;
-  ~SerialPort();
-  SerialPort(const SerialPort&) = delete;
-  SerialPort& operator=(const SerialPort&) = delete;
-
-  int handle = -1;        // file descriptor; not valid after a failed open
-  int portNumber = 0;     // the number n of COMn, as last read from the port field
-  bool isOpen = false;    // set only by a complete OpenPort; reads and writes do nothing while clear
-  QString device;         // device path of the last open attempt
-  int appliedSettings = -2;  // settings index last applied successfully (-2: none)
-  OpenFailure lastFailure = OpenFailure::None;
-  int lastErrno = 0;
-  StopSignal* stop = nullptr;  // when set and raised: waits end, writes fail
-  // Set when the device hung up (an adapter pulled out) and the port closed itself; taken by
-  // whoever says so (TakeHangUp), once per hang-up.
-  std::atomic<bool> hungUp{false};
+// How a call on the port went.
+enum class PortResult {
+  Ok,        // done; a read may still have found nothing
+  NotOpen,   // the port is not open: nothing was read or written
+  Stopped,   // the stop signal is raised: the call gave up at once
+  TimedOut,  // the 100 ms of a write, or the deadline of a wait, passed first
+  Vanished,  // the device hung up or went away, and the port has closed itself
+  Failed,    // the system refused; LastErrno() says why
 };
+
+// Why the last open failed, for the lines that name the device's trouble.
+enum class OpenFailure { None, NoDevice, NotFound, PermissionDenied, Busy, NotATerminal, Other };
 
 struct LineSettings {
   int baud;
@@ -69,82 +60,75 @@ LineSettings LineSettingsFor(int settingsIndex);
 // return at once.
 void ConfigureTermios(termios& t, int settingsIndex);
 
-// The entry's text, "115200,8,E,1" and so on.
-QString LineSettingsText(int settingsIndex);
-// What the port is: its device and the line settings it runs with, or that it is not open.
-QString PortDescription(const SerialPort& port);
+class SerialPort {
+ public:
+  SerialPort() = default;
+  ~SerialPort();
+  SerialPort(const SerialPort&) = delete;
+  SerialPort& operator=(const SerialPort&) = delete;
 
-// The decimal number at the start of the port field: blanks skipped, optional sign, digits.
-// 0 when the text holds no number.
-int ReadPortNumber(const QString& fieldText);
-// The device the port field names: a path starting with '/' as it stands, a bare device name
-// ("ttyUSB0", "serial/by-id/...") below /dev/, otherwise COMn as /dev/ttyS<n-1>, where the text is
-// the number n or "COMn". Empty when it names nothing.
-QString DevicePath(const QString& fieldText);
+  // Opens device for exclusive use (TIOCEXCL and flock), raw, DTR and RTS taken down, with the
+  // entry's line settings. A port that is open on the same device, which has not hung up, stays
+  // open and only gets the settings: closing and reopening it would pulse DTR and RTS, which resets
+  // boards that wire them to the controller.
+  PortResult Open(const QString& device, int settingsIndex);
+  // Sets the entry's line settings; Ok only when the device took them (its speed reads back).
+  PortResult ApplySettings(int settingsIndex);
+  void Close();
 
-// Window text to the bytes on the wire: characters below U+0020 dropped, the rest encoded as
-// Windows-1252, a character that code page lacks sent as '?'. No byte below 0x20 comes out.
-QByteArray NarrowText(const QString& text);
-// Bytes from the monitor to window text, Windows-1252, one character per byte.
-QString MonitorText(const QByteArray& bytes);
+  // Takes what has arrived, at most max bytes, without waiting; got is 0 when nothing is there.
+  PortResult Read(std::uint8_t* buffer, std::size_t max, std::size_t& got);
+  // Writes count bytes, bounded by 100 ms; written gets what really went out.
+  PortResult Write(const void* data, std::size_t count, std::size_t& written);
+  // Blocks in poll() until bytes can be read (Ok), the deadline passes or the stop signal is
+  // raised. Input the device sent before it hung up still counts.
+  PortResult WaitReadable(const Deadline& deadline);
+  // Waits for the deadline without reading; ends early when the stop signal is raised.
+  PortResult Pause(const Deadline& deadline);
+  // True (and the port closed) when the device has hung up and nothing is left to read.
+  bool CheckHangUp();
+  // True once after each hang-up of the device (the port closed itself).
+  bool TakeHangUp();
 
-bool OpenPort(SerialPort& port, const QString& portFieldText, int settingsIndex, bool closeFirst);
+  // The signal that ends this port's waits and refuses its writes; nullptr for none.
+  void SetStopSignal(const StopSignal* stop) { stop_ = stop; }
+  bool StopRequested() const;
+
+  bool IsOpen() const { return isOpen_; }
+  // The device of the last open attempt.
+  const QString& Device() const { return device_; }
+  // The settings entry last applied successfully; -2 for none.
+  int AppliedSettings() const { return appliedSettings_; }
+  OpenFailure LastFailure() const { return lastFailure_; }
+  int LastErrno() const { return lastErrno_; }
+  // The file descriptor; -1 while closed.
+  int Handle() const { return handle_; }
+  // Every byte this port has put on the line since it was made, whichever device it was open on;
+  // safe to read from another thread while a job writes.
+  std::int64_t BytesWritten() const { return bytesWritten_.load(std::memory_order_relaxed); }
+
+ private:
+  void MarkVanished();
+
+  int handle_ = -1;
+  bool isOpen_ = false;  // set only by a complete Open
+  QString device_;
+  int appliedSettings_ = -2;
+  OpenFailure lastFailure_ = OpenFailure::None;
+  int lastErrno_ = 0;
+  const StopSignal* stop_ = nullptr;
+  // Set when the device hung up (an adapter pulled out) and the port closed itself; taken by
+  // whoever says so, once per hang-up.
+  std::atomic<bool> hungUp_{false};
+  std::atomic<std::int64_t> bytesWritten_{0};
+};
+
+// The port operations under their usual names.
 bool ApplyLineSettings(SerialPort& port, int settingsIndex);
 void ClosePort(SerialPort& port);
-// Reopens the port and reports the outcome in the terminal (nothing on success). Returns the word
-// that was reported.
-StatusWord ReopenPort(SerialPort& port, TerminalSink& terminal, const QString& portFieldText,
-                      int settingsIndex);
-
-// Longest line SendLine takes, in bytes after encoding and without CR LF.
-constexpr int kMaxLineBytes = 249;
-
-// Sends one line and CR LF in one write. A line over kMaxLineBytes is refused (nothing is sent);
-// when messages is given, a German line says so.
-bool SendLine(SerialPort& port, const QString& text, TerminalSink* messages = nullptr);
 // Writes count bytes, bounded by 100 ms; true only when all of them went out. written (when given)
 // gets the number of bytes that really went out.
-bool WriteBytes(SerialPort& port, const void* data, std::size_t count, std::size_t* written = nullptr);
-// ':' + two upper-case hex digits per byte + CR LF; at most 64 bytes.
-bool WriteHexLine(SerialPort& port, const std::uint8_t* bytes, int count);
-
-// Non-blocking read of what has arrived, at most max bytes; 0 when nothing is there. A vanished
-// device (EIO, ENXIO, hang-up) closes the port.
-std::size_t ReadSome(SerialPort& port, std::uint8_t* buffer, std::size_t max);
-// Blocks in poll() until bytes can be read, the deadline passes or the stop signal is raised.
-// True when bytes are there.
-bool WaitReadable(SerialPort& port, const Deadline& deadline);
-// True (and the port closed) when the device has hung up and nothing is left to read.
-bool PortHungUp(SerialPort& port);
-// True once after each hang-up of the device (see SerialPort::hungUp).
-bool TakeHangUp(SerialPort& port);
-// The line that says the connection to the device is lost.
-QString ConnectionLostLine(const QString& device);
-// True when the port's stop signal has been raised.
-bool StopRequested(const SerialPort& port);
-
-// The terminal's poll read: gathers bytes until a pause of 100 ms (SharedDeadline is armed with
-// 1 ms by the caller just before). Every byte value is kept.
-bool ReadAvailable(SerialPort& port, QByteArray& bytes);
-
-enum class ReceiveMode { Drain = 0, CountLineEnds = 1, CountReads = 2 };
-// Why a wait of the answer receiver ended.
-enum class ReceiveEnd {
-  Answered,        // the wanted line ends came (CountReads: the read pass was done); Drain always
-  ErrorByte,       // an error byte came; the line ends of its block still count
-  DeadlinePassed,  // SharedDeadline expired first
-  PortClosed,      // the device hung up or vanished, or the port was not open
-  Stopped,         // the window asked the running job to stop
-};
-// The jobs' answer receiver; see the .cpp for the rules. False only when an error byte arrived;
-// end (when given) tells the other ways the wait can end apart.
-bool ReceiveAnswers(SerialPort& port, TerminalSink& terminal, ReceiveMode mode, int& lines,
-                    int wanted, ReceiveEnd* end = nullptr);
-// The status bits of a wait that did not end with its answers: 0x40 for an error byte, 0x20 for
-// no answer in time or a port that closed under the wait; 0 for Answered.
-StatusWord WaitFailure(ReceiveEnd end);
-// The name the terminal shows after a monitor error byte ("ERR_NACK", ...), or nullptr.
-const char* ErrorByteName(std::uint8_t byte);
-bool IsErrorByte(std::uint8_t byte);
+bool WriteBytes(SerialPort& port, const void* data, std::size_t count,
+                std::size_t* written = nullptr);
 
 }  // namespace lxa

@@ -1,6 +1,6 @@
-#include "status.h"
+#include "serial/status.h"
 
-#include "job_host.h"
+#include "serial/job_host.h"
 
 namespace lxa {
 

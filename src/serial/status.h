@@ -10,19 +10,21 @@ class TerminalSink;
 using StatusWord = std::int32_t;
 
 namespace status {
-constexpr StatusWord kErrorByte = 0x0001;         // an error byte ended an answer (no message)
-constexpr StatusWord kLineEndInPair = 0x0002;     // "Fehler: Unerwartetes Zeilenende"
-constexpr StatusWord kBadCharacter = 0x0004;      // "Fehler: Unerwartetes Zeichen"
-constexpr StatusWord kBadLineStart = 0x0008;      // "Fehler: Falscher Zeilenstart"
-constexpr StatusWord kWriteIncomplete = 0x0010;   // "Fehler: Nicht alle Daten konnten gesendet werden"
-constexpr StatusWord kTimeout = 0x0020;           // "Fehler: Zeitüberschreitung"
-constexpr StatusWord kNotAcknowledged = 0x0040;   // "Fehler: Bestätigungsfehler"
-constexpr StatusWord kFileNotOpened = 0x0080;     // "Fehler: Datei kann nicht geöffnet werden"
-constexpr StatusWord kFileCheckFailed = 0x0100;   // "Fehler: Überprüfung der Datei fehlerhaft"
-constexpr StatusWord kInvalidRecord = 0x0200;     // "Fehler: Ungültiger Datensatz"
-constexpr StatusWord kSettingsNotSet = 0x0400;    // "Fehler: COM-Parameter konnten nicht gesetzt werden"
-constexpr StatusWord kPortNotOpened = 0x0800;     // "Fehler: COM Port konnte nicht geöffnet werden"
-constexpr StatusWord kNoSuccessLine = 0x1000;     // keeps the success line back (no message)
+constexpr StatusWord kErrorByte = 0x0001;      // an error byte ended an answer (no message)
+constexpr StatusWord kLineEndInPair = 0x0002;  // "Fehler: Unerwartetes Zeilenende"
+constexpr StatusWord kBadCharacter = 0x0004;   // "Fehler: Unerwartetes Zeichen"
+constexpr StatusWord kBadLineStart = 0x0008;   // "Fehler: Falscher Zeilenstart"
+constexpr StatusWord kWriteIncomplete =
+    0x0010;                              // "Fehler: Nicht alle Daten konnten gesendet werden"
+constexpr StatusWord kTimeout = 0x0020;  // "Fehler: Zeitüberschreitung"
+constexpr StatusWord kNotAcknowledged = 0x0040;  // "Fehler: Bestätigungsfehler"
+constexpr StatusWord kFileNotOpened = 0x0080;    // "Fehler: Datei kann nicht geöffnet werden"
+constexpr StatusWord kFileCheckFailed = 0x0100;  // "Fehler: Überprüfung der Datei fehlerhaft"
+constexpr StatusWord kInvalidRecord = 0x0200;    // "Fehler: Ungültiger Datensatz"
+constexpr StatusWord kSettingsNotSet =
+    0x0400;  // "Fehler: COM-Parameter konnten nicht gesetzt werden"
+constexpr StatusWord kPortNotOpened = 0x0800;  // "Fehler: COM Port konnte nicht geöffnet werden"
+constexpr StatusWord kNoSuccessLine = 0x1000;  // keeps the success line back (no message)
 }  // namespace status
 
 // The lines ReportStatus writes for word, each ended by CR LF, in the fixed order.

@@ -1,14 +1,11 @@
-#include "terminal.h"
+#include "serial/terminal.h"
 
-#include <QHash>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <algorithm>
 
-#include "deadline.h"
-#include "job_runner.h"
-#include "serial_port.h"
-#include "status.h"
+#include "serial/monitor_protocol.h"
+#include "serial/text_codec.h"
 
 namespace lxa {
 
@@ -38,14 +35,14 @@ bool HoldsCommandCharacter(const QByteArray& narrowLine) {
   return false;
 }
 
-int FirstOverlongLine(const QStringList& lines) {
+int FirstLineOverCommandLimit(const QStringList& lines) {
   for (int i = 0; i < lines.size(); ++i) {
     if (NarrowText(lines[i]).size() > kMaxLineBytes) return i;
   }
   return -1;
 }
 
-QString OverlongLineMessage(int index, const QString& line) {
+QString LineOverCommandLimitMessage(int index, const QString& line) {
   return QStringLiteral("Fehler: Zeile %1 ist zu lang (%2 Bytes, höchstens %3) – nichts gesendet")
       .arg(index + 1)
       .arg(NarrowText(line).size())
@@ -83,39 +80,12 @@ QString DecodeTerminalFile(const QByteArray& bytes, TextEncoding& encoding) {
   return normal;
 }
 
-namespace {
-
-// Window text to Windows-1252, one byte per character; a character the code page lacks (one
-// outside the Basic Multilingual Plane included, both halves of it) becomes one '?'.
-QByteArray EncodeWindows1252(const QString& text) {
-  static const QHash<char16_t, char> upper = [] {
-    QHash<char16_t, char> table;
-    for (int b = 0x80; b <= 0xFF; ++b) {
-      const QString c = MonitorText(QByteArray(1, static_cast<char>(b)));
-      if (c.size() == 1) table.insert(c[0].unicode(), static_cast<char>(b));
-    }
-    return table;
-  }();
-  QByteArray bytes;
-  bytes.reserve(text.size());
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const char16_t u = text[i].unicode();
-    if (u < 0x80) {
-      bytes.append(static_cast<char>(u));
-      continue;
-    }
-    if (QChar::isHighSurrogate(u) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ++i;
-    bytes.append(upper.value(u, '?'));
-  }
-  return bytes;
-}
-
-}  // namespace
-
 QByteArray EncodeTerminalFile(const QStringList& lines, TextEncoding encoding) {
-  const QString text = lines.isEmpty() ? QString() : lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+  const QString text =
+      lines.isEmpty() ? QString() : lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
   switch (encoding) {
-    case TextEncoding::Utf8Bom: return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    case TextEncoding::Utf8Bom:
+      return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
     case TextEncoding::Utf16LeBom: {
       QStringEncoder e(QStringConverter::Utf16LE);
       return QByteArray("\xFF\xFE") + QByteArray(e(text));
@@ -124,7 +94,8 @@ QByteArray EncodeTerminalFile(const QStringList& lines, TextEncoding encoding) {
       QStringEncoder e(QStringConverter::Utf16BE);
       return QByteArray("\xFE\xFF") + QByteArray(e(text));
     }
-    case TextEncoding::Windows1252: break;
+    case TextEncoding::Windows1252:
+      break;
   }
   return EncodeWindows1252(text);
 }
@@ -191,7 +162,8 @@ QString ReceivedText::Take() {
 }
 
 QString ScrollbackLine() {
-  return QStringLiteral("[Ältere Zeilen wurden entfernt – das Terminal behält die letzten %1 Zeilen]")
+  return QStringLiteral(
+             "[Ältere Zeilen wurden entfernt – das Terminal behält die letzten %1 Zeilen]")
       .arg(kScrollbackLines);
 }
 
@@ -219,50 +191,32 @@ std::vector<DisplayPiece> SplitForDisplay(QStringView mapped, qsizetype column, 
   return pieces;
 }
 
+TerminalPage PageForText(QStringView mapped, int keep, int limit) {
+  std::vector<DisplayPiece> pieces = SplitForDisplay(mapped, 0, limit);
+  TerminalPage page;
+  const bool dropped = pieces.size() > static_cast<std::size_t>(keep);
+  if (dropped) {
+    pieces.erase(pieces.begin(), pieces.end() - keep);
+    pieces.front().continuesLine = false;
+    page.text = ScrollbackLine() + QLatin1Char('\n');
+    page.kinds.push_back(paragraph::kScrollbackMarker);
+  }
+  page.text.reserve(page.text.size() + mapped.size());
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (i > 0) page.text += QLatin1Char('\n');
+    page.text += pieces[i].text;
+    page.kinds.push_back(pieces[i].continuesLine ? paragraph::kContinuation
+                                                 : paragraph::kLineStart);
+  }
+  return page;
+}
+
 QString LineAtCaret(const QString& line, qsizetype caret) {
   caret = std::clamp<qsizetype>(caret, 0, line.size());
   const qsizetype start = caret == 0 ? 0 : line.lastIndexOf(QChar::LineSeparator, caret - 1) + 1;
   qsizetype end = line.indexOf(QChar::LineSeparator, caret);
   if (end < 0) end = line.size();
   return line.mid(start, end - start);
-}
-
-void SendTerminalJob(JobContext& job) {
-  JobHost& host = job.host;
-  const StatusWord portBits = BeginJob(job);
-  const QStringList lines = job.parameter == 0 ? TerminalLines(host.TerminalText()) : QStringList();
-  StatusWord error = 0;
-  if (lines.isEmpty()) {
-    host.SetPollEnabled(true);
-    return;
-  }
-  if (const int bad = FirstOverlongLine(lines); bad >= 0) {
-    host.AddTerminalLine(OverlongLineMessage(bad, lines[bad]));
-  } else if (portBits & status::kPortNotOpened) {
-    error = portBits;  // nothing goes to a port that is not open
-  } else {
-    host.SetProgressRange(0, static_cast<int>(lines.size()) - 1);
-    host.SetProgress(0);
-    ArmDeadline(SharedDeadline(), 2);
-    QByteArray dropped;
-    ReadAvailable(job.port, dropped);
-    for (const QString& line : lines) {
-      if (error || job.stopRequested()) break;
-      if (!SendLine(job.port, line)) error = status::kWriteIncomplete;
-      host.AppendTerminal(line + QLatin1Char(' '));
-      if (error) break;
-      ArmDeadline(SharedDeadline(), 1000);
-      int answered = 0;
-      if (!ReceiveAnswers(job.port, host, ReceiveMode::CountLineEnds, answered, 1)) {
-        error = status::kErrorByte;
-      }
-      if (answered == 0) error = status::kTimeout;
-      host.RepaintTerminal();
-    }
-  }
-  ReportStatus(host, error | status::kNoSuccessLine);
-  host.CaretToEnd();
-  host.SetPollEnabled(true);
 }
 
 }  // namespace lxa

@@ -1,6 +1,6 @@
 #pragma once
 // The terminal's text rules shared by the window and the jobs: its logical lines, terminal files
-// in their encodings, command lines, and the job that sends the terminal line by line.
+// in their encodings, command lines, and how the monitor's text is gathered and shown.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -8,8 +8,6 @@
 #include <vector>
 
 namespace lxa {
-
-struct JobContext;
 
 // A typed line goes to the monitor only when it holds one of these.
 constexpr char kCommandCharacters[] = "=!?_";
@@ -23,9 +21,9 @@ QStringList TerminalLines(const QString& text);
 bool HoldsCommandCharacter(const QByteArray& narrowLine);
 
 // The index of the first line longer than a command line may be (after encoding), or -1.
-int FirstOverlongLine(const QStringList& lines);
+int FirstLineOverCommandLimit(const QStringList& lines);
 // The German line that refuses it (line numbers count from 1).
-QString OverlongLineMessage(int index, const QString& line);
+QString LineOverCommandLimitMessage(int index, const QString& line);
 
 // How a terminal file was written: a byte-order mark chooses UTF-8 or UTF-16, otherwise the
 // file is Windows-1252 (the 8-bit code page the monitor's texts use).
@@ -41,10 +39,10 @@ QByteArray EncodeTerminalFile(const QStringList& lines, TextEncoding encoding);
 // What the monitor sent, as the terminal shows it
 
 // Line ends and control characters as the terminal shows them: CR LF, a lone CR, a lone LF and
-// U+2029 each end a line ('\n'); a tab stays; every other control character shows as its symbol (U+2400 plus
-// its code, DEL as U+2421), so that each one is visible and distinct. Save Terminal writes those
-// symbols as '?' in a Windows-1252 file. A CR at the end of one piece is remembered, so that an LF
-// at the start of the next piece completes its CR LF instead of ending a second line.
+// U+2029 each end a line ('\n'); a tab stays; every other control character shows as its symbol
+// (U+2400 plus its code, DEL as U+2421), so that each one is visible and distinct. Save Terminal
+// writes those symbols as '?' in a Windows-1252 file. A CR at the end of one piece is remembered,
+// so that an LF at the start of the next piece completes its CR LF instead of ending a second line.
 class DisplayMapper {
  public:
   QString Map(QStringView text);
@@ -88,6 +86,14 @@ constexpr int kScrollbackLines = 100'000;
 // That line.
 QString ScrollbackLine();
 
+// What a paragraph of the terminal window is: a line of its own (the window's default), the next
+// piece of a long line (no line end before it), or the line that says older lines were dropped.
+namespace paragraph {
+constexpr int kLineStart = -1;
+constexpr int kContinuation = 1;
+constexpr int kScrollbackMarker = 2;
+}  // namespace paragraph
+
 // One paragraph to put into the window: the first continues the paragraph at the caret; each
 // further one starts a paragraph of its own, either after a line end or as the next piece of a
 // long line.
@@ -100,11 +106,17 @@ struct DisplayPiece {
 std::vector<DisplayPiece> SplitForDisplay(QStringView mapped, qsizetype column,
                                           int limit = kDisplayPieceChars);
 
+// A whole text as the terminal window shows it: one paragraph per piece of it (SplitForDisplay),
+// the newest keep of them, under ScrollbackLine() when older ones were dropped.
+struct TerminalPage {
+  QString text;            // the paragraphs, each after the first behind a '\n'
+  std::vector<int> kinds;  // per paragraph, its kind (paragraph::k...)
+};
+TerminalPage PageForText(QStringView mapped, int keep = kScrollbackLines,
+                         int limit = kDisplayPieceChars);
+
 // The command line for Enter: of the logical line holding the caret (at caret), the part between
 // soft line breaks (U+2028, Shift+Enter), which end lines for Enter as they do on Save.
 QString LineAtCaret(const QString& line, qsizetype caret);
-
-// Job kind 3: sends every line of the terminal, each followed by the monitor's answer.
-void SendTerminalJob(JobContext& job);
 
 }  // namespace lxa

@@ -1,6 +1,7 @@
 // The main window under the offscreen platform, driven with QTest events, with real settings files
 // in a temporary folder, real pseudo-terminals and the monitor emulator.
 #include <gtest/gtest.h>
+#include <termios.h>
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -11,11 +12,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <future>
-#include <termios.h>
 
-#include "deadline.h"
-#include "test_support.h"
-#include "window_fixture.h"
+#include "app/window_fixture.h"
+#include "serial/monitor_protocol.h"
+#include "support/test_support.h"
 
 namespace lxa {
 namespace {
@@ -86,7 +86,8 @@ TEST_F(WindowTest, FirstStartAndAMissingDevice) {
   StoreSettings({{SettingPath(kComNo), QStringLiteral("COM250")}});
   auto form = Open();
   EXPECT_EQ(form->TerminalText(),
-            kInitial + kPortMessages + QStringLiteral("Fehler: /dev/ttyS249 (COM250) nicht gefunden\r\n"));
+            kInitial + kPortMessages +
+                QStringLiteral("Fehler: /dev/ttyS249 (COM250) nicht gefunden\r\n"));
   EXPECT_EQ(form->editComNr->toolTip(), QStringLiteral("/dev/ttyS249 ist nicht offen"));
   // What comes in goes below the first lines.
   EXPECT_TRUE(form->OutputWindow->textCursor().atEnd());
@@ -161,7 +162,7 @@ TEST_F(WindowTest, SettingsSurviveARestart) {
     EXPECT_EQ(form->editCOMSettings->currentText(), QStringLiteral("460800,8,E,1"));
     EXPECT_EQ(form->editFWfileBootLoader->text(), QStringLiteral("/tmp/ä b.hex"));
     EXPECT_EQ(form->editSendFile[5]->text(), QStringLiteral("/tmp/six.txt"));
-    EXPECT_EQ(form->Port().device, QStringLiteral("/dev/ttyS2"));
+    EXPECT_EQ(form->Port().Device(), QStringLiteral("/dev/ttyS2"));
     // No entry chosen and a typed port text are stored and restored as they are.
     form->editComNr->setText(QStringLiteral("COM x"));
     form->editCOMSettings->lineEdit()->setFocus();
@@ -181,12 +182,16 @@ TEST_F(WindowTest, BadSettingsAreReportedAndMendedByTheNextSave) {
     QString line;
   } cases[] = {
       {"{\"\\\\KALVORENTISK\\\\VRN1.0\\\\COMNO\": {\"\\\\KALVORENTISK\\\\VRN1.0\\\\COMNO\": 7},"
-       " \"\\\\KALVORENTISK\\\\VRN1.0\\\\COMSETTING\": {\"\\\\KALVORENTISK\\\\VRN1.0\\\\COMSETTING\": \"1\"}}",
-       QStringLiteral("Fehler: Einstellung \\KALVORENTISK\\VRN1.0\\COMNO hat keinen gültigen Wert – der "
-                      "Anfangswert bleibt")},
+       " \"\\\\KALVORENTISK\\\\VRN1.0\\\\COMSETTING\": "
+       "{\"\\\\KALVORENTISK\\\\VRN1.0\\\\COMSETTING\": \"1\"}}",
+       QStringLiteral(
+           "Fehler: Einstellung \\KALVORENTISK\\VRN1.0\\COMNO hat keinen gültigen Wert – der "
+           "Anfangswert bleibt")},
       {"{\"\\\\KALVORENTISK\\\\VRN1.0\\\\COMSETTING\": {}}",
-       QStringLiteral("Fehler: Einstellung \\KALVORENTISK\\VRN1.0\\COMSETTING hat keinen gültigen Wert")},
-      {"{\"\\\\KALVORENTISK\\\\VRN1.0\\\\COMNO\": {\"\\\\KALVO", QStringLiteral("kann nicht gelesen werden")},
+       QStringLiteral(
+           "Fehler: Einstellung \\KALVORENTISK\\VRN1.0\\COMSETTING hat keinen gültigen Wert")},
+      {"{\"\\\\KALVORENTISK\\\\VRN1.0\\\\COMNO\": {\"\\\\KALVO",
+       QStringLiteral("kann nicht gelesen werden")},
       {"not json at all", QStringLiteral("kann nicht gelesen werden")},
   };
   for (const Case& c : cases) {
@@ -251,23 +256,24 @@ TEST_F(WindowTest, TypingDoesNotReopenEnterAndLeavingDo) {
   test::PtyPair first, second;
   StoreSettings({{SettingPath(kComNo), first.path()}});
   auto form = Open();
-  EXPECT_EQ(form->Port().device, first.path());
+  EXPECT_EQ(form->Port().Device(), first.path());
   form->editComNr->setFocus();
   form->editComNr->selectAll();
   QTest::keyClicks(form->editComNr, second.path());
-  EXPECT_EQ(form->Port().device, first.path());
+  EXPECT_EQ(form->Port().Device(), first.path());
   QTest::keyClick(form->editComNr, Qt::Key_Return);
-  EXPECT_EQ(form->Port().device, second.path());
-  EXPECT_TRUE(form->Port().isOpen);
+  EXPECT_EQ(form->Port().Device(), second.path());
+  EXPECT_TRUE(form->Port().IsOpen());
   form->editComNr->setText(first.path());
   form->editFirmwareFile->setFocus();  // leaving the field
   QApplication::processEvents();
-  EXPECT_EQ(form->Port().device, first.path());
+  EXPECT_EQ(form->Port().Device(), first.path());
 }
 
 TEST_F(WindowTest, ThePortListIsFreshWideAndEnterInItReopens) {
   test::PtyPair first, second;
-  const QString byId = QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
+  const QString byId =
+      QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
   StoreSettings({{SettingPath(kComNo), first.path()}});
   auto form = Open();
   // An adapter plugged in while the tool runs is offered once the field gets the focus.
@@ -280,11 +286,12 @@ TEST_F(WindowTest, ThePortListIsFreshWideAndEnterInItReopens) {
   form->editComNr->selectAll();
   QTest::keyClicks(form->editComNr, second.path());
   ASSERT_TRUE(WaitFor([&] { return popup->isVisible(); }));
-  EXPECT_GE(popup->width(), popup->fontMetrics().horizontalAdvance(byId)) << "the paths can be read";
+  EXPECT_GE(popup->width(), popup->fontMetrics().horizontalAdvance(byId))
+      << "the paths can be read";
   // The popup has the keyboard: Enter goes to it, and reopens the port all the same.
   QTest::keyClick(popup->windowHandle(), Qt::Key_Return);
-  ASSERT_TRUE(WaitFor([&] { return form->Port().device == second.path(); }));
-  EXPECT_TRUE(form->Port().isOpen);
+  ASSERT_TRUE(WaitFor([&] { return form->Port().Device() == second.path(); }));
+  EXPECT_TRUE(form->Port().IsOpen());
   EXPECT_FALSE(popup->isVisible());
 }
 
@@ -294,20 +301,20 @@ TEST_F(WindowTest, PortChangesWaitForARunningJob) {
   auto form = Open();
   std::promise<void> release;
   auto released = release.get_future().share();
-  form->Runner().SetJob(job::kLegacyDownload, [released](JobContext& job) {
-    const StatusWord word = BeginJob(job) | status::kNoSuccessLine;
+  form->Runner().SetJob(JobKind::LegacyDownload, [released](JobContext& job) {
     released.wait();
-    EndJob(job, word);
+    return JobOutcome(job.portBits | status::kNoSuccessLine);
   });
   QTest::mouseClick(form->Button1, Qt::LeftButton);
   ASSERT_TRUE(form->Runner().IsJobRunning());
   form->editComNr->setText(second.path());
   QTest::keyClick(form->editComNr, Qt::Key_Return);
-  EXPECT_EQ(form->Port().device, first.path()) << "no reopen under a running job";
+  EXPECT_EQ(form->Port().Device(), first.path()) << "no reopen under a running job";
   release.set_value();
   ASSERT_TRUE(WaitIdle(*form));
-  QApplication::processEvents();
-  EXPECT_EQ(form->Port().device, second.path());
+  // The change is made on this thread once the job has said it finished.
+  EXPECT_TRUE(WaitFor([&] { return form->Port().Device() == second.path(); }));
+  EXPECT_EQ(form->Port().Device(), second.path());
   EXPECT_EQ(form->TerminalText(), kInitial);
 }
 
@@ -315,17 +322,17 @@ TEST_F(WindowTest, ClosingStopsARunningJobAndSavesTheSettings) {
   test::PtyPair pty;  // a monitor that never answers
   StoreSettings({{SettingPath(kComNo), pty.path()}});
   auto form = Open();
-  form->Runner().SetJob(job::kApplicationDownload, [](JobContext& job) {
-    StatusWord word = BeginJob(job) | status::kNoSuccessLine;
+  form->Runner().SetJob(JobKind::ApplicationDownload, [](JobContext& job) {
+    StatusWord word = job.portBits | status::kNoSuccessLine;
     job.host.SetTerminalText(QString());
     SendLine(job.port, QStringLiteral("LoadFWVRN?"));
     for (int i = 0; i < 10; ++i) {  // would take 15 s without a stop
-      ArmDeadline(SharedDeadline(), 1500);
+      job.deadline.Arm(1500);
       int lines = 0;
-      ReceiveAnswers(job.port, job.host, ReceiveMode::CountLineEnds, lines, 1);
+      ReceiveAnswers(job.port, job.deadline, job.host, ReceiveMode::CountLineEnds, lines, 1);
       if (lines < 1) word |= status::kTimeout;
     }
-    EndJob(job, word);
+    return JobOutcome(word);
   });
   QTest::mouseClick(form->btnUpdate, Qt::LeftButton);
   // The job's window calls need this thread: keep the events going while waiting for its line.
@@ -366,7 +373,8 @@ TEST_F(WindowTest, TerminalOperations) {
 TEST_F(WindowTest, ToolSetsTheEntrysLineSettingsOnTheEmulator) {
   test::EmulatorProcess emulator;
   ASSERT_TRUE(emulator.started());
-  for (const auto& [entry, line] : {std::pair{1, "line: 460800 8"}, std::pair{2, "line: 115200 8N1"}}) {
+  for (const auto& [entry, line] :
+       {std::pair{1, "line: 460800 8"}, std::pair{2, "line: 115200 8N1"}}) {
     StoreSettings({{SettingPath(kComNo), emulator.link()}, {SettingPath(kComSetting), entry}});
     auto form = Open();
     EXPECT_EQ(form->TerminalText(), kInitial);

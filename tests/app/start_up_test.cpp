@@ -1,12 +1,13 @@
 // Start-up with both windows: the simulator is created hidden after the main window, shown by
 // --simulator at start or by Ctrl+Shift+M in the main window.
+#include "app/start_up.h"
+
 #include <gtest/gtest.h>
 
 #include <QShortcut>
 #include <QTest>
 
-#include "start_up.h"
-#include "window_fixture.h"
+#include "app/window_fixture.h"
 
 namespace lxa {
 namespace {

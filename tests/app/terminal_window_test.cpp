@@ -17,8 +17,8 @@
 #include <future>
 #include <thread>
 
-#include "test_support.h"
-#include "window_fixture.h"
+#include "app/window_fixture.h"
+#include "support/test_support.h"
 
 namespace lxa {
 namespace {
@@ -42,16 +42,19 @@ TEST_F(TerminalWindowTest, TypedCommandLinesGoOutAndAnswersComeBackAtTheCaret) {
   auto form = Open(emulator.link());
   TypeLine(*form, QStringLiteral("hello world"));  // no command character: nothing goes out
   TypeLine(*form, QStringLiteral("Bright=5"));
-  ASSERT_TRUE(WaitFor([&] { return form->TerminalText().contains(QStringLiteral("Bright=5\r\n Bright=5")); }))
-      << form->TerminalText().toStdString();
+  ASSERT_TRUE(WaitFor([&] {
+    return form->TerminalText().contains(QStringLiteral("Bright=5\r\n Bright=5"));
+  })) << form->TerminalText().toStdString();
   TypeLine(*form, QStringLiteral("Con\ttrast?"));
-  ASSERT_TRUE(WaitFor([&] { return form->TerminalText().contains(QStringLiteral(" Contrast=0")); }));
+  ASSERT_TRUE(
+      WaitFor([&] { return form->TerminalText().contains(QStringLiteral(" Contrast=0")); }));
   QFile capture(emulator.capturePath());
   ASSERT_TRUE(capture.open(QIODevice::ReadOnly));
   EXPECT_EQ(capture.readAll(), QByteArray("Bright=5\r\nContrast?\r\n"));
   // The caret stands behind the inserted answer.
   const int caret = form->OutputWindow->textCursor().position();
-  EXPECT_TRUE(form->OutputWindow->toPlainText().left(caret).endsWith(QStringLiteral(" Contrast=0\n")));
+  EXPECT_TRUE(
+      form->OutputWindow->toPlainText().left(caret).endsWith(QStringLiteral(" Contrast=0\n")));
 }
 
 TEST_F(TerminalWindowTest, PolledTextGoesInExactlyAtTheCaretAndGarbageIsShown) {
@@ -64,8 +67,7 @@ TEST_F(TerminalWindowTest, PolledTextGoesInExactlyAtTheCaretAndGarbageIsShown) {
   form->OutputWindow->setTextCursor(caret);
   pty.Write(QByteArray("XY\r\n\x00\x01\x80\xFE\xFF", 9));
   ASSERT_TRUE(WaitFor([&] { return form->TerminalText().size() > 20; }));
-  EXPECT_EQ(form->TerminalText(),
-            QStringLiteral("abcde XY\r\n\u2400\u2401€þÿf\r\nsecond\r\n"));
+  EXPECT_EQ(form->TerminalText(), QStringLiteral("abcde XY\r\n\u2400\u2401€þÿf\r\nsecond\r\n"));
   EXPECT_EQ(form->OutputWindow->textCursor().position(), 5 + 1 + 3 + 5);
 }
 
@@ -96,8 +98,10 @@ TEST_F(TerminalWindowTest, LineEndsAndControlBytesAreShownAndSavedAsDocumented) 
   auto form = Open(pty.path());
   form->SetTerminalText(QString());
   pty.Write(QByteArray("okstatus 019891\rokstatus\r\na\x00\x01\x1B\x7F\tb\nend", 37));
-  const QString shown = QStringLiteral(" okstatus 019891\r\nokstatus\r\na\u2400\u2401\u241B\u2421\tb\r\nend");
-  ASSERT_TRUE(WaitFor([&] { return form->TerminalText() == shown; })) << form->TerminalText().toStdString();
+  const QString shown =
+      QStringLiteral(" okstatus 019891\r\nokstatus\r\na\u2400\u2401\u241B\u2421\tb\r\nend");
+  ASSERT_TRUE(WaitFor([&] { return form->TerminalText() == shown; }))
+      << form->TerminalText().toStdString();
   QTemporaryDir files;
   const QString out = files.filePath(QStringLiteral("log.txt"));
   form->chooseSaveFile = [&](const QString&) { return out; };
@@ -113,7 +117,8 @@ TEST_F(TerminalWindowTest, EveryControlByteHasAVisibleSymbolOfItsOwn) {
   QProcess fcList;
   fcList.start(QStringLiteral("fc-list"), {QStringLiteral(":charset=2400")});
   ASSERT_TRUE(fcList.waitForFinished(10000));
-  EXPECT_FALSE(fcList.readAllStandardOutput().trimmed().isEmpty()) << "a font with the control symbols";
+  EXPECT_FALSE(fcList.readAllStandardOutput().trimmed().isEmpty())
+      << "a font with the control symbols";
   test::PtyPair pty;
   auto form = Open(pty.path());
   QList<QImage> glyphs;
@@ -128,7 +133,8 @@ TEST_F(TerminalWindowTest, EveryControlByteHasAVisibleSymbolOfItsOwn) {
     QImage empty(24, 24, QImage::Format_RGB32);
     empty.fill(Qt::black);
     EXPECT_NE(image, empty) << "U+" << std::hex << static_cast<int>(symbol) << " is drawn";
-    for (const QImage& other : glyphs) EXPECT_NE(image, other) << "U+" << std::hex << static_cast<int>(symbol);
+    for (const QImage& other : glyphs)
+      EXPECT_NE(image, other) << "U+" << std::hex << static_cast<int>(symbol);
     glyphs << image;
   }
 }
@@ -168,16 +174,19 @@ TEST_F(TerminalWindowTest, LongLinesAreShownInBoundedParagraphsAndKeptWhole) {
   }
   ASSERT_TRUE(WaitFor([&] { return form->TerminalText().size() == 6 + 4 * (line.size() + 1); }));
   const QString streamed = QString::fromLatin1(" " + line);
-  EXPECT_TRUE(form->TerminalText() == QStringLiteral("head\r\n") + streamed + streamed + streamed + streamed);
+  EXPECT_TRUE(form->TerminalText() ==
+              QStringLiteral("head\r\n") + streamed + streamed + streamed + streamed);
   EXPECT_LE(longestParagraph(), kDisplayPieceChars);
 
   QTextCursor middle = form->OutputWindow->textCursor();
   middle.setPosition(form->OutputWindow->document()->findBlockByNumber(3).position() + 7);
   form->OutputWindow->setTextCursor(middle);
   const QString before = form->TerminalText();
-  const qsizetype at = before.indexOf(form->OutputWindow->document()->findBlockByNumber(3).text()) + 7;
+  const qsizetype at =
+      before.indexOf(form->OutputWindow->document()->findBlockByNumber(3).text()) + 7;
   pty.Write(line);
-  ASSERT_TRUE(WaitFor([&] { return form->TerminalText().size() == before.size() + line.size() + 1; }));
+  ASSERT_TRUE(
+      WaitFor([&] { return form->TerminalText().size() == before.size() + line.size() + 1; }));
   EXPECT_TRUE(form->TerminalText() == QString(before).insert(at, streamed));
   EXPECT_LE(longestParagraph(), 2 * kDisplayPieceChars);
 
@@ -200,8 +209,10 @@ TEST_F(TerminalWindowTest, LongLinesAreShownInBoundedParagraphsAndKeptWhole) {
   form->OutputWindow->moveCursor(QTextCursor::End);
   QTest::keyClicks(form->OutputWindow, QStringLiteral("?"));
   QTest::keyClick(form->OutputWindow, Qt::Key_Return);
-  ASSERT_TRUE(WaitFor([&] { return form->TerminalText().contains(QStringLiteral("ist zu lang")); }));
-  EXPECT_TRUE(form->TerminalText().contains(QStringLiteral("(%1 Bytes").arg(5 * (line.size() + 1) + 1)));
+  ASSERT_TRUE(
+      WaitFor([&] { return form->TerminalText().contains(QStringLiteral("ist zu lang")); }));
+  EXPECT_TRUE(
+      form->TerminalText().contains(QStringLiteral("(%1 Bytes").arg(5 * (line.size() + 1) + 1)));
   EXPECT_EQ(pty.ReadAll(), QByteArray());
 
   QTemporaryDir files;
@@ -214,7 +225,8 @@ TEST_F(TerminalWindowTest, LongLinesAreShownInBoundedParagraphsAndKeptWhole) {
   QTest::mouseClick(form->Button3, Qt::LeftButton);
   EXPECT_TRUE(form->TerminalText() == QString::fromLatin1(line.repeated(20)));
   EXPECT_LE(longestParagraph(), kDisplayPieceChars);
-  EXPECT_TRUE(form->OutputWindow->textCursor().atEnd()) << "Load Terminal puts the caret at the end";
+  EXPECT_TRUE(form->OutputWindow->textCursor().atEnd())
+      << "Load Terminal puts the caret at the end";
 }
 
 TEST_F(TerminalWindowTest, TheOldestLinesGoBeyondTheScrollbackLimitAndOneLineSaysSo) {
@@ -229,14 +241,17 @@ TEST_F(TerminalWindowTest, TheOldestLinesGoBeyondTheScrollbackLimitAndOneLineSay
   form->AppendTerminal(lines(0, kScrollbackLines - 1));
   EXPECT_EQ(form->TerminalText(), lines(0, kScrollbackLines - 1));
   form->AppendTerminal(lines(kScrollbackLines - 1, 50));
-  EXPECT_EQ(form->TerminalText(), ScrollbackLine() + QStringLiteral("\r\n") + lines(50, kScrollbackLines - 1));
+  EXPECT_EQ(form->TerminalText(),
+            ScrollbackLine() + QStringLiteral("\r\n") + lines(50, kScrollbackLines - 1));
   pty.Write("more\r\n");
   ASSERT_TRUE(WaitFor([&] { return form->TerminalText().endsWith(QStringLiteral("more\r\n")); }));
-  EXPECT_EQ(form->TerminalText(),
-            ScrollbackLine() + QStringLiteral("\r\n") + lines(51, kScrollbackLines - 2) + QStringLiteral(" more\r\n"));
+  EXPECT_EQ(form->TerminalText(), ScrollbackLine() + QStringLiteral("\r\n") +
+                                      lines(51, kScrollbackLines - 2) +
+                                      QStringLiteral(" more\r\n"));
   // So does a loaded file longer than the limit.
   form->SetTerminalText(lines(0, kScrollbackLines + 10));
-  EXPECT_EQ(form->TerminalText(), ScrollbackLine() + QStringLiteral("\r\n") + lines(11, kScrollbackLines - 1));
+  EXPECT_EQ(form->TerminalText(),
+            ScrollbackLine() + QStringLiteral("\r\n") + lines(11, kScrollbackLines - 1));
 }
 
 TEST_F(TerminalWindowTest, UnlockWordRevealsThePictureControl) {
@@ -247,7 +262,8 @@ TEST_F(TerminalWindowTest, UnlockWordRevealsThePictureControl) {
     TypeLine(*form, line);
     EXPECT_TRUE(form->Image1->isVisible());
     EXPECT_TRUE(form->PaintBox1->framed);
-    EXPECT_EQ(pty.ReadAll(), line.contains(QLatin1Char('?')) ? QByteArray("Lpfwod?\r\n") : QByteArray());
+    EXPECT_EQ(pty.ReadAll(),
+              line.contains(QLatin1Char('?')) ? QByteArray("Lpfwod?\r\n") : QByteArray());
   }
 }
 
@@ -259,7 +275,8 @@ TEST_F(TerminalWindowTest, OverlongTypedLinesAreRefusedNotCut) {
   QApplication::processEvents();
   EXPECT_EQ(pty.ReadAll(), QByteArray());
   EXPECT_TRUE(form->TerminalText().contains(line + QStringLiteral("\r\n")));
-  EXPECT_TRUE(form->TerminalText().contains(QStringLiteral("ist zu lang (261 Bytes, höchstens 249)")));
+  EXPECT_TRUE(
+      form->TerminalText().contains(QStringLiteral("ist zu lang (261 Bytes, höchstens 249)")));
 }
 
 TEST_F(TerminalWindowTest, LoadAndSaveKeepTheFileByteForByte) {
@@ -270,7 +287,8 @@ TEST_F(TerminalWindowTest, LoadAndSaveKeepTheFileByteForByte) {
   const QList<QByteArray> contents = {
       QByteArray("\xEF\xBB\xBF") + text.toUtf8(),
       EncodeTerminalFile(TerminalLines(text), TextEncoding::Utf16LeBom),
-      QByteArray("Gr\xFC\xDF" "e \x80\r\n\x81\x8D\x9D\r\n"),
+      QByteArray("Gr\xFC\xDF"
+                 "e \x80\r\n\x81\x8D\x9D\r\n"),
   };
   for (const QByteArray& content : contents) {
     const QString in = files.filePath(QStringLiteral("in.txt"));
@@ -292,7 +310,9 @@ TEST_F(TerminalWindowTest, LoadAndSaveKeepTheFileByteForByte) {
   }
   // A file that cannot be written leaves the terminal as it is and says so in a box.
   const QString before = form->TerminalText();
-  form->chooseSaveFile = [&](const QString&) { return files.filePath(QStringLiteral("no/such/dir/x.txt")); };
+  form->chooseSaveFile = [&](const QString&) {
+    return files.filePath(QStringLiteral("no/such/dir/x.txt"));
+  };
   QTest::mouseClick(form->Button4, Qt::LeftButton);
   EXPECT_EQ(form->TerminalText(), before);
   EXPECT_NE(form->findChild<QMessageBox*>(), nullptr);
@@ -313,7 +333,10 @@ TEST_F(TerminalWindowTest, SendFileSlotsPickAndThePictureControlWaitsForJobs) {
 
   std::promise<void> release;
   auto released = release.get_future().share();
-  form->Runner().SetJob(job::kLegacyDownload, [released](JobContext&) { released.wait(); });
+  form->Runner().SetJob(JobKind::LegacyDownload, [released](JobContext&) {
+    released.wait();
+    return JobOutcome(status::kNoSuccessLine);
+  });
   QTest::mouseClick(form->Button1, Qt::LeftButton);
   ASSERT_TRUE(form->Runner().IsJobRunning());
   bool asked = false;
@@ -343,7 +366,8 @@ TEST_F(TerminalWindowTest, SendFileButtonSendsTheSlotsFileToTheMonitor) {
   QTest::mouseClick(form->sendFileButton[0], Qt::LeftButton);
   ASSERT_TRUE(WaitFor([&] { return !form->Runner().IsJobRunning(); }, 8000));
   QApplication::processEvents();
-  EXPECT_TRUE(form->TerminalText().startsWith(path + QStringLiteral(" geöffnet\r\n15 Bytes gelesen\r\n")))
+  EXPECT_TRUE(
+      form->TerminalText().startsWith(path + QStringLiteral(" geöffnet\r\n15 Bytes gelesen\r\n")))
       << form->TerminalText().toStdString();
   EXPECT_TRUE(form->TerminalText().endsWith(QStringLiteral("15 Bytes übertragen\r\n")));
   EXPECT_FALSE(form->TerminalText().contains(QStringLiteral("Fehler")));
@@ -360,24 +384,28 @@ TEST_F(TerminalWindowTest, EveryUnplugIsSaidOnceAndACommandToAClosedPortIsNotLos
     const QString device = pty->path();
     pty->HangUp();
     const QString lost = ConnectionLostLine(device);
-    ASSERT_TRUE(WaitFor([&] { return form->TerminalText().count(QStringLiteral("ist unterbrochen")) == unplug; }));
+    ASSERT_TRUE(WaitFor(
+        [&] { return form->TerminalText().count(QStringLiteral("ist unterbrochen")) == unplug; }));
     QTest::qWait(300);
     EXPECT_EQ(form->TerminalText().count(QStringLiteral("ist unterbrochen")), unplug);
     EXPECT_TRUE(form->TerminalText().contains(lost));
-    EXPECT_FALSE(form->Port().isOpen);
+    EXPECT_FALSE(form->Port().IsOpen());
     EXPECT_EQ(form->editComNr->toolTip(), device + QStringLiteral(" ist nicht offen"));
     // A typed command says why it was not sent and how to reconnect.
     TypeLine(*form, QStringLiteral("Bright=5"));
-    ASSERT_TRUE(WaitFor([&] { return form->TerminalText().contains(QStringLiteral("Befehl nicht gesendet")); }));
+    ASSERT_TRUE(WaitFor(
+        [&] { return form->TerminalText().contains(QStringLiteral("Befehl nicht gesendet")); }));
     EXPECT_TRUE(form->TerminalText().endsWith(
-        QStringLiteral("Bright=5\r\nFehler: Befehl nicht gesendet – %1 ist nicht offen (zum Verbinden im "
-                       "Feld COM-Nr Enter drücken)\r\n").arg(device)));
+        QStringLiteral(
+            "Bright=5\r\nFehler: Befehl nicht gesendet – %1 ist nicht offen (zum Verbinden im "
+            "Feld COM-Nr Enter drücken)\r\n")
+            .arg(device)));
     // Reconnect, as the line says: Enter in the port field.
     pty = std::make_unique<test::PtyPair>();
     form->editComNr->setFocus();
     form->editComNr->setText(pty->path());
     QTest::keyClick(form->editComNr, Qt::Key_Return);
-    ASSERT_TRUE(form->Port().isOpen);
+    ASSERT_TRUE(form->Port().IsOpen());
   }
 }
 

@@ -14,8 +14,8 @@
 #include <functional>
 #include <memory>
 
-#include "main_window.h"
-#include "settings.h"
+#include "app/main_window.h"
+#include "app/settings.h"
 
 namespace lxa::test {
 
@@ -70,7 +70,8 @@ class WindowFixture : public ::testing::Test {
   static bool WaitFor(const std::function<bool()>& done, int timeoutMs = 5000) {
     QElapsedTimer clock;
     clock.start();
-    while (!done() && clock.elapsed() < timeoutMs) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (!done() && clock.elapsed() < timeoutMs)
+      QApplication::processEvents(QEventLoop::AllEvents, 10);
     QApplication::processEvents();
     return done();
   }

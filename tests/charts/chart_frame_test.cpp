@@ -1,15 +1,15 @@
 // The chart set, frames, axes, ticks, grid and axis names.
+#include "charts/chart_frame.h"
+
 #include <gtest/gtest.h>
 
 #include <QImage>
-
 #include <map>
 #include <set>
 #include <vector>
 
-#include "chart_frame.h"
-#include "charts.h"
-#include "gui_app.h"
+#include "charts/charts.h"
+#include "charts/gui_app.h"
 
 namespace lxa {
 namespace {
@@ -54,7 +54,8 @@ TEST(ChartSet, SixteenChartsWithTheirSizes) {
     EXPECT_EQ(chart.bitmap.format(), QImage::Format_RGB32);
     EXPECT_EQ(QSize(chart.constrains.Width(), chart.constrains.Height()), it->second);
   }
-  EXPECT_EQ(ChartName(ChartId::EBUColorsTolerancefielduv), std::string("EBUColorsTolerancefielduv"));
+  EXPECT_EQ(ChartName(ChartId::EBUColorsTolerancefielduv),
+            std::string("EBUColorsTolerancefielduv"));
   EXPECT_FALSE(ChartByName("CIEDiagram"));
 }
 
@@ -134,7 +135,8 @@ TEST(ChartAxes, TickLabelsEndAtTheAxisMaximum) {
   for (int i = 0; i < kChartCount; ++i) {
     const ChartLayout l = LayoutOf(static_cast<ChartId>(i));
     if (l.kind == ChartKind::Empty) continue;
-    for (auto [axis, style] : {std::pair{&l.constrains.x, &l.xStyle}, {&l.constrains.y, &l.yStyle}}) {
+    for (auto [axis, style] :
+         {std::pair{&l.constrains.x, &l.xStyle}, {&l.constrains.y, &l.yStyle}}) {
       EXPECT_EQ(TickLabel(style->format, style->first, style->second, 0),
                 QString::asprintf(style->format, axis->min));
       EXPECT_EQ(TickLabel(style->format, style->first, style->second, axis->divisions),

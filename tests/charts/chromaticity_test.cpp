@@ -1,17 +1,17 @@
 // Chromaticity diagrams, tolerance fields and the EBU test colours.
+#include "charts/chromaticity.h"
+
 #include <gtest/gtest.h>
 
 #include <QImage>
-
 #include <algorithm>
 #include <cmath>
 #include <string>
 
-#include "chart_frame.h"
-#include "charts.h"
-#include "chromaticity.h"
-#include "ebu_colours.h"
-#include "gui_app.h"
+#include "charts/chart_frame.h"
+#include "charts/charts.h"
+#include "charts/ebu_colours.h"
+#include "charts/gui_app.h"
 
 namespace lxa {
 namespace {
@@ -41,11 +41,11 @@ TEST(ColourMatchingTable, RowsAsTabulated) {
   struct Row {
     float nm, x, y, z;
   };
-  for (const Row& r : {Row{390, 0.003769647f, 0.0004146161f, 0.0184726f},
-                       Row{450, 0.3224637f, 0.06472352f, 1.848545f},
-                       Row{555, 0.5280233f, 0.9994608f, 0.002327186f},
-                       Row{650, 0.2997374f, 0.119312f, 0.0f},
-                       Row{830, 0.000001762465f, 0.000000705386f, 0.0f}}) {
+  for (const Row& r :
+       {Row{390, 0.003769647f, 0.0004146161f, 0.0184726f},
+        Row{450, 0.3224637f, 0.06472352f, 1.848545f},
+        Row{555, 0.5280233f, 0.9994608f, 0.002327186f}, Row{650, 0.2997374f, 0.119312f, 0.0f},
+        Row{830, 0.000001762465f, 0.000000705386f, 0.0f}}) {
     const ColourMatchingRow& t = table[static_cast<int>(r.nm - 390) / 5];
     EXPECT_EQ(t.xbar, r.x) << r.nm;
     EXPECT_EQ(t.ybar, r.y) << r.nm;
@@ -162,7 +162,8 @@ TEST(ChromaticityDiagram, GamutTriangleWhitePointAndEbuCrosses) {
   const QImage& image = Charts().Bitmap(ChartId::CIEDiagramxy);
   const TGraphConstrains& c = Charts().Constrains(ChartId::CIEDiagramxy);
   // Corners of the triangle: red, green, blue converted to x, y.
-  const QPointF red = UvToXy(0.451, 0.524), green = UvToXy(0.121, 0.561), blue = UvToXy(0.175, 0.158);
+  const QPointF red = UvToXy(0.451, 0.524), green = UvToXy(0.121, 0.561),
+                blue = UvToXy(0.175, 0.158);
   EXPECT_NEAR(red.x(), 0.642, 0.001);
   EXPECT_NEAR(red.y(), 0.332, 0.001);
   EXPECT_NEAR(green.x(), 0.290, 0.001);
@@ -275,7 +276,8 @@ TEST(ToleranceFields, PrimaryCrossAndQuadrilateralInWhite) {
       const UvPair& p = (*k.table)[i];
       return k.xy ? UvToXy(p.u, p.v) : QPointF(p.u, p.v);
     };
-    for (int i = 1; i <= 4; ++i) EXPECT_EQ(image.pixel(PixelOf(c, point(i))), kWhite) << ChartName(k.id) << i;
+    for (int i = 1; i <= 4; ++i)
+      EXPECT_EQ(image.pixel(PixelOf(c, point(i))), kWhite) << ChartName(k.id) << i;
     const QPointF n = c.ToPixel(point(0).x(), point(0).y());
     EXPECT_EQ(image.pixel(static_cast<int>(n.x() - 2), static_cast<int>(n.y() + 2)), kWhite)
         << ChartName(k.id);

@@ -1,4 +1,4 @@
-#include "gui_app.h"
+#include "charts/gui_app.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "charts.h"
-#include "gui_app.h"
-#include "test_support.h"
+#include "charts/charts.h"
+#include "charts/gui_app.h"
+#include "support/test_support.h"
 
 namespace lxa {
 namespace {

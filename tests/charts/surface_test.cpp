@@ -1,15 +1,15 @@
 // The raster rules the chart layout is built on: lines stop before their end pixel, rectangles
 // cover exactly their box, text sits on a box of the brush colour, and nothing is written
 // outside the bitmap.
+#include "charts/surface.h"
+
 #include <gtest/gtest.h>
 
 #include <QImage>
-
 #include <set>
 #include <utility>
 
-#include "gui_app.h"
-#include "surface.h"
+#include "charts/gui_app.h"
 
 namespace lxa {
 namespace {
@@ -37,13 +37,13 @@ TEST(Surface, LinePaintsStartButNotEndPixel) {
     std::set<std::pair<int, int>> pixels;
   };
   const Case cases[] = {
-      {1, 2, 5, 2, {{1, 2}, {2, 2}, {3, 2}, {4, 2}}},   // right
-      {5, 2, 1, 2, {{5, 2}, {4, 2}, {3, 2}, {2, 2}}},   // left
-      {3, 1, 3, 4, {{3, 1}, {3, 2}, {3, 3}}},           // down
-      {3, 4, 3, 1, {{3, 4}, {3, 3}, {3, 2}}},           // up
-      {1, 1, 4, 4, {{1, 1}, {2, 2}, {3, 3}}},           // diagonal
-      {4, 1, 1, 4, {{4, 1}, {3, 2}, {2, 3}}},           // anti-diagonal
-      {2, 2, 2, 2, {}},                                  // zero length: nothing
+      {1, 2, 5, 2, {{1, 2}, {2, 2}, {3, 2}, {4, 2}}},  // right
+      {5, 2, 1, 2, {{5, 2}, {4, 2}, {3, 2}, {2, 2}}},  // left
+      {3, 1, 3, 4, {{3, 1}, {3, 2}, {3, 3}}},          // down
+      {3, 4, 3, 1, {{3, 4}, {3, 3}, {3, 2}}},          // up
+      {1, 1, 4, 4, {{1, 1}, {2, 2}, {3, 3}}},          // diagonal
+      {4, 1, 1, 4, {{4, 1}, {3, 2}, {2, 3}}},          // anti-diagonal
+      {2, 2, 2, 2, {}},                                // zero length: nothing
   };
   for (const Case& c : cases) {
     QImage image = Blank(8, 8);

@@ -11,14 +11,15 @@
 #include <atomic>
 #include <thread>
 
-#include "firmware_test_util.h"
+#include "firmware/firmware_test_util.h"
 
 namespace lxa {
 namespace {
 
+using test::DownloadRun;
 using test::Emulator;
-using test::FakeHost;
 using test::HexFileShape;
+using test::MemoryHost;
 
 using test::Shape;
 using test::WriteFile;
@@ -45,8 +46,9 @@ void Scramble(const QString& path) {
 }
 
 TEST(BootloaderDownload, FlashHoldsExactlyTheFilesBytes) {
-  std::vector<HexFileShape> shapes{Shape(5000, 0, 16), Shape(3000, 0x1F800, 32), Shape(5000, 0, 255),
-                                   Shape(4000, 0xF810, 16), Shape(6000, 0x10, 16), Shape(6000, 0x20, 16)};
+  std::vector<HexFileShape> shapes{Shape(5000, 0, 16),    Shape(3000, 0x1F800, 32),
+                                   Shape(5000, 0, 255),   Shape(4000, 0xF810, 16),
+                                   Shape(6000, 0x10, 16), Shape(6000, 0x20, 16)};
   shapes[1].crlf = true;
   shapes[2].finalLineEnd = false;
   shapes[3].segmentAddressing = true;  // and a start off a 256-byte boundary
@@ -58,16 +60,13 @@ TEST(BootloaderDownload, FlashHoldsExactlyTheFilesBytes) {
     const QString hex = dir.filePath(QStringLiteral("f%1.hex").arg(i));
     test::MakeHexFile(hex, shapes[i]);
     if (i == 5) Scramble(hex);
-    Emulator sim;
-    ASSERT_TRUE(sim.Start(QStringLiteral("isp")));
-    FakeHost host;
-    const StatusWord word = test::RunJob(BootloaderDownload, host, sim.Link(), Field::FirmwareFileBootloader, hex);
-    const QByteArray image = sim.Stop();
-    EXPECT_EQ(word, 0) << host.text_.toStdString();
-    EXPECT_TRUE(host.text_.contains(QStringLiteral("Datei fehlerfrei übertragen")));
-    EXPECT_EQ(test::TrimErased(image), test::FlashImageOf(test::SrecImage(hex)));
-    EXPECT_FALSE(sim.Log().contains(QStringLiteral("not erased")));
-    EXPECT_TRUE(sim.Log().contains(QStringLiteral("vector checksum valid")) || shapes[i].offset >= 0x100);
+    const DownloadRun run = test::RunDownload(JobKind::BootloaderDownload, hex);
+    EXPECT_EQ(run.word, 0) << run.terminal.toStdString();
+    EXPECT_TRUE(run.terminal.contains(QStringLiteral("Datei fehlerfrei übertragen")));
+    EXPECT_EQ(run.image, test::ExpectedImage(JobKind::BootloaderDownload, hex));
+    EXPECT_FALSE(run.log.contains(QStringLiteral("not erased")));
+    EXPECT_TRUE(run.log.contains(QStringLiteral("vector checksum valid")) ||
+                shapes[i].offset >= 0x100);
   }
 }
 
@@ -77,11 +76,13 @@ TEST(BootloaderDownload, TheWireShowsTheDocumentedSequence) {
   test::MakeHexFile(hex, Shape(4096 + 300, 0x10000, 16));
   Emulator sim;
   ASSERT_TRUE(sim.Start(QStringLiteral("isp")));
-  FakeHost host;
-  host.settingsIndex = 1;
-  EXPECT_EQ(test::RunJob(BootloaderDownload, host, sim.Link(), Field::FirmwareFileBootloader, hex), 0);
+  MemoryHost host;
+  EXPECT_EQ(test::RunJob(BootloaderDownloadJob(), host, sim.Link(), hex, 1), 0);
   // The line settings of the window come back at the end; the emulator notices them within 20 ms.
-  for (int i = 0; i < 100 && !sim.Log().section(QStringLiteral("G 0 A -> 0"), 1).contains(QStringLiteral("line: 460800")); ++i) {
+  for (int i = 0;
+       i < 100 &&
+       !sim.Log().section(QStringLiteral("G 0 A -> 0"), 1).contains(QStringLiteral("line: 460800"));
+       ++i) {
     QThread::msleep(10);
   }
   sim.Stop();
@@ -106,11 +107,12 @@ TEST(BootloaderDownload, TheWireShowsTheDocumentedSequence) {
     if (found >= 0) at = found;
   }
   EXPECT_EQ(log.count(QStringLiteral("OK (")), 5 + 1);  // checksum lines: 92 lines, then 12
-  EXPECT_TRUE(host.text_.contains(QStringLiteral("Sending Synchronisation Character 0x3F\r\n"
-                                                 "Sending Synchronisation Confimation\r\n"
-                                                 "Sending Crystal Frequency\r\nUnlock\r\n"
-                                                 "Prepare Flash Erase\r\nFlash Erase\r\nPage: 0x0001\r\n")))
-      << host.text_.toStdString();
+  EXPECT_TRUE(host.TerminalText().contains(
+      QStringLiteral("Sending Synchronisation Character 0x3F\r\n"
+                     "Sending Synchronisation Confimation\r\n"
+                     "Sending Crystal Frequency\r\nUnlock\r\n"
+                     "Prepare Flash Erase\r\nFlash Erase\r\nPage: 0x0001\r\n")))
+      << host.TerminalText().toStdString();
 }
 
 // The emulator's log after the line of its last fault.
@@ -124,15 +126,18 @@ TEST(BootloaderDownload, FaultsEndInAFailureAndNothingIsCopiedOrStartedAfterThem
   QTemporaryDir dir;
   const QString hex = dir.filePath(QStringLiteral("f.hex"));
   test::MakeHexFile(hex, Shape(5000, 0, 16));  // blocks of 4096 and 1024 bytes
-  // Commands after the crystal frequency: U 1, P 2, E 3, A 4, then W 5, P 6, C 7 for the first block.
-  // Answers: '?' 1, "Synchronized" 2, crystal 3, U 4 ... A 7, W 8, checksums 9-13, P 14, C 15.
+  // Commands after the crystal frequency: U 1, P 2, E 3, A 4, then W 5, P 6, C 7 for the first
+  // block. Answers: '?' 1, "Synchronized" 2, crystal 3, U 4 ... A 7, W 8, checksums 9-13, P 14,
+  // C 15.
   const struct {
     const char* what;
     QStringList faults;
     StatusWord bits;  // any of them
   } cases[] = {
       {"RESEND three times in a row is recovered", {"resend@2", "resend@3", "resend@4"}, 0},
-      {"RESEND four times in a row", {"resend@2", "resend@3", "resend@4", "resend@5"}, status::kNotAcknowledged},
+      {"RESEND four times in a row",
+       {"resend@2", "resend@3", "resend@4", "resend@5"},
+       status::kNotAcknowledged},
       {"erase refused", {"rc=9@3"}, status::kNotAcknowledged},
       {"W refused", {"rc=12@5"}, status::kNotAcknowledged},
       {"prepare before the copy refused", {"rc=9@6"}, status::kNotAcknowledged},
@@ -140,31 +145,28 @@ TEST(BootloaderDownload, FaultsEndInAFailureAndNothingIsCopiedOrStartedAfterThem
       {"silent after W", {"silence@8"}, status::kTimeout},
       {"silent after a checksum", {"silence@10"}, status::kTimeout},
       {"garbage after the unlock", {"garbage@4"}, status::kNotAcknowledged | status::kTimeout},
-      {"hang-up after the synchronisation", {"hangup@1"}, status::kTimeout | status::kWriteIncomplete},
+      {"hang-up after the synchronisation",
+       {"hangup@1"},
+       status::kTimeout | status::kWriteIncomplete},
       {"hang-up after W", {"hangup@8"}, status::kTimeout | status::kWriteIncomplete},
       {"hang-up after a checksum", {"hangup@11"}, status::kTimeout | status::kWriteIncomplete},
       {"hang-up after the first copy", {"hangup@15"}, status::kTimeout | status::kWriteIncomplete},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    QStringList args;
-    for (const QString& f : c.faults) args << QStringLiteral("--fault") << f;
-    Emulator sim;
-    ASSERT_TRUE(sim.Start(QStringLiteral("isp"), args));
-    FakeHost host;
-    const StatusWord word = test::RunJob(BootloaderDownload, host, sim.Link(), Field::FirmwareFileBootloader, hex);
-    const QByteArray image = sim.Stop();
-    const QString log = sim.Log();
+    const DownloadRun run = test::RunDownload(JobKind::BootloaderDownload, hex, c.faults);
+    const QString& log = run.log;
     EXPECT_TRUE(log.contains(QStringLiteral("fault: "))) << log.toStdString();
     if (c.bits == 0) {
-      EXPECT_EQ(word, 0) << host.text_.toStdString();
-      EXPECT_EQ(test::TrimErased(image), test::FlashImageOf(test::SrecImage(hex)));
+      EXPECT_EQ(run.word, 0) << run.terminal.toStdString();
+      EXPECT_EQ(run.image, test::ExpectedImage(JobKind::BootloaderDownload, hex));
       continue;
     }
-    EXPECT_NE(word & c.bits, 0) << word << "\n" << host.text_.toStdString();
-    EXPECT_FALSE(host.text_.contains(QStringLiteral("fehlerfrei"))) << host.text_.toStdString();
+    EXPECT_NE(run.word & c.bits, 0) << run.word << "\n" << run.terminal.toStdString();
+    EXPECT_FALSE(run.terminal.contains(QStringLiteral("fehlerfrei"))) << run.terminal.toStdString();
     // Neither the copy command (sent or taken for data) nor "G" after the fault.
-    EXPECT_FALSE(AfterLastFault(log).contains(QRegularExpression(QStringLiteral("rx: .*C \\d+ 1073745920"))))
+    EXPECT_FALSE(
+        AfterLastFault(log).contains(QRegularExpression(QStringLiteral("rx: .*C \\d+ 1073745920"))))
         << log.toStdString();
     EXPECT_FALSE(log.contains(QStringLiteral("G 0 A"))) << log.toStdString();
   }
@@ -175,11 +177,10 @@ TEST(BootloaderDownload, AnUnrecoveredTransferIsEndedWithEscape) {
   const QString hex = dir.filePath(QStringLiteral("f.hex"));
   test::MakeHexFile(hex, Shape(300, 0, 16));
   Emulator sim;
-  ASSERT_TRUE(sim.Start(QStringLiteral("isp"), {"--fault", "resend@1", "--fault", "resend@2", "--fault",
-                                                "resend@3", "--fault", "resend@4"}));
-  FakeHost host;
-  EXPECT_EQ(test::RunJob(BootloaderDownload, host, sim.Link(), Field::FirmwareFileBootloader, hex),
-            status::kNotAcknowledged);
+  ASSERT_TRUE(sim.Start(QStringLiteral("isp"), {"--fault", "resend@1", "--fault", "resend@2",
+                                                "--fault", "resend@3", "--fault", "resend@4"}));
+  MemoryHost host;
+  EXPECT_EQ(test::RunJob(BootloaderDownloadJob(), host, sim.Link(), hex), status::kNotAcknowledged);
   EXPECT_TRUE(sim.WaitForLog(QStringLiteral("isp: escape")));
   sim.Stop();
   const QString log = sim.Log();
@@ -197,26 +198,27 @@ TEST(BootloaderDownload, FilesThatCannotBeWrittenAreRefusedBeforeAnythingIsErase
     QByteArray file;
     const char* message;
   } cases[] = {
-      {"beyond sector 27", test::HexLine("020000040007") + test::HexLine("10E00000000102030405060708090A0B0C0D0E0F") + eof,
+      {"beyond sector 27",
+       test::HexLine("020000040007") + test::HexLine("10E00000000102030405060708090A0B0C0D0E0F") +
+           eof,
        "liegen außerhalb der Sektoren 0 bis 27"},
-      {"wrong record checksum", ":10000000000102030405060708090A0B0C0D0E0F00\r\n" + eof, "Fehlercode: 512"},
+      {"wrong record checksum", ":10000000000102030405060708090A0B0C0D0E0F00\r\n" + eof,
+       "Fehlercode: 512"},
       {"no data at all", eof, "enthält keine Daten"},
-      {"only data above 0x80000000", test::HexLine("020000048000") + test::HexLine("10000000000102030405060708090A0B0C0D0E0F") + eof,
+      {"only data above 0x80000000",
+       test::HexLine("020000048000") + test::HexLine("10000000000102030405060708090A0B0C0D0E0F") +
+           eof,
        "enthält keine Daten"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const QString hex = dir.filePath(QStringLiteral("bad.hex"));
     WriteFile(hex, c.file);
-    Emulator sim;
-    ASSERT_TRUE(sim.Start(QStringLiteral("isp")));
-    FakeHost host;
-    const StatusWord word = test::RunJob(BootloaderDownload, host, sim.Link(), Field::FirmwareFileBootloader, hex);
-    sim.Stop();
-    EXPECT_NE(word & status::kFileCheckFailed, 0);
-    EXPECT_TRUE(host.text_.contains(QString::fromUtf8(c.message))) << host.text_.toStdString();
-    EXPECT_TRUE(host.text_.contains(QStringLiteral("Fehler: Überprüfung der Datei fehlerhaft")));
-    EXPECT_FALSE(sim.Log().contains(QStringLiteral("rx: "))) << sim.Log().toStdString();
+    const DownloadRun run = test::RunDownload(JobKind::BootloaderDownload, hex);
+    EXPECT_NE(run.word & status::kFileCheckFailed, 0);
+    EXPECT_TRUE(run.terminal.contains(QString::fromUtf8(c.message))) << run.terminal.toStdString();
+    EXPECT_TRUE(run.terminal.contains(QStringLiteral("Fehler: Überprüfung der Datei fehlerhaft")));
+    EXPECT_FALSE(run.log.contains(QStringLiteral("rx: "))) << run.log.toStdString();
   }
 }
 
@@ -227,11 +229,11 @@ TEST(BootloaderDownload, NoAnswerToTheSynchronisationCharacter) {
   // A monitor in application mode ignores a lone '?'.
   Emulator sim;
   ASSERT_TRUE(sim.Start(QStringLiteral("monitor")));
-  FakeHost host;
-  const StatusWord word = test::RunJob(BootloaderDownload, host, sim.Link(), Field::FirmwareFileBootloader, hex);
+  MemoryHost host;
+  const StatusWord word = test::RunJob(BootloaderDownloadJob(), host, sim.Link(), hex);
   sim.Stop();
   EXPECT_NE(word & status::kTimeout, 0);
-  EXPECT_TRUE(host.text_.contains(QStringLiteral("Fehler: Zeitüberschreitung")));
+  EXPECT_TRUE(host.TerminalText().contains(QStringLiteral("Fehler: Zeitüberschreitung")));
   EXPECT_FALSE(sim.Log().contains(QStringLiteral("G 0 A")));
 }
 
@@ -241,12 +243,13 @@ TEST(BootloaderDownload, AStartedProgramThatKeepsTalkingDoesNotKeepTheJobRunning
   const QString hex = dir.filePath(QStringLiteral("f.hex"));
   test::MakeHexFile(hex, Shape(64, 0, 16));
   Emulator sim;
-  ASSERT_TRUE(sim.Start(QStringLiteral("isp"), {QStringLiteral("--fault"), QStringLiteral("chatter")}));
-  FakeHost host;
+  ASSERT_TRUE(
+      sim.Start(QStringLiteral("isp"), {QStringLiteral("--fault"), QStringLiteral("chatter")}));
+  MemoryHost host;
   std::atomic<bool> done{false};
   StatusWord word = -1;
   std::thread job([&] {
-    word = test::RunJob(BootloaderDownload, host, sim.Link(), Field::FirmwareFileBootloader, hex);
+    word = test::RunJob(BootloaderDownloadJob(), host, sim.Link(), hex);
     done = true;
   });
   QElapsedTimer clock;
@@ -255,9 +258,10 @@ TEST(BootloaderDownload, AStartedProgramThatKeepsTalkingDoesNotKeepTheJobRunning
   EXPECT_TRUE(done) << "the job still runs 20 s after its start";
   sim.Stop();  // ends a job that would not end by itself: its port hangs up
   job.join();
-  EXPECT_EQ(word, 0) << host.text_.toStdString();
+  EXPECT_EQ(word, 0) << host.TerminalText().toStdString();
   EXPECT_TRUE(sim.Log().contains(QStringLiteral("fault: the started program keeps talking")));
-  EXPECT_TRUE(host.text_.contains(QStringLiteral("Datei fehlerfrei übertragen\r\nMonitor gestartet")));
+  EXPECT_TRUE(host.TerminalText().contains(
+      QStringLiteral("Datei fehlerfrei übertragen\r\nMonitor gestartet")));
 }
 
 TEST(BootloaderDownload, Lpc21ispFlashesTheSameImageThroughTheEmulator) {
@@ -268,8 +272,8 @@ TEST(BootloaderDownload, Lpc21ispFlashesTheSameImageThroughTheEmulator) {
   ASSERT_TRUE(sim.Start(QStringLiteral("isp")));
   QProcess lpc21isp;
   lpc21isp.setProcessChannelMode(QProcess::MergedChannels);
-  lpc21isp.start(QStringLiteral("lpc21isp"), {QStringLiteral("-debug2"), hex, sim.Link(), QStringLiteral("115200"),
-                                              QStringLiteral("12000")});
+  lpc21isp.start(QStringLiteral("lpc21isp"), {QStringLiteral("-debug2"), hex, sim.Link(),
+                                              QStringLiteral("115200"), QStringLiteral("12000")});
   ASSERT_TRUE(lpc21isp.waitForFinished(60000));
   const QByteArray output = lpc21isp.readAll();
   EXPECT_EQ(lpc21isp.exitCode(), 0) << output.toStdString();

@@ -1,5 +1,6 @@
 #pragma once
-// Running a firmware job against a device path with an in-memory window.
+// Running a firmware job against a device path with an in-memory window, and the end-to-end
+// download against the emulator, whose image is then compared with srec_cat's.
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -8,14 +9,11 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "fake_host.h"
-#include "firmware_jobs.h"
-#include "hex_fixtures.h"
-#include "test_support.h"
+#include "firmware/firmware_jobs.h"
+#include "firmware/hex_fixtures.h"
+#include "support/test_support.h"
 
 namespace lxa::test {
-
-using JobFunction = StatusWord (*)(JobContext&);
 
 inline HexFileShape Shape(int size, std::uint32_t offset, int perRecord) {
   HexFileShape s;
@@ -31,15 +29,13 @@ inline void WriteFile(const QString& path, const QByteArray& bytes) {
   file.write(bytes);
 }
 
-inline StatusWord RunJob(JobFunction body, FakeHost& host, const QString& device, Field fileField,
-                         const QString& file) {
+// Runs the job in its frame on this thread, on the port device, with file as its file and the
+// window's line settings settingsIndex.
+inline StatusWord RunJob(const Job& job, MemoryHost& host, const QString& device,
+                         const QString& file, int settingsIndex = 0) {
   SerialPort port;
-  host.fields[Field::PortNumber] = device;
-  host.fields[fileField] = file;
-  JobContext context{port, host, 0, [] { return false; }};
-  const StatusWord word = body(context);
-  ClosePort(port);
-  return word;
+  FileImage image;
+  return lxa::RunJob(job, port, host, image, {device, settingsIndex, file});
 }
 
 // srec_cat's image of the file as a boot loader must hold it: when the file has data in the first
@@ -68,12 +64,15 @@ class Emulator {
  public:
   bool Start(const QString& mode, const QStringList& extra = {}) {
     process_ = std::make_unique<EmulatorProcess>(
-        QStringList{QStringLiteral("--mode"), mode, QStringLiteral("--image-out"), ImagePath()} + extra);
+        QStringList{QStringLiteral("--mode"), mode, QStringLiteral("--image-out"), ImagePath()} +
+        extra);
     return process_->started();
   }
   QString Link() const { return process_->link(); }
   QString Log() const { return process_->Log(); }
-  bool WaitForLog(const QString& text) const { return process_->WaitForLog(text); }
+  bool WaitForLog(const QString& text, int timeoutMs = 3000) const {
+    return process_->WaitForLog(text, timeoutMs);
+  }
   // Every byte the emulator received from the host.
   QByteArray Capture() const {
     QFile file(process_->capturePath());
@@ -93,5 +92,59 @@ class Emulator {
   QTemporaryDir dir_;
   std::unique_ptr<EmulatorProcess> process_;
 };
+
+// The job of a firmware procedure, and the emulator mode it talks to.
+inline Job JobFor(JobKind kind) {
+  switch (kind) {
+    case JobKind::LegacyDownload:
+      return LegacyDownloadJob();
+    case JobKind::BootloaderDownload:
+      return BootloaderDownloadJob();
+    default:
+      return ApplicationDownloadJob();
+  }
+}
+inline QString EmulatorModeFor(JobKind kind) {
+  return kind == JobKind::BootloaderDownload ? QStringLiteral("isp") : QStringLiteral("monitor");
+}
+// srec_cat's image of the HEX file as the procedure must leave it in the emulator (for the boot
+// loader with its vector checksum), without trailing 0xFF.
+inline QByteArray ExpectedImage(JobKind kind, const QString& hex) {
+  return kind == JobKind::BootloaderDownload ? FlashImageOf(SrecImage(hex))
+                                             : TrimErased(SrecImage(hex));
+}
+
+// What one download end to end left behind.
+struct DownloadRun {
+  StatusWord word = -1;
+  QString terminal;
+  std::vector<int> progress;
+  QString log;         // the emulator's
+  QByteArray capture;  // every byte the emulator received
+  QByteArray image;    // the emulator's image, without trailing 0xFF
+};
+
+// One download end to end: the procedure against the emulator in the mode it talks to, given each
+// of faults as --fault, on the window's line settings entry settingsIndex; the emulator is stopped
+// after the job and its image read. Compare run.image with ExpectedImage(kind, hex).
+inline DownloadRun RunDownload(JobKind kind, const QString& hex, const QStringList& faults = {},
+                               int settingsIndex = 0) {
+  DownloadRun run;
+  QStringList args;
+  for (const QString& fault : faults) args << QStringLiteral("--fault") << fault;
+  Emulator sim;
+  if (!sim.Start(EmulatorModeFor(kind), args)) {
+    ADD_FAILURE() << "the emulator does not start";
+    return run;
+  }
+  MemoryHost host;
+  run.word = RunJob(JobFor(kind), host, sim.Link(), hex, settingsIndex);
+  run.image = TrimErased(sim.Stop());
+  run.terminal = host.TerminalText();
+  run.progress = host.ProgressHistory();
+  run.log = sim.Log();
+  run.capture = sim.Capture();
+  return run;
+}
 
 }  // namespace lxa::test

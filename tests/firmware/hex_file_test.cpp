@@ -1,6 +1,6 @@
 // The HEX reader and checker: syntax codes, the record checks that keep wrong bytes off the wire,
 // the file image bounds, and decoding real srec_cat files to the same image srec_cat makes.
-#include "hex_file.h"
+#include "firmware/hex_file.h"
 
 #include <gtest/gtest.h>
 
@@ -8,14 +8,14 @@
 #include <QTemporaryDir>
 #include <map>
 
-#include "fake_host.h"
-#include "hex_fixtures.h"
+#include "firmware/hex_fixtures.h"
+#include "support/test_support.h"
 
 namespace lxa {
 namespace {
 
-using test::FakeHost;
 using test::HexLine;
+using test::MemoryHost;
 
 HexSource SourceOf(const QByteArray& bytes) {
   return {reinterpret_cast<const std::uint8_t*>(bytes.constData()), 0,
@@ -61,9 +61,11 @@ TEST(HexReader, LineCodesAndCounts) {
       {"longer than the longest valid record", longRecord, "512/0 0/0"},
       {"type 04 with four data bytes", HexLine("0400000400010000"), "512/0 0/0"},
       {"type 02 with one data byte", HexLine("0100000210"), "512/0 0/0"},
-      {"type 04 and 02 with two data bytes", HexLine("020000040001") + HexLine("020000021000"), "0/7 0/7 0/0"},
+      {"type 04 and 02 with two data bytes", HexLine("020000040001") + HexLine("020000021000"),
+       "0/7 0/7 0/0"},
       {"255 data bytes", HexLine(("FF000000" + QByteArray(510, '5')).constData()), "0/260 0/0"},
-      {"bad line inside a good file", eof + "\r\n:0000 00000001FF\r\n" + eof, "0/5 4/0 8/0 8/0 8/0 8/0 8/0 8/0 8/0 8/0 8/0 8/0 0/5"},
+      {"bad line inside a good file", eof + "\r\n:0000 00000001FF\r\n" + eof,
+       "0/5 4/0 8/0 8/0 8/0 8/0 8/0 8/0 8/0 8/0 8/0 8/0 0/5"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Trace(c.text), c.trace) << c.what;
@@ -95,14 +97,15 @@ TEST(HexCheck, ReportsCodesAndCountAndRewinds) {
       {":00000001FF\r\n:000\r\n:00000001FE\r\n",
        "Prüfe Hex File\r\nFehlercode: 2\r\nFehlercode: 512\r\nAnzahl Fehler: 2\r\n", 2},
       {"xxxxxxxxxx\r\n",
-       "Prüfe Hex File\r\n" + QString("Fehlercode: 8\r\n").repeated(9) + "Anzahl Fehler: 10\r\n", 10},
+       "Prüfe Hex File\r\n" + QString("Fehlercode: 8\r\n").repeated(9) + "Anzahl Fehler: 10\r\n",
+       10},
   };
   for (auto& c : cases) {
     HexSource source = SourceOf(c.text);
     HexRecord record;
-    FakeHost host;
+    MemoryHost host;
     EXPECT_EQ(CheckHexFile(source, record, host), c.errors);
-    EXPECT_EQ(host.text_, c.terminal);
+    EXPECT_EQ(host.TerminalText(), c.terminal);
     EXPECT_EQ(source.pos, 0);
   }
 }
@@ -139,7 +142,7 @@ TEST(HexFiles, SrecCatFilesLoadCheckAndDecodeToSrecCatsImage) {
     s.bytesPerRecord = perRecord;
     return s;
   };
-  std::vector<Shape> shapes{shape(3000, 0, 16), shape(3000, 0, 32), shape(5000, 0, 255),
+  std::vector<Shape> shapes{shape(3000, 0, 16),       shape(3000, 0, 32),      shape(5000, 0, 255),
                             shape(4000, 0x1F800, 16), shape(4000, 0xF800, 16), shape(6000, 0, 16)};
   shapes[1].crlf = true;
   shapes[2].finalLineEnd = false;
@@ -150,12 +153,13 @@ TEST(HexFiles, SrecCatFilesLoadCheckAndDecodeToSrecCatsImage) {
     SCOPED_TRACE(i);
     const QString path = dir.filePath(QStringLiteral("f%1.hex").arg(i));
     test::MakeHexFile(path, shapes[i]);
-    FakeHost host;
-    ASSERT_TRUE(LoadFirmwareFile(path, &host));
-    HexSource& source = FirmwareSource();
+    MemoryHost host;
+    FileImage image;
+    ASSERT_TRUE(LoadFirmwareFile(path, image, &host));
+    HexSource source = SourceOf(image);
     EXPECT_EQ(source.end, QFile(path).size());
     HexRecord record;
-    ASSERT_EQ(CheckHexFile(source, record, host), 0) << host.text_.toStdString();
+    ASSERT_EQ(CheckHexFile(source, record, host), 0) << host.TerminalText().toStdString();
     EXPECT_EQ(DecodeImage(source), test::SrecImage(path));
   }
 }
@@ -181,39 +185,41 @@ TEST(HexFiles, EverySpoiledCharacterAndEveryCutInsideALineIsFound) {
       QByteArray spoiled = good;
       spoiled[i] = other;
       HexSource source = SourceOf(spoiled);
-      FakeHost host;
+      MemoryHost host;
       EXPECT_GT(CheckHexFile(source, record, host), 0) << "position " << i << " as " << other;
     }
     // A cut right behind this character leaves an incomplete last line, unless the line ends here.
     if (i + 1 == good.size() || good[i + 1] == '\r') continue;
     const QByteArray cut = good.left(i + 1);
     HexSource source = SourceOf(cut);
-    FakeHost host;
+    MemoryHost host;
     EXPECT_GT(CheckHexFile(source, record, host), 0) << "cut after " << i;
   }
 }
 
 TEST(HexFiles, MissingAndOversizedFilesAreRefused) {
   QTemporaryDir dir;
-  FakeHost host;
-  EXPECT_FALSE(LoadFirmwareFile(dir.filePath(QStringLiteral("missing.hex")), &host));
-  EXPECT_FALSE(LoadFirmwareFile(QString(), &host));
-  EXPECT_FALSE(LoadFirmwareFile(dir.path(), &host));  // a folder
-  EXPECT_TRUE(host.text_.isEmpty());
+  MemoryHost host;
+  FileImage image;
+  EXPECT_FALSE(LoadFirmwareFile(dir.filePath(QStringLiteral("missing.hex")), image, &host));
+  EXPECT_FALSE(LoadFirmwareFile(QString(), image, &host));
+  EXPECT_FALSE(LoadFirmwareFile(dir.path(), image, &host));  // a folder
+  EXPECT_TRUE(host.TerminalText().isEmpty());
 
   // Sparse files: nothing of the refused one is read.
   const QString big = dir.filePath(QStringLiteral("big.hex"));
   QFile file(big);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  ASSERT_TRUE(file.resize(kFirmwareImageSize + 1));
+  ASSERT_TRUE(file.resize(kFileImageSize + 1));
   file.close();
-  EXPECT_FALSE(LoadFirmwareFile(big, &host));
-  EXPECT_TRUE(host.text_.contains(QStringLiteral("zu groß"))) << host.text_.toStdString();
-  EXPECT_EQ(FirmwareSource().end, 0);
+  EXPECT_FALSE(LoadFirmwareFile(big, image, &host));
+  EXPECT_TRUE(host.TerminalText().contains(QStringLiteral("zu groß")))
+      << host.TerminalText().toStdString();
+  EXPECT_EQ(image.Size(), 0);
 
-  ASSERT_TRUE(QFile::resize(big, kFirmwareImageSize));
-  EXPECT_TRUE(LoadFirmwareFile(big, &host));
-  EXPECT_EQ(FirmwareSource().end, kFirmwareImageSize);
+  ASSERT_TRUE(QFile::resize(big, kFileImageSize));
+  EXPECT_TRUE(LoadFirmwareFile(big, image, &host));
+  EXPECT_EQ(image.Size(), kFileImageSize);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "hex_fixtures.h"
+#include "firmware/hex_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@ QByteArray RunProgram(const QString& program, const QStringList& arguments) {
   process.start(program, arguments);
   if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
       process.exitCode() != 0) {
-    ADD_FAILURE() << program.toStdString() << " " << arguments.join(' ').toStdString() << " failed: "
-                  << process.readAllStandardError().toStdString();
+    ADD_FAILURE() << program.toStdString() << " " << arguments.join(' ').toStdString()
+                  << " failed: " << process.readAllStandardError().toStdString();
     return {};
   }
   return process.readAllStandardOutput();

@@ -10,12 +10,12 @@
 namespace lxa::test {
 
 struct HexFileShape {
-  int size = 4096;              // random data bytes
-  std::uint32_t offset = 0;     // load address of the first byte
-  int bytesPerRecord = 16;      // srec_cat -obs
+  int size = 4096;                 // random data bytes
+  std::uint32_t offset = 0;        // load address of the first byte
+  int bytesPerRecord = 16;         // srec_cat -obs
   bool segmentAddressing = false;  // type 02 records instead of type 04
-  bool crlf = false;            // CR LF line ends instead of LF
-  bool finalLineEnd = true;     // false: the last line ends without CR or LF
+  bool crlf = false;               // CR LF line ends instead of LF
+  bool finalLineEnd = true;        // false: the last line ends without CR or LF
   std::vector<std::pair<std::uint32_t, std::uint32_t>> holes;  // [from, to) left out
   unsigned seed = 1;
 };

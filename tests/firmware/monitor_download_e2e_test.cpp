@@ -7,14 +7,15 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "firmware_test_util.h"
+#include "firmware/firmware_test_util.h"
 
 namespace lxa {
 namespace {
 
+using test::DownloadRun;
 using test::Emulator;
-using test::FakeHost;
 using test::HexFileShape;
+using test::MemoryHost;
 
 using test::Shape;
 using test::WriteFile;
@@ -35,8 +36,9 @@ std::vector<int> RecordLengths(const QByteArray& capture) {
 }
 
 std::vector<HexFileShape> RealFiles() {
-  std::vector<HexFileShape> shapes{Shape(4096, 0, 16), Shape(3000, 0x1F800, 32), Shape(2000, 0, 255),
-                                   Shape(3000, 0xF800, 16), Shape(5000, 0x10, 16)};
+  std::vector<HexFileShape> shapes{Shape(4096, 0, 16), Shape(3000, 0x1F800, 32),
+                                   Shape(2000, 0, 255), Shape(3000, 0xF800, 16),
+                                   Shape(5000, 0x10, 16)};
   shapes[1].crlf = true;
   shapes[2].finalLineEnd = false;
   shapes[3].segmentAddressing = true;
@@ -52,23 +54,21 @@ TEST(ApplicationDownload, MonitorReceivesExactlyTheFilesBytesInMergedRecords) {
     SCOPED_TRACE(i);
     const QString hex = dir.filePath(QStringLiteral("f%1.hex").arg(i));
     test::MakeHexFile(hex, shapes[i]);
-    Emulator sim;
-    ASSERT_TRUE(sim.Start(QStringLiteral("monitor")));
-    FakeHost host;
-    const StatusWord word = test::RunJob(ApplicationDownload, host, sim.Link(), Field::FirmwareFile, hex);
-    const QByteArray image = sim.Stop();
-    EXPECT_EQ(word, 0) << host.text_.toStdString();
-    EXPECT_FALSE(host.text_.contains(QStringLiteral("\nFehler")));
-    EXPECT_EQ(test::TrimErased(image), test::TrimErased(test::SrecImage(hex)));
-    const std::vector<int> lengths = RecordLengths(sim.Capture());
+    const DownloadRun run = test::RunDownload(JobKind::ApplicationDownload, hex);
+    EXPECT_EQ(run.word, 0) << run.terminal.toStdString();
+    EXPECT_FALSE(run.terminal.contains(QStringLiteral("\nFehler")));
+    EXPECT_EQ(run.image, test::ExpectedImage(JobKind::ApplicationDownload, hex));
+    const std::vector<int> lengths = RecordLengths(run.capture);
     long long total = 0;
     for (int length : lengths) {
       EXPECT_LE(length, shapes[i].bytesPerRecord == 255 ? 260 : 254);
       total += length;
     }
-    EXPECT_TRUE(host.text_.endsWith(QStringLiteral("%1 Bytes übertragen\r\n").arg(total))) << host.text_.toStdString();
-    EXPECT_TRUE(host.text_.contains(QStringLiteral("Firmware gespeichert")));  // the closing lines
-    EXPECT_EQ(host.progress.back(), 100);
+    EXPECT_TRUE(run.terminal.endsWith(QStringLiteral("%1 Bytes übertragen\r\n").arg(total)))
+        << run.terminal.toStdString();
+    EXPECT_TRUE(
+        run.terminal.contains(QStringLiteral("Firmware gespeichert")));  // the closing lines
+    EXPECT_EQ(run.progress.back(), 100);
   }
 }
 
@@ -76,15 +76,12 @@ TEST(ApplicationDownload, ContiguousSixteenByteRecordsGoOutAsRecordsOf240) {
   QTemporaryDir dir;
   const QString hex = dir.filePath(QStringLiteral("f.hex"));
   test::MakeHexFile(hex, Shape(16 * 40, 0x20000, 16));
-  Emulator sim;
-  ASSERT_TRUE(sim.Start(QStringLiteral("monitor")));
-  FakeHost host;
-  EXPECT_EQ(test::RunJob(ApplicationDownload, host, sim.Link(), Field::FirmwareFile, hex), 0);
-  sim.Stop();
+  const DownloadRun run = test::RunDownload(JobKind::ApplicationDownload, hex);
+  EXPECT_EQ(run.word, 0);
   // Type 04, 240 + 240 + 160 data bytes, end of file.
-  EXPECT_EQ(RecordLengths(sim.Capture()), (std::vector<int>{7, 245, 245, 165, 5}));
-  EXPECT_TRUE(host.text_.contains(QStringLiteral("Page: 0x0002\r\n")));
-  EXPECT_TRUE(host.text_.endsWith(QStringLiteral("667 Bytes übertragen\r\n")));
+  EXPECT_EQ(RecordLengths(run.capture), (std::vector<int>{7, 245, 245, 165, 5}));
+  EXPECT_TRUE(run.terminal.contains(QStringLiteral("Page: 0x0002\r\n")));
+  EXPECT_TRUE(run.terminal.endsWith(QStringLiteral("667 Bytes übertragen\r\n")));
 }
 
 // The number of answers (tx: lines) in an emulator log.
@@ -96,15 +93,10 @@ TEST(ApplicationDownload, FailuresStopTheTransferAndAreReported) {
   test::MakeHexFile(hex, Shape(2000, 0, 16));
   const QString bad = dir.filePath(QStringLiteral("bad.hex"));
   WriteFile(bad, ":10000000000102030405060708090A0B0C0D0E0F00\r\n:00000001FF\r\n");
-  int last = 0;  // answers of a clean run: the ready line, one per record, the closing line
-  {
-    Emulator sim;
-    ASSERT_TRUE(sim.Start(QStringLiteral("monitor")));
-    FakeHost host;
-    ASSERT_EQ(test::RunJob(ApplicationDownload, host, sim.Link(), Field::FirmwareFile, hex), 0);
-    sim.Stop();
-    last = Answers(sim.Log());
-  }
+  // Answers of a clean run: the ready line, one per record, the closing line.
+  const DownloadRun clean = test::RunDownload(JobKind::ApplicationDownload, hex);
+  ASSERT_EQ(clean.word, 0);
+  const int last = Answers(clean.log);
   const StatusWord hungUp = status::kTimeout | status::kWriteIncomplete;
   const struct {
     const char* what;
@@ -114,42 +106,68 @@ TEST(ApplicationDownload, FailuresStopTheTransferAndAreReported) {
     const char* shown;
     bool recordsSent;
   } cases[] = {
-      {"error byte for record 2", hex, {QStringLiteral("error=0xFA@2")}, status::kNotAcknowledged, "ERR_WRONGCRC", true},
-      {"error byte instead of the ready line", hex, {QStringLiteral("error=0xFE@0")}, status::kNotAcknowledged,
-       "ERR_COLLISION", false},
-      {"error byte among the closing lines", hex, {QStringLiteral("lateerror=0xF9@20")}, status::kNotAcknowledged,
-       "ERR_FLASHWRITE", true},
-      {"silent after the ready line", hex, {QStringLiteral("silence@1")}, status::kTimeout, "Fehler: Zeitüberschreitung", true},
-      {"garbage after record 3", hex, {QStringLiteral("garbage@4")}, status::kNotAcknowledged, "Bestätigungsfehler", true},
+      {"error byte for record 2",
+       hex,
+       {QStringLiteral("error=0xFA@2")},
+       status::kNotAcknowledged,
+       "ERR_WRONGCRC",
+       true},
+      {"error byte instead of the ready line",
+       hex,
+       {QStringLiteral("error=0xFE@0")},
+       status::kNotAcknowledged,
+       "ERR_COLLISION",
+       false},
+      {"error byte among the closing lines",
+       hex,
+       {QStringLiteral("lateerror=0xF9@20")},
+       status::kNotAcknowledged,
+       "ERR_FLASHWRITE",
+       true},
+      {"silent after the ready line",
+       hex,
+       {QStringLiteral("silence@1")},
+       status::kTimeout,
+       "Fehler: Zeitüberschreitung",
+       true},
+      {"garbage after record 3",
+       hex,
+       {QStringLiteral("garbage@4")},
+       status::kNotAcknowledged,
+       "Bestätigungsfehler",
+       true},
       {"hang-up after the ready line", hex, {QStringLiteral("hangup@1")}, hungUp, "Fehler: ", true},
       {"hang-up after record 3", hex, {QStringLiteral("hangup@4")}, hungUp, "Fehler: ", true},
-      {"hang-up after the last answer", hex, {QStringLiteral("hangup@%1").arg(last)}, hungUp, "Fehler: ", true},
+      {"hang-up after the last answer",
+       hex,
+       {QStringLiteral("hangup@%1").arg(last)},
+       hungUp,
+       "Fehler: ",
+       true},
       {"record with a wrong checksum", bad, {}, status::kFileCheckFailed, "Fehlercode: 512", false},
-      {"missing file", dir.filePath(QStringLiteral("missing.hex")), {}, status::kFileNotOpened,
-       "Fehler: Datei kann nicht geöffnet werden", false},
+      {"missing file",
+       dir.filePath(QStringLiteral("missing.hex")),
+       {},
+       status::kFileNotOpened,
+       "Fehler: Datei kann nicht geöffnet werden",
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    Emulator sim;
-    QStringList args;
-    for (const QString& f : c.faults) args << QStringLiteral("--fault") << f;
-    ASSERT_TRUE(sim.Start(QStringLiteral("monitor"), args));
-    FakeHost host;
-    const StatusWord word = test::RunJob(ApplicationDownload, host, sim.Link(), Field::FirmwareFile, c.file);
-    sim.Stop();
-    EXPECT_NE(word & c.bits, 0) << word << "\n" << host.text_.toStdString();
-    EXPECT_TRUE(host.text_.contains(QString::fromUtf8(c.shown))) << host.text_.toStdString();
-    EXPECT_EQ(RecordLengths(sim.Capture()).empty(), !c.recordsSent);
-    EXPECT_TRUE(host.progress.empty() || host.progress.back() == 0);
-    EXPECT_TRUE(host.text_.contains(QStringLiteral(" Bytes übertragen\r\n")));
+    const DownloadRun run = test::RunDownload(JobKind::ApplicationDownload, c.file, c.faults);
+    EXPECT_NE(run.word & c.bits, 0) << run.word << "\n" << run.terminal.toStdString();
+    EXPECT_TRUE(run.terminal.contains(QString::fromUtf8(c.shown))) << run.terminal.toStdString();
+    EXPECT_EQ(RecordLengths(run.capture).empty(), !c.recordsSent);
+    EXPECT_TRUE(run.progress.empty() || run.progress.back() == 0);
+    EXPECT_TRUE(run.terminal.contains(QStringLiteral(" Bytes übertragen\r\n")));
   }
 }
 
 TEST(LegacyDownload, MonitorReceivesExactlyTheFilesBytesAsUpperCaseLines) {
   QTemporaryDir dir;
   // Smaller files: this loader paces every line by 10 ms. 255 data bytes do not fit its lines.
-  std::vector<HexFileShape> shapes{Shape(1000, 0, 16), Shape(1200, 0x1FC00, 32), Shape(1200, 0xFC00, 16),
-                                   Shape(1500, 0x10, 16)};
+  std::vector<HexFileShape> shapes{Shape(1000, 0, 16), Shape(1200, 0x1FC00, 32),
+                                   Shape(1200, 0xFC00, 16), Shape(1500, 0x10, 16)};
   shapes[1].crlf = true;
   shapes[1].finalLineEnd = false;
   shapes[2].segmentAddressing = true;
@@ -166,16 +184,13 @@ TEST(LegacyDownload, MonitorReceivesExactlyTheFilesBytesAsUpperCaseLines) {
       file.seek(0);
       file.write(lower);
     }
-    Emulator sim;
-    ASSERT_TRUE(sim.Start(QStringLiteral("monitor")));
-    FakeHost host;
-    const StatusWord word = test::RunJob(LegacyDownload, host, sim.Link(), Field::FirmwareFileRealterm, hex);
-    const QByteArray image = sim.Stop();
-    EXPECT_EQ(word, 0) << host.text_.toStdString();
-    EXPECT_TRUE(host.text_.contains(QStringLiteral("Starte Download\r\n")));
-    EXPECT_TRUE(host.text_.endsWith(QStringLiteral("Datei fehlerfrei übertragen\r\n"))) << host.text_.toStdString();
-    EXPECT_EQ(test::TrimErased(image), test::TrimErased(test::SrecImage(hex)));
-    const QByteArray capture = sim.Capture();
+    const DownloadRun run = test::RunDownload(JobKind::LegacyDownload, hex);
+    EXPECT_EQ(run.word, 0) << run.terminal.toStdString();
+    EXPECT_TRUE(run.terminal.contains(QStringLiteral("Starte Download\r\n")));
+    EXPECT_TRUE(run.terminal.endsWith(QStringLiteral("Datei fehlerfrei übertragen\r\n")))
+        << run.terminal.toStdString();
+    EXPECT_EQ(run.image, test::ExpectedImage(JobKind::LegacyDownload, hex));
+    const QByteArray& capture = run.capture;
     const QByteArray lines = capture.mid(capture.indexOf("LoadFW?\r\n") + 9);
     EXPECT_TRUE(lines.startsWith(':'));
     EXPECT_EQ(lines.toUpper(), lines);
@@ -188,15 +203,10 @@ TEST(LegacyDownload, PacingFailuresAndRefusals) {
   test::MakeHexFile(hex, Shape(1500, 0, 32));
   const QString wide = dir.filePath(QStringLiteral("wide.hex"));
   test::MakeHexFile(wide, Shape(300, 0, 60));
-  int last = 0;  // answers of a clean run: the ready line, XOFF and XON per page, the closing line
-  {
-    Emulator sim;
-    ASSERT_TRUE(sim.Start(QStringLiteral("monitor")));
-    FakeHost host;
-    ASSERT_EQ(test::RunJob(LegacyDownload, host, sim.Link(), Field::FirmwareFileRealterm, hex), 0);
-    sim.Stop();
-    last = Answers(sim.Log());
-  }
+  // Answers of a clean run: the ready line, XOFF and XON per page, the closing line.
+  const DownloadRun clean = test::RunDownload(JobKind::LegacyDownload, hex);
+  ASSERT_EQ(clean.word, 0);
+  const int last = Answers(clean.log);
   const struct {
     const char* what;
     QString file;
@@ -205,47 +215,61 @@ TEST(LegacyDownload, PacingFailuresAndRefusals) {
     const char* shown;
   } cases[] = {
       // The emulator answers a line begun while its XOFF holds with an error byte.
-      {"XOFF held for 300 ms at line 3", hex, {QStringLiteral("xoff=300@3")}, 0, "Datei fehlerfrei übertragen"},
-      {"error byte after line 3", hex, {QStringLiteral("error=0xFB@3")}, status::kNotAcknowledged, "ERR_WRONGLINEFORMAT"},
-      {"error byte instead of the ready line", hex, {QStringLiteral("error=0xFC@0")}, status::kNotAcknowledged,
+      {"XOFF held for 300 ms at line 3",
+       hex,
+       {QStringLiteral("xoff=300@3")},
+       0,
+       "Datei fehlerfrei übertragen"},
+      {"error byte after line 3",
+       hex,
+       {QStringLiteral("error=0xFB@3")},
+       status::kNotAcknowledged,
+       "ERR_WRONGLINEFORMAT"},
+      {"error byte instead of the ready line",
+       hex,
+       {QStringLiteral("error=0xFC@0")},
+       status::kNotAcknowledged,
        "ERR_UNKNOWN"},
-      {"error byte 20 ms after the last line", hex, {QStringLiteral("lateerror=0xF9@20")}, status::kNotAcknowledged,
+      {"error byte 20 ms after the last line",
+       hex,
+       {QStringLiteral("lateerror=0xF9@20")},
+       status::kNotAcknowledged,
        "ERR_FLASHWRITE"},
-      {"garbage after the ready line", hex, {QStringLiteral("garbage@1")}, status::kNotAcknowledged, "Bestätigungsfehler"},
-      {"hang-up after the ready line", hex, {QStringLiteral("hangup@1")}, status::kTimeout | status::kWriteIncomplete,
+      {"garbage after the ready line",
+       hex,
+       {QStringLiteral("garbage@1")},
+       status::kNotAcknowledged,
+       "Bestätigungsfehler"},
+      {"hang-up after the ready line",
+       hex,
+       {QStringLiteral("hangup@1")},
+       status::kTimeout | status::kWriteIncomplete,
        "Fehler: "},
-      {"hang-up after the last answer", hex, {QStringLiteral("hangup@%1").arg(last)},
-       status::kTimeout | status::kWriteIncomplete, "Fehler: "},
+      {"hang-up after the last answer",
+       hex,
+       {QStringLiteral("hangup@%1").arg(last)},
+       status::kTimeout | status::kWriteIncomplete,
+       "Fehler: "},
       {"records of 60 data bytes", wide, {}, status::kFileCheckFailed, "höchstens 59 Datenbytes"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    Emulator sim;
-    QStringList args;
-    for (const QString& f : c.faults) args << QStringLiteral("--fault") << f;
-    ASSERT_TRUE(sim.Start(QStringLiteral("monitor"), args));
-    FakeHost host;
-    const StatusWord word = test::RunJob(LegacyDownload, host, sim.Link(), Field::FirmwareFileRealterm, c.file);
-    const QByteArray image = sim.Stop();
-    EXPECT_TRUE(host.text_.contains(QString::fromUtf8(c.shown))) << host.text_.toStdString();
+    const DownloadRun run = test::RunDownload(JobKind::LegacyDownload, c.file, c.faults);
+    EXPECT_TRUE(run.terminal.contains(QString::fromUtf8(c.shown))) << run.terminal.toStdString();
     if (c.word == 0) {
-      EXPECT_EQ(word, 0);
-      EXPECT_EQ(test::TrimErased(image), test::TrimErased(test::SrecImage(c.file)));
+      EXPECT_EQ(run.word, 0);
+      EXPECT_EQ(run.image, test::ExpectedImage(JobKind::LegacyDownload, c.file));
       continue;
     }
-    EXPECT_NE(word & c.word, 0) << word;
-    EXPECT_FALSE(host.text_.contains(QStringLiteral("fehlerfrei"))) << host.text_.toStdString();
+    EXPECT_NE(run.word & c.word, 0) << run.word;
+    EXPECT_FALSE(run.terminal.contains(QStringLiteral("fehlerfrei"))) << run.terminal.toStdString();
     if (c.word == status::kFileCheckFailed) {
-      EXPECT_FALSE(sim.Capture().contains("LoadFW?"));
+      EXPECT_FALSE(run.capture.contains("LoadFW?"));
     }
   }
   // A refused "LoadFW?" gets no line.
-  Emulator refusing;
-  ASSERT_TRUE(refusing.Start(QStringLiteral("monitor"), {QStringLiteral("--fault"), QStringLiteral("error=0xFC@0")}));
-  FakeHost host;
-  test::RunJob(LegacyDownload, host, refusing.Link(), Field::FirmwareFileRealterm, hex);
-  refusing.Stop();
-  EXPECT_TRUE(refusing.Capture().endsWith("LoadFW?\r\n"));
+  EXPECT_TRUE(test::RunDownload(JobKind::LegacyDownload, hex, {QStringLiteral("error=0xFC@0")})
+                  .capture.endsWith("LoadFW?\r\n"));
 }
 
 // An XOFF that outlasts the 5 s the tool waits after a line: the monitor cannot take the next line,
@@ -255,15 +279,17 @@ TEST(LegacyDownload, AnXoffHeldBeyondItsWaitFailsTheRun) {
   const QString hex = dir.filePath(QStringLiteral("f.hex"));
   test::MakeHexFile(hex, Shape(500, 0, 32));
   Emulator sim;
-  ASSERT_TRUE(sim.Start(QStringLiteral("monitor"), {QStringLiteral("--fault"), QStringLiteral("xoff=8000@3")}));
-  FakeHost host;
+  ASSERT_TRUE(sim.Start(QStringLiteral("monitor"),
+                        {QStringLiteral("--fault"), QStringLiteral("xoff=8000@3")}));
+  MemoryHost host;
   QElapsedTimer clock;
   clock.start();
-  const StatusWord word = test::RunJob(LegacyDownload, host, sim.Link(), Field::FirmwareFileRealterm, hex);
+  const StatusWord word = test::RunJob(LegacyDownloadJob(), host, sim.Link(), hex);
   EXPECT_LT(clock.elapsed(), 7500);
   sim.Stop();
   EXPECT_EQ(word, status::kTimeout);
-  EXPECT_TRUE(host.text_.endsWith(QStringLiteral("Fehler: Zeitüberschreitung\r\n"))) << host.text_.toStdString();
+  EXPECT_TRUE(host.TerminalText().endsWith(QStringLiteral("Fehler: Zeitüberschreitung\r\n")))
+      << host.TerminalText().toStdString();
   EXPECT_FALSE(sim.Log().contains(QStringLiteral("began while XOFF")));
 }
 
@@ -272,10 +298,10 @@ TEST(LegacyDownload, NoAnswerToTheCommand) {
   const QString hex = dir.filePath(QStringLiteral("f.hex"));
   test::MakeHexFile(hex, Shape(64, 0, 16));
   test::PtyPair silent;  // nobody answers
-  FakeHost host;
-  const StatusWord word = test::RunJob(LegacyDownload, host, silent.path(), Field::FirmwareFileRealterm, hex);
+  MemoryHost host;
+  const StatusWord word = test::RunJob(LegacyDownloadJob(), host, silent.path(), hex);
   EXPECT_EQ(word, status::kTimeout);
-  EXPECT_TRUE(host.text_.endsWith(QStringLiteral("Fehler: Zeitüberschreitung\r\n")));
+  EXPECT_TRUE(host.TerminalText().endsWith(QStringLiteral("Fehler: Zeitüberschreitung\r\n")));
   EXPECT_EQ(silent.ReadAll(), QByteArray("LoadFW?\r\n"));
 }
 

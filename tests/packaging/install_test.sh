@@ -17,7 +17,7 @@ fi
 root="$work/dest$prefix"
 
 expected=(
-  bin/lxa-service-tool bin/lxa-kvc bin/lxa-charts bin/lxa-monitor-sim
+  bin/lxa-service-tool bin/lxa-flash bin/lxa-kvc bin/lxa-charts bin/lxa-monitor-sim
   share/applications/de.kalvorentisk.LxaServiceTool.desktop
   share/metainfo/de.kalvorentisk.LxaServiceTool.metainfo.xml
   share/icons/hicolor/scalable/apps/lxa-service-tool.svg
@@ -26,7 +26,7 @@ expected=(
 for f in "${expected[@]}"; do
   [ -f "$root/$f" ] || { echo "missing: $f"; exit 1; }
 done
-for f in "${expected[@]:0:4}"; do
+for f in "${expected[@]:0:5}"; do
   [ -x "$root/$f" ] || { echo "not executable: $f"; exit 1; }
 done
 # Only the programs: no test or benchmark binary, no library, no header.

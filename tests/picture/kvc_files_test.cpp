@@ -1,4 +1,4 @@
-#include "kvc_files.h"
+#include "picture/kvc_files.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "kvc_stream.h"
-#include "picture_test_util.h"
+#include "picture/kvc_stream.h"
+#include "picture/picture_test_util.h"
 
 namespace lxa {
 namespace {
@@ -62,7 +62,8 @@ TEST(KvcFiles, LengthIsLittleEndianAndCountsTheStreamAlone) {
   const QByteArray bytes = ReadAll(binary);
   ASSERT_EQ(bytes.size(), 0x10203 + 4);
   EXPECT_EQ(bytes.left(4), QByteArray("\x03\x02\x01\x00", 4));
-  EXPECT_TRUE(KvcCSourceText(stream).startsWith("const unsigned char kvc_stream[]={0x03,0x02,0x01,0x00,"));
+  EXPECT_TRUE(
+      KvcCSourceText(stream).startsWith("const unsigned char kvc_stream[]={0x03,0x02,0x01,0x00,"));
 
   QString error;
   const auto back = ReadKvcBinary(binary, &error);

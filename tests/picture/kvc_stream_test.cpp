@@ -1,10 +1,10 @@
-#include "kvc_stream.h"
+#include "picture/kvc_stream.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "picture_test_util.h"
+#include "picture/picture_test_util.h"
 
 namespace lxa {
 namespace {
@@ -45,15 +45,15 @@ TEST(KvcEncode, StreamsByteForByte) {
   const QImage repeatsThenRaw =
       MakePicture(2, 4, [](int x, int y) { return y == 3 && x == 0 ? kWhite : kBlack; });
   // The reference colour is the previous line's last pixel, not its first.
-  const QImage referenceIsLastPixel = MakePicture(
-      2, 3, [](int x, int y) { return y == 0 ? (x == 0 ? kWhite : kC) : y == 1 ? kC : kWhite; });
+  const QImage referenceIsLastPixel = MakePicture(2, 3, [](int x, int y) {
+    return y == 0 ? (x == 0 ? kWhite : kC) : y == 1 ? kC : kWhite;
+  });
 
   const std::vector<StreamCase> cases = {
       {"1x1 black", LineOfRuns({{kBlack, 1}}), Concat(Header(1, 1), {0x65})},
       {"1x1 white", LineOfRuns({{kWhite, 1}}), Concat(Header(1, 1), {0x81, 0xFF, 0xFF})},
       {"10-pixel run", LineOfRuns({{kC, 10}}), Concat(Header(10, 1), {0x82, 0x02, 0x31, 0x09})},
-      {"256-pixel run", LineOfRuns({{kC, 256}}),
-       Concat(Header(256, 1), {0x82, 0x02, 0x31, 0xFF})},
+      {"256-pixel run", LineOfRuns({{kC, 256}}), Concat(Header(256, 1), {0x82, 0x02, 0x31, 0xFF})},
       {"257-pixel run", LineOfRuns({{kC, 257}}),
        Concat(Header(257, 1), {0x83, 0x02, 0x31, 0x00, 0x01})},
       {"300-pixel run", LineOfRuns({{kC, 300}}),
@@ -101,7 +101,7 @@ TEST(KvcEncode, RefusesWhatTheWorkAreasCannotHold) {
     bool fits;
   };
   // 11 + 44,843 * (1 + 2 * 111) is exactly the 10,000,000-byte stream area.
-  const std::vector<SizeCase> cases = {{20000, 1, true}, {20001, 1, false}, {1, 65535, true},
+  const std::vector<SizeCase> cases = {{20000, 1, true},  {20001, 1, false},  {1, 65535, true},
                                        {1, 65536, false}, {111, 44843, true}, {111, 44844, false}};
   for (const SizeCase& c : cases) {
     const QImage picture = NoRuns(c.width, c.height);
@@ -125,7 +125,8 @@ QImage RandomPicture(std::mt19937& random) {
     const int kind = std::uniform_int_distribution<int>(0, 3)(random);
     int x = 0;
     while (x < width) {
-      const int run = kind == 0 ? width : std::uniform_int_distribution<int>(1, kind == 1 ? 3 : 400)(random);
+      const int run =
+          kind == 0 ? width : std::uniform_int_distribution<int>(1, kind == 1 ? 3 : 400)(random);
       const QRgb colour = kind == 3 ? 0xFF000000 | random() : palette[random() % 4];
       for (int i = 0; i < run && x < width; ++i) image.setPixel(x++, y, colour);
     }

@@ -1,4 +1,4 @@
-#include "picture_conversion.h"
+#include "picture/picture_conversion.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "kvc_files.h"
-#include "kvc_stream.h"
-#include "picture_test_util.h"
-#include "test_support.h"
+#include "picture/kvc_files.h"
+#include "picture/kvc_stream.h"
+#include "picture/picture_test_util.h"
+#include "support/test_support.h"
 
 namespace lxa {
 namespace {
@@ -29,9 +29,7 @@ class RecordingHost : public ConversionHost {
   void SetProgressRange(int minimum, int maximum) override {
     events.push_back(QStringLiteral("range %1 %2").arg(minimum).arg(maximum));
   }
-  void SetProgress(int position) override {
-    progress.push_back(position);
-  }
+  void SetProgress(int position) override { progress.push_back(position); }
   void ShowPicture(const QImage& picture) override {
     shown.push_back(picture);
     events.push_back(QStringLiteral("show"));
@@ -68,13 +66,32 @@ QImage Logo(int width = 40, int height = 5) {
 // A one-line 32-bit BMP with an alpha mask (BITMAPV4HEADER), as image editors write it.
 QByteArray Bmp32WithAlpha(const QRgb* pixels, int width) {
   QByteArray bmp("BM");
-  auto u32 = [&](quint32 v) { for (int i = 0; i < 4; ++i) bmp.append(static_cast<char>(v >> (8 * i))); };
-  auto u16 = [&](quint16 v) { for (int i = 0; i < 2; ++i) bmp.append(static_cast<char>(v >> (8 * i))); };
+  auto u32 = [&](quint32 v) {
+    for (int i = 0; i < 4; ++i) bmp.append(static_cast<char>(v >> (8 * i)));
+  };
+  auto u16 = [&](quint16 v) {
+    for (int i = 0; i < 2; ++i) bmp.append(static_cast<char>(v >> (8 * i)));
+  };
   const quint32 offset = 14 + 108;
-  u32(offset + 4 * width); u32(0); u32(offset);
-  u32(108); u32(width); u32(1); u16(1); u16(32); u32(3 /* bit fields */); u32(4 * width);
-  u32(2835); u32(2835); u32(0); u32(0);
-  u32(0x00FF0000); u32(0x0000FF00); u32(0x000000FF); u32(0xFF000000); u32(0x73524742 /* sRGB */);
+  u32(offset + 4 * width);
+  u32(0);
+  u32(offset);
+  u32(108);
+  u32(width);
+  u32(1);
+  u16(1);
+  u16(32);
+  u32(3 /* bit fields */);
+  u32(4 * width);
+  u32(2835);
+  u32(2835);
+  u32(0);
+  u32(0);
+  u32(0x00FF0000);
+  u32(0x0000FF00);
+  u32(0x000000FF);
+  u32(0xFF000000);
+  u32(0x73524742 /* sRGB */);
   bmp.append(QByteArray(48, '\0'));  // end points and gamma
   for (int x = 0; x < width; ++x) u32(pixels[x]);
   return bmp;
@@ -122,10 +139,11 @@ TEST(ConvertPicture, WritesTheThreeFilesAndReportsEachStep) {
   ASSERT_TRUE(ConvertPicture(source, host));
 
   const QString d = dir.path() + QLatin1Char('/');
-  EXPECT_EQ(host.lines, (QStringList{QStringLiteral("Komprimiere logo"),
-                                     QStringLiteral("Erzeuge: ") + d + QStringLiteral("kvc_logo.c"),
-                                     QStringLiteral("Erzeuge: ") + d + QStringLiteral("kvc_logo.kvc"),
-                                     QStringLiteral("Erzeuge: ") + d + QStringLiteral("kvc_logo.bmp")}));
+  EXPECT_EQ(host.lines,
+            (QStringList{QStringLiteral("Komprimiere logo"),
+                         QStringLiteral("Erzeuge: ") + d + QStringLiteral("kvc_logo.c"),
+                         QStringLiteral("Erzeuge: ") + d + QStringLiteral("kvc_logo.kvc"),
+                         QStringLiteral("Erzeuge: ") + d + QStringLiteral("kvc_logo.bmp")}));
   EXPECT_EQ(host.events, (QStringList{"show", "range 0 4", "line", "line", "repaint", "line",
                                       "repaint", "line", "repaint", "show"}));
   EXPECT_EQ(host.progress, (std::vector<int>{0, 0, 1, 2, 3, 4}));
@@ -182,7 +200,8 @@ TEST(ConvertPicture, PreviewIs24BitWhateverTheSource) {
   const auto stream = ReadKvcBinary(dir.filePath(QStringLiteral("kvc_alpha.kvc")), nullptr);
   ASSERT_TRUE(stream);
   EXPECT_EQ(Bytes(stream->begin(), stream->end()),
-            test::Encode(test::LineOfRuns({{qRgb(255, 0, 0), 1}, {qRgb(0, 255, 0), 1}, {qRgb(0, 0, 255), 1}})));
+            test::Encode(test::LineOfRuns(
+                {{qRgb(255, 0, 0), 1}, {qRgb(0, 255, 0), 1}, {qRgb(0, 0, 255), 1}})));
   EXPECT_EQ(BmpBitsPerPixel(dir.filePath(QStringLiteral("kvc_alpha.bmp"))), 24);
 }
 
@@ -198,9 +217,9 @@ TEST(ConvertPicture, RefusesPicturesBeyondCapacityBeforeShowingOrWriting) {
   const std::vector<TooLarge> cases = {
       {"width 20001", white(20001, 1)},
       {"height 65536", white(1, 65536)},
-      {"stream over 10 MB", test::MakePicture(20000, 300, [](int x, int y) {
-         return (x + y) % 2 ? 0xFFFFFFFFu : 0xFF000000u;
-       })},
+      {"stream over 10 MB",
+       test::MakePicture(20000, 300,
+                         [](int x, int y) { return (x + y) % 2 ? 0xFFFFFFFFu : 0xFF000000u; })},
   };
   for (const TooLarge& c : cases) {
     QTemporaryDir dir;
@@ -209,7 +228,8 @@ TEST(ConvertPicture, RefusesPicturesBeyondCapacityBeforeShowingOrWriting) {
 
     RecordingHost host;
     EXPECT_FALSE(ConvertPicture(source, host)) << c.name;
-    EXPECT_EQ(host.lines, QStringList{QStringLiteral("Fehler: Bild zu groß – keine Dateien erzeugt")})
+    EXPECT_EQ(host.lines,
+              QStringList{QStringLiteral("Fehler: Bild zu groß – keine Dateien erzeugt")})
         << c.name;
     EXPECT_TRUE(host.shown.empty()) << c.name;
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("big.bmp")})
@@ -267,7 +287,8 @@ TEST(ConvertPicture, UnwritableOutputsAreReportedAndNotCountedAsWritten) {
   RecordingHost host;
   EXPECT_FALSE(ConvertPicture(source, host));
   const QString preview = dir.filePath(QStringLiteral("kvc_logo.bmp"));
-  EXPECT_EQ(host.lines.last(), QStringLiteral("Fehler: Datei konnte nicht geschrieben werden: ") + preview);
+  EXPECT_EQ(host.lines.last(),
+            QStringLiteral("Fehler: Datei konnte nicht geschrieben werden: ") + preview);
   EXPECT_EQ(host.lines.size(), 5);
   EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("kvc_logo.c"))));
   EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("kvc_logo.kvc"))));
@@ -282,7 +303,8 @@ TEST(ConvertPicture, UnwritableOutputsAreReportedAndNotCountedAsWritten) {
   for (const QString& line : missing.lines) {
     if (line.startsWith(prefix)) failures << line.mid(prefix.size());
   }
-  EXPECT_EQ(failures, (QStringList{out + "/kvc_logo.c", out + "/kvc_logo.kvc", out + "/kvc_logo.bmp"}));
+  EXPECT_EQ(failures,
+            (QStringList{out + "/kvc_logo.c", out + "/kvc_logo.kvc", out + "/kvc_logo.bmp"}));
   EXPECT_FALSE(QDir(out).exists());
 }
 
@@ -311,9 +333,10 @@ TEST(LxaKvc, ConvertsAndDecodesLikeTheCommand) {
 
   const RunResult convert = RunKvc({source, QStringLiteral("--out-dir"), out});
   EXPECT_EQ(convert.exitCode, 0);
-  EXPECT_EQ(convert.errorOutput, QStringLiteral("Komprimiere logo\nErzeuge: %1/kvc_logo.c\n"
-                                                "Erzeuge: %1/kvc_logo.kvc\nErzeuge: %1/kvc_logo.bmp\n")
-                                     .arg(out));
+  EXPECT_EQ(convert.errorOutput,
+            QStringLiteral("Komprimiere logo\nErzeuge: %1/kvc_logo.c\n"
+                           "Erzeuge: %1/kvc_logo.kvc\nErzeuge: %1/kvc_logo.bmp\n")
+                .arg(out));
   const Bytes stream = ExpectedStream(logo);
   QString error;
   const auto kvc = ReadKvcBinary(out + QStringLiteral("/kvc_logo.kvc"), &error);
@@ -321,7 +344,8 @@ TEST(LxaKvc, ConvertsAndDecodesLikeTheCommand) {
   EXPECT_EQ(Bytes(kvc->begin(), kvc->end()), stream);
 
   const QString decoded = dir.filePath(QStringLiteral("decoded.bmp"));
-  const RunResult decode = RunKvc({QStringLiteral("--decode"), out + QStringLiteral("/kvc_logo.kvc"), decoded});
+  const RunResult decode =
+      RunKvc({QStringLiteral("--decode"), out + QStringLiteral("/kvc_logo.kvc"), decoded});
   EXPECT_EQ(decode.exitCode, 0) << decode.errorOutput.toStdString();
   EXPECT_EQ(BmpBitsPerPixel(decoded), 24);
   EXPECT_EQ(QImage(decoded).convertToFormat(QImage::Format_RGB32),
@@ -336,7 +360,8 @@ TEST(LxaKvc, FailuresGiveANonZeroStatusAndNoOutput) {
   // Output directory missing: status 1, no files.
   const RunResult unwritable = RunKvc({source, QStringLiteral("--out-dir"), dir.filePath("none")});
   EXPECT_EQ(unwritable.exitCode, 1);
-  EXPECT_TRUE(unwritable.errorOutput.contains(QStringLiteral("Fehler: Datei konnte nicht geschrieben werden: ")));
+  EXPECT_TRUE(unwritable.errorOutput.contains(
+      QStringLiteral("Fehler: Datei konnte nicht geschrieben werden: ")));
 
   // A bitmap cut after half of its pixel data: refused, with its name, and nothing written.
   QImage photo = Logo(300, 200);
@@ -352,7 +377,8 @@ TEST(LxaKvc, FailuresGiveANonZeroStatusAndNoOutput) {
   ASSERT_TRUE(QDir().mkpath(halfOut));
   const RunResult half = RunKvc({halfPath, QStringLiteral("--out-dir"), halfOut});
   EXPECT_EQ(half.exitCode, 1);
-  EXPECT_TRUE(half.errorOutput.contains(QStringLiteral("unvollständig")) && half.errorOutput.contains(halfPath))
+  EXPECT_TRUE(half.errorOutput.contains(QStringLiteral("unvollständig")) &&
+              half.errorOutput.contains(halfPath))
       << half.errorOutput.toStdString();
   EXPECT_TRUE(QDir(halfOut).entryList(QDir::Files).isEmpty());
 
@@ -362,8 +388,8 @@ TEST(LxaKvc, FailuresGiveANonZeroStatusAndNoOutput) {
   EXPECT_EQ(RunKvc({QStringLiteral("--decode"), source}).exitCode, 2);
 
   // A damaged .kvc file: an unknown marker after the header.
-  ASSERT_TRUE(WriteKvcBinary(dir.filePath("bad.kvc"),
-                             Bytes{0x80, 'K', 'V', 'P', '1', 2, 0, 1, 0, 0, 0, 0x81, 1, 2, 3, 4, 0x99}));
+  ASSERT_TRUE(WriteKvcBinary(dir.filePath("bad.kvc"), Bytes{0x80, 'K', 'V', 'P', '1', 2, 0, 1, 0, 0,
+                                                            0, 0x81, 1, 2, 3, 4, 0x99}));
   const QString out = dir.filePath(QStringLiteral("bad.bmp"));
   const RunResult bad = RunKvc({QStringLiteral("--decode"), dir.filePath("bad.kvc"), out});
   EXPECT_EQ(bad.exitCode, 1);
@@ -371,7 +397,8 @@ TEST(LxaKvc, FailuresGiveANonZeroStatusAndNoOutput) {
   EXPECT_FALSE(QFile::exists(out));
 
   // Not a kvc stream at all.
-  ASSERT_TRUE(WriteKvcBinary(dir.filePath("text.kvc"), Bytes{'h', 'e', 'l', 'l', 'o', 0, 0, 0, 0, 0, 0}));
+  ASSERT_TRUE(
+      WriteKvcBinary(dir.filePath("text.kvc"), Bytes{'h', 'e', 'l', 'l', 'o', 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(RunKvc({QStringLiteral("--decode"), dir.filePath("text.kvc"), out}).exitCode, 1);
   EXPECT_FALSE(QFile::exists(out));
 }

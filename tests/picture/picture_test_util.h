@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "kvc_stream.h"
+#include "picture/kvc_stream.h"
 
 namespace lxa::test {
 
@@ -46,9 +46,17 @@ inline Bytes Encode(const QImage& image, KvcProgress progress = {}) {
 }
 
 inline Bytes Header(int width, int height) {
-  return {0x80, 'K', 'V', 'P', '1', static_cast<std::uint8_t>(width & 0xFF),
-          static_cast<std::uint8_t>(width >> 8), static_cast<std::uint8_t>(height & 0xFF),
-          static_cast<std::uint8_t>(height >> 8), 0x00, 0x00};
+  return {0x80,
+          'K',
+          'V',
+          'P',
+          '1',
+          static_cast<std::uint8_t>(width & 0xFF),
+          static_cast<std::uint8_t>(width >> 8),
+          static_cast<std::uint8_t>(height & 0xFF),
+          static_cast<std::uint8_t>(height >> 8),
+          0x00,
+          0x00};
 }
 
 inline Bytes Concat(Bytes a, const Bytes& b) {

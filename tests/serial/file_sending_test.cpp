@@ -1,5 +1,7 @@
 // Sending a slot's file: the text/binary rule, text pieces, and the job end to end against the
 // monitor emulator in its file modes (--files text / binary) with its faults.
+#include "serial/file_sending.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -12,11 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "deadline.h"
-#include "file_image.h"
-#include "file_sending.h"
-#include "job_runner.h"
-#include "test_support.h"
+#include "serial/deadline.h"
+#include "serial/file_image.h"
+#include "serial/job_runner.h"
+#include "serial/monitor_protocol.h"
+#include "serial/port_field.h"
+#include "support/test_support.h"
 
 namespace lxa {
 namespace {
@@ -24,7 +27,9 @@ namespace {
 using test::EmulatorProcess;
 using test::MemoryHost;
 
-const std::uint8_t* Bytes(const QByteArray& a) { return reinterpret_cast<const std::uint8_t*>(a.constData()); }
+const std::uint8_t* Bytes(const QByteArray& a) {
+  return reinterpret_cast<const std::uint8_t*>(a.constData());
+}
 
 QByteArray Lines(int count, int length) {
   QByteArray line(length - 2, 'x');
@@ -61,15 +66,15 @@ TEST(FileSendingRules, TextPiecesAreWholeLinesBelow250Bytes) {
     int lines;
   };
   const Case cases[] = {
-      {Lines(3, 5), 15, 3},                                  // three lines of three characters
-      {Lines(300, 10), 240, 24},                             // 24 lines of 10: 240, a 25th would be 250
-      {QByteArray(248, 'a') + "\n" + "b\n", 249, 1},         // one line of 249 fits alone
+      {Lines(3, 5), 15, 3},                           // three lines of three characters
+      {Lines(300, 10), 240, 24},                      // 24 lines of 10: 240, a 25th would be 250
+      {QByteArray(248, 'a') + "\n" + "b\n", 249, 1},  // one line of 249 fits alone
       {QByteArray(200, 'a') + "\n" + QByteArray(47, 'b') + "\n", 249, 2},  // 201 + 48
       {QByteArray(200, 'a') + "\n" + QByteArray(48, 'b') + "\n", 201, 1},  // 201 + 49 = 250
       {QByteArray("last line without LF"), 20, 1},
       {QByteArray("a\n\n\nb"), 5, 4},
-      {QByteArray(249, 'a') + "\n", 0, 0},                   // a line of 250: no piece
-      {QByteArray(250, 'a'), 0, 0},                          // also without its LF
+      {QByteArray(249, 'a') + "\n", 0, 0},  // a line of 250: no piece
+      {QByteArray(250, 'a'), 0, 0},         // also without its LF
   };
   for (const Case& c : cases) {
     const TextPiece piece = NextTextPiece(Bytes(c.content), c.content.size());
@@ -78,19 +83,20 @@ TEST(FileSendingRules, TextPiecesAreWholeLinesBelow250Bytes) {
   }
 }
 
-TEST(FileSendingRules, FirstOverlongLineIsNamedByItsNumber) {
-  EXPECT_FALSE(FirstOverlongLine(Bytes(Lines(300, 249)), 300 * 249));
+TEST(FileSendingRules, FirstLineOverPieceLimitIsNamedByItsNumber) {
+  EXPECT_FALSE(FirstLineOverPieceLimit(Bytes(Lines(300, 249)), 300 * 249));
   const QByteArray second = "short\n" + QByteArray(248, 'x') + "\r\n" + QByteArray(300, 'y') + "\n";
-  const auto found = FirstOverlongLine(Bytes(second), second.size());
+  const auto found = FirstLineOverPieceLimit(Bytes(second), second.size());
   ASSERT_TRUE(found);
   EXPECT_EQ(found->number, 2);
   EXPECT_EQ(found->length, 250u);
   const QByteArray last = "a\nb\n" + QByteArray(250, 'z');  // the last line lacks its LF
-  const auto atEnd = FirstOverlongLine(Bytes(last), last.size());
+  const auto atEnd = FirstLineOverPieceLimit(Bytes(last), last.size());
   ASSERT_TRUE(atEnd);
   EXPECT_EQ(atEnd->number, 3);
-  EXPECT_EQ(OverlongLineMessage(*atEnd),
-            QStringLiteral("Fehler: Zeile 3 ist 250 Bytes lang (höchstens 249 Bytes je Zeile) – Datei nicht gesendet"));
+  EXPECT_EQ(LineOverPieceLimitMessage(*atEnd),
+            QStringLiteral("Fehler: Zeile 3 ist 250 Bytes lang (höchstens 249 Bytes je Zeile) – "
+                           "Datei nicht gesendet"));
 }
 
 // ---- the job against the emulator ----
@@ -106,12 +112,9 @@ struct Outcome {
 Outcome RunJob(const QString& portField, int slot, const QString& path) {
   SerialPort port;
   MemoryHost host;
-  host.SetField(Field::PortNumber, portField);
-  host.SetSettingsIndex(1);
-  host.SetField(static_cast<Field>(static_cast<int>(Field::SendFile1) + slot - 1), path);
+  FileImage image;
   host.SetTerminalText(QStringLiteral("old text\r\n"));
-  JobContext job{port, host, slot, [] { return false; }};
-  SendFileJob(job);
+  lxa::RunJob(SendFileJob(), port, host, image, {portField, 1, path}, slot);
   return {host.TerminalText(), host.ProgressHistory(), host.PollHistory(), host.CaretAtEnd()};
 }
 
@@ -136,13 +139,17 @@ QByteArray Unescape(const QString& escaped) {
       continue;
     }
     const char c = s[++i];
-    if (c == 'r') out += '\r';
-    else if (c == 'n') out += '\n';
-    else if (c == 't') out += '\t';
+    if (c == 'r')
+      out += '\r';
+    else if (c == 'n')
+      out += '\n';
+    else if (c == 't')
+      out += '\t';
     else if (c == 'x' && i + 2 < s.size()) {
       out += static_cast<char>(s.mid(i + 1, 2).toInt(nullptr, 16));
       i += 2;
-    } else out += c;
+    } else
+      out += c;
   }
   return out;
 }
@@ -166,9 +173,11 @@ std::vector<int> TextPieceSizes(const QString& log) {
   return pieces;
 }
 
-QString Expected(const QString& path, int read, const QString& kind, const QString& answers, int sent) {
-  return path + QStringLiteral(" geöffnet\r\n") + QString::number(read) + QStringLiteral(" Bytes gelesen\r\n") +
-         kind + QStringLiteral("\r\n") + answers + QString::number(sent) + QStringLiteral(" Bytes übertragen\r\n");
+QString Expected(const QString& path, int read, const QString& kind, const QString& answers,
+                 int sent) {
+  return path + QStringLiteral(" geöffnet\r\n") + QString::number(read) +
+         QStringLiteral(" Bytes gelesen\r\n") + kind + QStringLiteral("\r\n") + answers +
+         QString::number(sent) + QStringLiteral(" Bytes übertragen\r\n");
 }
 
 const QString kText = QStringLiteral("Übertrage Textdatei");
@@ -205,18 +214,21 @@ TEST(SendFileJob, ThreeHundredLinesGoInPiecesOf24Lines) {
 TEST(SendFileJob, ABinaryFileGoesInFramesWithALengthByte) {
   QTemporaryDir dir;
   const QString image = dir.filePath(QStringLiteral("received.bin"));
-  EmulatorProcess emulator({QStringLiteral("--files"), QStringLiteral("binary"), QStringLiteral("--image-out"), image});
+  EmulatorProcess emulator(
+      {QStringLiteral("--files"), QStringLiteral("binary"), QStringLiteral("--image-out"), image});
   ASSERT_TRUE(emulator.started());
   QByteArray content(600, '\0');
   for (int i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7);
   const QString path = WriteFile(emulator.dir(), QStringLiteral("data.bin"), content);
   const Outcome out = RunJob(emulator.link(), 2, path);
   EXPECT_EQ(out.terminal, Expected(path, 600, kBinary, QStringLiteral("\n\n\n"), 603));
-  const QByteArray wire = QByteArray(1, char(251)) + content.mid(0, 250) + QByteArray(1, char(251)) +
-                          content.mid(250, 250) + QByteArray(1, char(101)) + content.mid(500);
+  const QByteArray wire = QByteArray(1, char(251)) + content.mid(0, 250) +
+                          QByteArray(1, char(251)) + content.mid(250, 250) +
+                          QByteArray(1, char(101)) + content.mid(500);
   EXPECT_EQ(ReadAll(emulator.capturePath()), wire);
   EXPECT_EQ(out.progress, (std::vector<int>{0, 41, 83, 100}));
-  for (const char* frame : {"file frame 1: 250 data bytes", "file frame 2: 250 data bytes", "file frame 3: 100 data bytes"}) {
+  for (const char* frame : {"file frame 1: 250 data bytes", "file frame 2: 250 data bytes",
+                            "file frame 3: 100 data bytes"}) {
     EXPECT_TRUE(emulator.Log().contains(QLatin1String(frame))) << frame;
   }
   emulator.Stop();
@@ -238,27 +250,29 @@ TEST(SendFileJob, RefusedFilesSendNothing) {
   EmulatorProcess emulator({QStringLiteral("--files"), QStringLiteral("text")});
   ASSERT_TRUE(emulator.started());
   const QString dir = emulator.dir();
-  const QString overlong =
-      WriteFile(dir, QStringLiteral("overlong.txt"), "first\r\n" + QByteArray(248, 'x') + "\r\nlast\r\n");
+  const QString overlong = WriteFile(dir, QStringLiteral("overlong.txt"),
+                                     "first\r\n" + QByteArray(248, 'x') + "\r\nlast\r\n");
   const QString huge = QDir(dir).filePath(QStringLiteral("huge.bin"));
   {
     QFile file(huge);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(kFileImageSize + 1));  // sparse
   }
-  const QString cannotOpen = QStringLiteral("Fehler: Datei kann nicht geöffnet werden\r\n0 Bytes übertragen\r\n");
+  const QString cannotOpen =
+      QStringLiteral("Fehler: Datei kann nicht geöffnet werden\r\n0 Bytes übertragen\r\n");
   struct Case {
     int slot;
     QString path;
     QString terminal;
   };
   const Case cases[] = {
-      {2, QString(), cannotOpen},                                   // empty slot
+      {2, QString(), cannotOpen},  // empty slot
       {4, QDir(dir).filePath(QStringLiteral("missing.txt")), cannotOpen},
-      {5, dir, cannotOpen},                                         // a folder
+      {5, dir, cannotOpen},  // a folder
       {1, overlong,
        overlong + QStringLiteral(" geöffnet\r\n263 Bytes gelesen\r\n") +
-           OverlongLineMessage({2, 250}) + QStringLiteral("\r\n0 Bytes übertragen\r\n")},
-      {3, huge, FileTooLargeLine(huge, kFileImageSize + 1) + QStringLiteral("\r\n0 Bytes übertragen\r\n")},
+           LineOverPieceLimitMessage({2, 250}) + QStringLiteral("\r\n0 Bytes übertragen\r\n")},
+      {3, huge,
+       FileTooLargeLine(huge, kFileImageSize + 1) + QStringLiteral("\r\n0 Bytes übertragen\r\n")},
   };
   for (const Case& c : cases) {
     QElapsedTimer clock;
@@ -276,8 +290,10 @@ TEST(SendFileJob, APortThatCannotBeOpenedTakesNothing) {
   QTemporaryDir dir;
   const QString path = WriteFile(dir.path(), QStringLiteral("a.txt"), "a=1\r\n");
   const Outcome out = RunJob(dir.filePath(QStringLiteral("no-such-device")), 1, path);
-  EXPECT_EQ(out.terminal, QStringLiteral("Fehler: COM-Parameter konnten nicht gesetzt werden\r\n"
-                                         "Fehler: COM Port konnte nicht geöffnet werden\r\n0 Bytes übertragen\r\n"));
+  EXPECT_EQ(
+      out.terminal,
+      QStringLiteral("Fehler: COM-Parameter konnten nicht gesetzt werden\r\n"
+                     "Fehler: COM Port konnte nicht geöffnet werden\r\n0 Bytes übertragen\r\n"));
 }
 
 // The monitor's faults: each ends the job at once or at its deadline, with a clear failure and the
@@ -296,15 +312,16 @@ TEST(SendFileJob, MonitorFaultsEndTheJobWithAFailure) {
       // Two of three lines acknowledged: the piece is not complete.
       {"text", "noack@2", Lines(3, 5), QStringLiteral("Fehler: Zeitüberschreitung"), QString(), 15},
       // Error byte with its line end: the monitor refused the frame.
-      {"binary", "error=0xFA@2", binary, QStringLiteral("ERR_WRONGCRC\nFehler: Bestätigungsfehler\r\n"),
+      {"binary", "error=0xFA@2", binary,
+       QStringLiteral("ERR_WRONGCRC\nFehler: Bestätigungsfehler\r\n"),
        QStringLiteral("Zeitüberschreitung"), 502},
       // Error byte alone: counts as no answer.
       {"binary", "errbyte=0xF3@2", binary, QStringLiteral("Fehler: Zeitüberschreitung"),
        QStringLiteral("Bestätigungsfehler"), 502},
   };
   for (const Case& c : cases) {
-    EmulatorProcess emulator({QStringLiteral("--files"), QLatin1String(c.files), QStringLiteral("--fault"),
-                              QLatin1String(c.fault)});
+    EmulatorProcess emulator({QStringLiteral("--files"), QLatin1String(c.files),
+                              QStringLiteral("--fault"), QLatin1String(c.fault)});
     ASSERT_TRUE(emulator.started());
     const QString path = WriteFile(emulator.dir(), QStringLiteral("file"), c.content);
     const Outcome out = RunJob(emulator.link(), 1, path);
@@ -323,15 +340,17 @@ TEST(SendFileJob, MonitorFaultsEndTheJobWithAFailure) {
 // file was not confirmed, and the job says so.
 TEST(SendFileJob, AMonitorThatHangsUpEndsTheJobWithAFailure) {
   for (const char* fault : {"hangup@1", "hangup@8"}) {
-    EmulatorProcess emulator({QStringLiteral("--files"), QStringLiteral("binary"), QStringLiteral("--fault"),
-                              QLatin1String(fault)});
+    EmulatorProcess emulator({QStringLiteral("--files"), QStringLiteral("binary"),
+                              QStringLiteral("--fault"), QLatin1String(fault)});
     ASSERT_TRUE(emulator.started());
-    const QString path = WriteFile(emulator.dir(), QStringLiteral("data.bin"), QByteArray(2000, '\x01'));
+    const QString path =
+        WriteFile(emulator.dir(), QStringLiteral("data.bin"), QByteArray(2000, '\x01'));
     QElapsedTimer clock;
     clock.start();
     const Outcome out = RunJob(emulator.link(), 1, path);
     EXPECT_LT(clock.elapsed(), 5000) << out.terminal.toStdString();
-    EXPECT_TRUE(out.terminal.contains(QStringLiteral("Fehler: "))) << fault << ": " << out.terminal.toStdString();
+    EXPECT_TRUE(out.terminal.contains(QStringLiteral("Fehler: ")))
+        << fault << ": " << out.terminal.toStdString();
     EXPECT_EQ(out.progress.back(), 0) << fault;
     EXPECT_EQ(out.poll, (std::vector<bool>{false, true}));
   }
@@ -341,13 +360,12 @@ TEST(SendFileJob, ClosingTheWindowEndsTheJobAtItsWait) {
   test::PtyPair pty;  // a monitor that takes the first frame and never answers
   SerialPort port;
   MemoryHost host;
-  host.SetField(Field::PortNumber, pty.path());
   QTemporaryDir dir;
-  host.SetField(Field::SendFile1, WriteFile(dir.path(), QStringLiteral("data.bin"), QByteArray(600, '\0')));
+  const QString path = WriteFile(dir.path(), QStringLiteral("data.bin"), QByteArray(600, '\0'));
   JobRunner runner(port, host);
-  runner.SetJob(job::kSendFile, SendFileJob);
+  runner.SetJob(JobKind::SendFile, SendFileJob());
   runner.SetParameter(1);
-  ASSERT_TRUE(runner.StartJob(job::kSendFile));
+  ASSERT_TRUE(runner.StartJob(JobKind::SendFile, {pty.path(), -1, path}));
   ASSERT_EQ(pty.Read(251).size(), 251);
   QElapsedTimer clock;
   clock.start();
@@ -372,8 +390,9 @@ TEST(MonitorEmulator, AnswersCommandsAndRunsTheFirmwareLoader) {
     limit.Arm(2000);
     std::uint8_t block[256];
     while (answer.size() < answerBytes && !limit.Expired()) {
-      WaitReadable(port, limit);
-      const std::size_t n = ReadSome(port, block, sizeof block);
+      port.WaitReadable(limit);
+      std::size_t n = 0;
+      port.Read(block, sizeof block, n);
       answer.append(reinterpret_cast<const char*>(block), static_cast<qsizetype>(n));
     }
     return answer;
@@ -382,7 +401,8 @@ TEST(MonitorEmulator, AnswersCommandsAndRunsTheFirmwareLoader) {
   EXPECT_EQ(exchange("LoadFWVRN?\r\n", 35), QByteArray("Firmware-Download (binaer) bereit\r\n"));
   // A data record of two bytes at 0x0010 and the end-of-file record, each with its checksum.
   EXPECT_EQ(exchange(QByteArray("\x02\x00\x10\x00\xAB\xCD\x76", 7), 1), QByteArray("\n"));
-  EXPECT_EQ(exchange(QByteArray("\x00\x00\x00\x01\xFF", 5), 31), QByteArray("\nFirmware gespeichert: 2 Bytes\r\n"));
+  EXPECT_EQ(exchange(QByteArray("\x00\x00\x00\x01\xFF", 5), 31),
+            QByteArray("\nFirmware gespeichert: 2 Bytes\r\n"));
   EXPECT_EQ(exchange("Version?\r\n", 10), QByteArray("Version=5\n"));
   ClosePort(port);
   emulator.Stop();

@@ -1,36 +1,36 @@
 // The job runner and its frame, with a trivial job against a pseudo-terminal and the emulator.
+#include "serial/job_runner.h"
+
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
 #include <atomic>
 #include <future>
+#include <stdexcept>
 #include <system_error>
 
-#include "deadline.h"
-#include "job_runner.h"
-#include "test_support.h"
-#include "thread_bridge.h"
+#include "serial/monitor_protocol.h"
+#include "support/test_support.h"
 
 namespace lxa {
 namespace {
 
 using test::MemoryHost;
 
-// The trivial job: frame, one command line, one answer line, report.
-void AskVersionJob(JobContext& job) {
-  StatusWord word = BeginJob(job) | status::kNoSuccessLine;
+// The trivial job, inside the frame: one command line, one answer line.
+JobOutcome AskVersion(JobContext& job) {
+  StatusWord word = job.portBits | status::kNoSuccessLine;
   int ignored = 0;
-  ReceiveAnswers(job.port, job.host, ReceiveMode::Drain, ignored, 0);
+  ReceiveAnswers(job.port, job.deadline, job.host, ReceiveMode::Drain, ignored, 0);
   if (!SendLine(job.port, QStringLiteral("Version?"))) word |= status::kWriteIncomplete;
-  ArmDeadline(SharedDeadline(), 1500);
+  job.deadline.Arm(1500);
   int lines = 0;
-  if (!ReceiveAnswers(job.port, job.host, ReceiveMode::CountLineEnds, lines, 1)) {
+  if (!ReceiveAnswers(job.port, job.deadline, job.host, ReceiveMode::CountLineEnds, lines, 1)) {
     word |= status::kErrorByte;
   }
   if (lines < 1) word |= status::kTimeout;
-  EndJob(job, word);
+  return word;
 }
 
 bool WaitFinished(JobRunner& runner, int timeoutMs = 5000) {
@@ -45,12 +45,10 @@ TEST(JobRunner, RunsTheFrameAgainstTheEmulator) {
   ASSERT_TRUE(emulator.started());
   SerialPort port;
   MemoryHost host;
-  host.SetField(Field::PortNumber, emulator.link());
-  host.SetSettingsIndex(1);
   JobRunner runner(port, host);
   runner.InitJobs();
-  runner.SetJob(job::kApplicationDownload, AskVersionJob);
-  ASSERT_TRUE(runner.StartJob(job::kApplicationDownload));
+  runner.SetJob(JobKind::ApplicationDownload, AskVersion);
+  ASSERT_TRUE(runner.StartJob(JobKind::ApplicationDownload, {emulator.link(), 1, QString()}));
   ASSERT_TRUE(WaitFinished(runner));
   EXPECT_EQ(runner.State(), JobState::Finished);
   EXPECT_EQ(host.TerminalText(), QStringLiteral("Version=0\n"));
@@ -71,22 +69,23 @@ TEST(JobRunner, OneJobAtATimeAndTheParameterIsTakenAtTheStart) {
   std::shared_future<void> released = release.get_future().share();
   std::atomic<int> runs{0};
   std::atomic<int> seen{-1};
-  runner.SetJob(job::kSendFile, [&](JobContext& job) {
+  runner.SetJob(JobKind::SendFile, [&](JobContext& job) {
     ++runs;
     released.wait();
     seen = job.parameter;
+    return JobOutcome(status::kNoSuccessLine);
   });
   runner.SetParameter(3);
-  ASSERT_TRUE(runner.StartJob(job::kSendFile));
+  ASSERT_TRUE(runner.StartJob(JobKind::SendFile, {}));
   runner.SetParameter(5);  // a second button: the word changes, the request is dropped
-  EXPECT_FALSE(runner.StartJob(job::kSendFile));
+  EXPECT_FALSE(runner.StartJob(JobKind::SendFile, {}));
   EXPECT_TRUE(runner.IsJobRunning());
   release.set_value();
   ASSERT_TRUE(WaitFinished(runner));
   EXPECT_EQ(runs, 1);
   EXPECT_EQ(seen, 3);
   // After a finished job the next request starts at once.
-  EXPECT_TRUE(runner.StartJob(job::kSendFile));
+  EXPECT_TRUE(runner.StartJob(JobKind::SendFile, {}));
   ASSERT_TRUE(WaitFinished(runner));
   EXPECT_EQ(runs, 2);
   EXPECT_EQ(seen, 5);
@@ -96,10 +95,9 @@ TEST(JobRunner, StopEndsAWaitingJobWithoutAReport) {
   test::PtyPair pty;  // a monitor that never answers
   SerialPort port;
   MemoryHost host;
-  host.SetField(Field::PortNumber, pty.path());
   JobRunner runner(port, host);
-  runner.SetJob(job::kApplicationDownload, AskVersionJob);
-  ASSERT_TRUE(runner.StartJob(job::kApplicationDownload));
+  runner.SetJob(JobKind::ApplicationDownload, AskVersion);
+  ASSERT_TRUE(runner.StartJob(JobKind::ApplicationDownload, {pty.path(), -1, QString()}));
   ASSERT_EQ(pty.Read(10), QByteArray("Version?\r\n"));
   QElapsedTimer clock;
   clock.start();
@@ -122,10 +120,66 @@ TEST(JobRunner, ARefusedThreadIsReportedAndTheRunnerStaysIdle) {
   SerialPort port;
   MemoryHost host;
   RefusingRunner runner(port, host);
-  runner.SetJob(job::kSendTerminal, [](JobContext&) {});
-  EXPECT_FALSE(runner.StartJob(job::kSendTerminal));
+  runner.SetJob(JobKind::SendTerminal, [](JobContext&) { return JobOutcome(); });
+  EXPECT_FALSE(runner.StartJob(JobKind::SendTerminal, {}));
   EXPECT_EQ(runner.State(), JobState::Idle);
-  EXPECT_TRUE(host.TerminalText().startsWith(QStringLiteral("Fehler: Der Auftrag konnte nicht gestartet werden")));
+  EXPECT_TRUE(host.TerminalText().startsWith(
+      QStringLiteral("Fehler: Der Auftrag konnte nicht gestartet werden")));
+}
+
+// The frame around a job's work, run on this thread: what every job gets before and after it.
+TEST(JobFrame, WrapsEveryJobAndEndsItWhateverItsWorkDid) {
+  test::PtyPair pty;
+  SerialPort port;
+  FileImage image;
+  const JobInputs inputs{pty.path(), 1, QString()};
+
+  {  // Its own settings while it runs, the window's again after it; terminal emptied, bytes, caret.
+    MemoryHost host;
+    host.SetTerminalText(QStringLiteral("old\r\n"));
+    Job job([](JobContext& context) {
+      EXPECT_EQ(context.port.AppliedSettings(), 2);
+      EXPECT_EQ(context.portBits, 0);
+      JobOutcome outcome(0);
+      outcome.bytesSent = 12;
+      return outcome;
+    });
+    job.settingsIndex = 2;
+    job.clearsTerminal = true;
+    job.successLine = false;
+    job.caretToEnd = true;
+    EXPECT_EQ(RunJob(job, port, host, image, inputs), 0);
+    EXPECT_EQ(host.TerminalText(), QStringLiteral("12 Bytes übertragen\r\n"));
+    EXPECT_TRUE(host.CaretAtEnd());
+    EXPECT_EQ(host.PollHistory(), (std::vector<bool>{false, true}));
+    EXPECT_EQ(port.AppliedSettings(), 1);
+  }
+  {  // Nothing to do: nothing reported, the caret stays, the poll goes on again.
+    MemoryHost host;
+    host.SetTerminalText(QStringLiteral("old\r\n"));
+    Job job([](JobContext&) { return JobOutcome::Nothing(); });
+    job.caretToEnd = true;
+    RunJob(job, port, host, image, inputs);
+    EXPECT_EQ(host.TerminalText(), QStringLiteral("old\r\n"));
+    EXPECT_FALSE(host.CaretAtEnd());
+    EXPECT_EQ(host.PollHistory(), (std::vector<bool>{false, true}));
+  }
+  {  // Work that throws still ends with the poll on.
+    MemoryHost host;
+    EXPECT_THROW(RunJob(Job([](JobContext&) -> JobOutcome { throw std::runtime_error("work"); }),
+                        port, host, image, inputs),
+                 std::runtime_error);
+    EXPECT_EQ(host.PollHistory(), (std::vector<bool>{false, true}));
+  }
+  {  // A port that does not open: the job sees why, and reports it.
+    MemoryHost host;
+    SerialPort missing;
+    const JobInputs nowhere{QStringLiteral("/dev/does-not-exist"), 0, QString()};
+    EXPECT_EQ(RunJob(Job([](JobContext& context) { return JobOutcome(context.portBits); }), missing,
+                     host, image, nowhere),
+              status::kPortNotOpened | status::kSettingsNotSet);
+    EXPECT_EQ(host.TerminalText(), StatusText(status::kPortNotOpened | status::kSettingsNotSet));
+  }
 }
 
 TEST(JobProgress, SetsOnlyChangedPercentages) {
@@ -134,35 +188,6 @@ TEST(JobProgress, SetsOnlyChangedPercentages) {
   progress.Start();
   for (long long done : {10, 20, 150, 990, 1000}) progress.Update(done, 1000);
   EXPECT_EQ(host.ProgressHistory(), (std::vector<int>{0, 1, 2, 15, 99, 100}));
-}
-
-// The bridge carries calls to the window thread in order, and gives way when cancelled.
-TEST(ThreadBridge, CallsRunOnTheWindowThreadInOrder) {
-  int argc = 0;
-  QCoreApplication app(argc, nullptr);
-  QObject window;
-  MemoryHost target;
-  ThreadBridge bridge(&window, target);
-  std::atomic<bool> done{false};
-  std::thread job([&] {
-    for (int i = 0; i < 50; ++i) bridge.AppendTerminal(QString::number(i % 10));
-    bridge.AddTerminalLine(QStringLiteral("end"));
-    done = true;
-  });
-  QElapsedTimer clock;
-  clock.start();
-  while (!done && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  job.join();
-  EXPECT_EQ(target.TerminalText(), QString(QStringLiteral("0123456789")).repeated(5) +
-                                       QStringLiteral("\r\nend"));
-
-  // Cancelled while the job waits for a window that is busy: the call returns untouched.
-  std::thread blocked([&] { bridge.SetTerminalText(QStringLiteral("late")); });
-  QThread::msleep(50);
-  bridge.Cancel();
-  blocked.join();
-  QCoreApplication::processEvents();
-  EXPECT_NE(target.TerminalText(), QStringLiteral("late"));
 }
 
 }  // namespace

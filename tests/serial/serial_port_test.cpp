@@ -1,4 +1,6 @@
 // The port layer on real pseudo-terminals: the test plays the monitor on the master side.
+#include "serial/serial_port.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -9,9 +11,12 @@
 #include <QTemporaryDir>
 #include <thread>
 
-#include "deadline.h"
-#include "serial_port.h"
-#include "test_support.h"
+#include "serial/deadline.h"
+#include "serial/job_frame.h"
+#include "serial/monitor_protocol.h"
+#include "serial/port_field.h"
+#include "serial/text_codec.h"
+#include "support/test_support.h"
 
 namespace lxa {
 namespace {
@@ -24,16 +29,17 @@ class PortTest : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(OpenPort(port, pty.path(), 0, true)); }
   void TearDown() override { ClosePort(port); }
 
-  // Runs the receiver with a fresh 1500 ms deadline on bytes the monitor sent beforehand.
+  // Runs the receiver with a fresh deadline of deadlineMs on bytes the monitor sent beforehand.
   bool Receive(const QByteArray& fromMonitor, ReceiveMode mode, int& lines, int wanted = 1,
                int deadlineMs = 1500) {
     pty.Write(fromMonitor);
-    ArmDeadline(SharedDeadline(), deadlineMs);
-    return ReceiveAnswers(port, host, mode, lines, wanted, &end);
+    deadline.Arm(deadlineMs);
+    return ReceiveAnswers(port, deadline, host, mode, lines, wanted, &end);
   }
 
   ReceiveEnd end = ReceiveEnd::Stopped;
 
+  Deadline deadline;
   PtyPair pty;
   SerialPort port;
   MemoryHost host;
@@ -84,7 +90,8 @@ TEST(PortNames, NumberPathAndDeviceName) {
 
 TEST(NarrowText, ControlsDroppedWindows1252Kept) {
   EXPECT_EQ(NarrowText(QStringLiteral("a\tb\r\nc")), QByteArray("abc"));
-  EXPECT_EQ(NarrowText(QStringLiteral("Grüße €")), QByteArray("Gr\xFC\xDF" "e \x80"));
+  EXPECT_EQ(NarrowText(QStringLiteral("Grüße €")), QByteArray("Gr\xFC\xDF"
+                                                              "e \x80"));
   // Characters the code page lacks become '?', never a control byte.
   EXPECT_EQ(NarrowText(QStringLiteral("x\u0100\u4E2Dy")), QByteArray("x??y"));
   EXPECT_EQ(MonitorText(QByteArray("\x80\xE4")), QStringLiteral("€ä"));
@@ -95,13 +102,16 @@ TEST(OpenPort, MissingDeviceReportsBothMessagesAndNamesTheDevice) {
     QString field;
     QString line;
   } cases[] = {
-      {QStringLiteral("/dev/does-not-exist"), QStringLiteral("Fehler: /dev/does-not-exist nicht gefunden")},
+      {QStringLiteral("/dev/does-not-exist"),
+       QStringLiteral("Fehler: /dev/does-not-exist nicht gefunden")},
       {QStringLiteral("250"), QStringLiteral("Fehler: /dev/ttyS249 (COM250) nicht gefunden")},
       {QStringLiteral("COM250"), QStringLiteral("Fehler: /dev/ttyS249 (COM250) nicht gefunden")},
       {QStringLiteral("xyz?"), QStringLiteral("Fehler: /dev/xyz? nicht gefunden")},
-      {QStringLiteral("?"), QStringLiteral("Fehler: COM-Nr „?“ nennt keinen Port (eine Nummer n oder COMn für "
-                                           "/dev/ttyS<n-1>, einen Gerätenamen wie ttyUSB0 oder einen Pfad)")},
-      {QStringLiteral("/dev/null"), QStringLiteral("Fehler: /dev/null ist keine serielle Schnittstelle")},
+      {QStringLiteral("?"),
+       QStringLiteral("Fehler: COM-Nr „?“ nennt keinen Port (eine Nummer n oder COMn für "
+                      "/dev/ttyS<n-1>, einen Gerätenamen wie ttyUSB0 oder einen Pfad)")},
+      {QStringLiteral("/dev/null"),
+       QStringLiteral("Fehler: /dev/null ist keine serielle Schnittstelle")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field.toStdString());
@@ -113,7 +123,7 @@ TEST(OpenPort, MissingDeviceReportsBothMessagesAndNamesTheDevice) {
               QStringLiteral("Fehler: COM-Parameter konnten nicht gesetzt werden\r\n"
                              "Fehler: COM Port konnte nicht geöffnet werden\r\n") +
                   c.line + QStringLiteral("\r\n"));
-    EXPECT_FALSE(port.isOpen);
+    EXPECT_FALSE(port.IsOpen());
     const char byte = 'x';
     EXPECT_FALSE(WriteBytes(port, &byte, 1));
   }
@@ -125,7 +135,7 @@ TEST(OpenPort, DeviceHeldByAnotherProgram) {
   ASSERT_TRUE(OpenPort(first, pty.path(), 0, true));
   MemoryHost host;
   ReopenPort(second, host, pty.path(), 0);
-  EXPECT_FALSE(second.isOpen);
+  EXPECT_FALSE(second.IsOpen());
   EXPECT_TRUE(host.TerminalText().endsWith(
       QStringLiteral("Fehler: %1 wird von einem anderen Programm benutzt\r\n").arg(pty.path())));
   ClosePort(first);
@@ -144,7 +154,7 @@ TEST(OpenPort, PermissionDeniedGivesTheDialoutHint) {
     MemoryHost host;
     ReopenPort(port, host, pty.path(), 0);
     const bool hinted = host.TerminalText().contains(QStringLiteral("Gruppe dialout"));
-    ::_exit(port.lastFailure == OpenFailure::PermissionDenied && hinted ? 0 : 1);
+    ::_exit(port.LastFailure() == OpenFailure::PermissionDenied && hinted ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -161,9 +171,9 @@ TEST(OpenPort, SetsSpeedAndKeepsAnUnchangedDeviceOpen) {
   termios t{};
   tcgetattr(pty.slave(), &t);
   EXPECT_EQ(cfgetospeed(&t), B460800);
-  const int handle = port.handle;
+  const int handle = port.Handle();
   ReopenPort(port, host, pty.path(), 2);
-  EXPECT_EQ(port.handle, handle) << "same device: no close and reopen";
+  EXPECT_EQ(port.Handle(), handle) << "same device: no close and reopen";
   tcgetattr(pty.slave(), &t);
   EXPECT_EQ(cfgetospeed(&t), B115200);
   ClosePort(port);
@@ -212,8 +222,10 @@ TEST_F(PortTest, AWriteNobodyReadsEndsShortWithTheCountThatWentOut) {
   EXPECT_GT(written, 0u);
   EXPECT_LT(written, static_cast<std::size_t>(data.size()));
   EXPECT_LT(clock.elapsed(), 3000) << "bounded by its 100 ms";
-  EXPECT_EQ(static_cast<std::size_t>(pty.ReadAll(50).size()), written) << "the count is what really went out";
-  EXPECT_TRUE(port.isOpen);
+  EXPECT_EQ(static_cast<std::size_t>(pty.ReadAll(50).size()), written)
+      << "the count is what really went out";
+  EXPECT_EQ(port.BytesWritten(), static_cast<std::int64_t>(written)) << "and what the port counts";
+  EXPECT_TRUE(port.IsOpen());
 }
 
 TEST_F(PortTest, EveryHangUpIsTakenOnce) {
@@ -221,11 +233,11 @@ TEST_F(PortTest, EveryHangUpIsTakenOnce) {
     SCOPED_TRACE(round);
     PtyPair other;
     ASSERT_TRUE(OpenPort(port, other.path(), 0, true));
-    EXPECT_FALSE(TakeHangUp(port));
+    EXPECT_FALSE(port.TakeHangUp());
     other.HangUp();
-    EXPECT_TRUE(PortHungUp(port));
-    EXPECT_TRUE(TakeHangUp(port));
-    EXPECT_FALSE(TakeHangUp(port));
+    EXPECT_TRUE(port.CheckHangUp());
+    EXPECT_TRUE(port.TakeHangUp());
+    EXPECT_FALSE(port.TakeHangUp());
   }
 }
 
@@ -261,9 +273,9 @@ TEST_F(PortTest, ReceiveAnswersLineEndsAndErrorBytes) {
       {"\x0E", QStringLiteral("ERR_NACK"), 0, false},
       {"\xFB", QStringLiteral("ûERR_WRONGLINEFORMAT"), 0, false},
       {"\xF3", QStringLiteral("ó"), 0, false},
-      {"A\x03", QStringLiteral("A"), 1, true},          // ETX ends a line, and is not shown
+      {"A\x03", QStringLiteral("A"), 1, true},  // ETX ends a line, and is not shown
       {"B\x0A\xFA", QStringLiteral("B\núERR_WRONGCRC"), 1, false},  // both take effect
-      {"\xFF\x01\x11x\n", QStringLiteral("x\n"), 1, true},      // 0xFF and controls not shown
+      {"\xFF\x01\x11x\n", QStringLiteral("x\n"), 1, true},          // 0xFF and controls not shown
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown.toStdString());
@@ -286,22 +298,26 @@ TEST_F(PortTest, CarriageReturnAloneIsNoLineEnd) {
 
 TEST_F(PortTest, CountReadsWaitsThroughXoffUntilXon) {
   std::thread monitor([&] {
-    pty.Write("\x13" "busy");
+    pty.Write(
+        "\x13"
+        "busy");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    pty.Write("\x11" "go");
+    pty.Write(
+        "\x11"
+        "go");
   });
   int lines = -1;
-  ArmDeadline(SharedDeadline(), 1500);
+  deadline.Arm(1500);
   QElapsedTimer clock;
   clock.start();
-  EXPECT_TRUE(ReceiveAnswers(port, host, ReceiveMode::CountReads, lines, 1));
+  EXPECT_TRUE(ReceiveAnswers(port, deadline, host, ReceiveMode::CountReads, lines, 1));
   monitor.join();
   EXPECT_GE(clock.elapsed(), 250);
   EXPECT_EQ(lines, 1);
   EXPECT_EQ(host.TerminalText(), QStringLiteral("busygo"));
-  // XON moved the shared deadline to 1500 ms after its arrival.
-  EXPECT_FALSE(DeadlineExpired(SharedDeadline()));
-  EXPECT_GT(SharedDeadline().RemainingMs(), 1000);
+  // XON moved the deadline to 1500 ms after its arrival.
+  EXPECT_FALSE(deadline.Expired());
+  EXPECT_GT(deadline.RemainingMs(), 1000);
 }
 
 TEST_F(PortTest, CountReadsTakesOnePassWithoutXoff) {
@@ -315,11 +331,13 @@ TEST_F(PortTest, DrainDiscardsAndLeavesLinesAlone) {
   pty.Write(QByteArray(1000, 'z'));
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   int lines = 77;
-  EXPECT_TRUE(ReceiveAnswers(port, host, ReceiveMode::Drain, lines, 1));
+  EXPECT_TRUE(ReceiveAnswers(port, deadline, host, ReceiveMode::Drain, lines, 1));
   EXPECT_EQ(lines, 77);
   EXPECT_EQ(host.TerminalText(), QString());
   std::uint8_t b;
-  EXPECT_EQ(ReadSome(port, &b, 1), 0u);
+  std::size_t got = 1;
+  EXPECT_EQ(port.Read(&b, 1, got), PortResult::Ok);
+  EXPECT_EQ(got, 0u);
 }
 
 TEST_F(PortTest, ReadAvailableGathersUntilAPause) {
@@ -330,30 +348,31 @@ TEST_F(PortTest, ReadAvailableGathersUntilAPause) {
     }
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  ArmDeadline(SharedDeadline(), 1);
+  deadline.Arm(1);
   QByteArray got;
-  EXPECT_TRUE(ReadAvailable(port, got));
+  EXPECT_TRUE(ReadAvailable(port, deadline, got));
   monitor.join();
   EXPECT_EQ(got, QByteArray("01234"));
-  ArmDeadline(SharedDeadline(), 1);
-  EXPECT_FALSE(ReadAvailable(port, got));
+  deadline.Arm(1);
+  EXPECT_FALSE(ReadAvailable(port, deadline, got));
   EXPECT_EQ(got, QByteArray());
 }
 
 TEST(ClosedPort, EverythingReturnsAtOnce) {
   SerialPort port;
   MemoryHost host;
+  Deadline deadline;
   int lines = 5;
-  ArmDeadline(SharedDeadline(), 1500);
+  deadline.Arm(1500);
   QElapsedTimer clock;
   clock.start();
-  EXPECT_TRUE(ReceiveAnswers(port, host, ReceiveMode::CountLineEnds, lines, 1));
+  EXPECT_TRUE(ReceiveAnswers(port, deadline, host, ReceiveMode::CountLineEnds, lines, 1));
   EXPECT_EQ(lines, 0);
-  EXPECT_TRUE(ReceiveAnswers(port, host, ReceiveMode::CountReads, lines, 1));
+  EXPECT_TRUE(ReceiveAnswers(port, deadline, host, ReceiveMode::CountReads, lines, 1));
   EXPECT_EQ(lines, 0);
   EXPECT_LT(clock.elapsed(), 1000);
   QByteArray got("x");
-  EXPECT_FALSE(ReadAvailable(port, got));
+  EXPECT_FALSE(ReadAvailable(port, deadline, got));
   EXPECT_TRUE(got.isEmpty());
   EXPECT_FALSE(SendLine(port, QStringLiteral("a")));
   const std::uint8_t b = 1;
@@ -366,44 +385,44 @@ TEST_F(PortTest, VanishedDeviceEndsWaitsAndClosesThePort) {
     pty.HangUp();
   });
   int lines = -1;
-  ArmDeadline(SharedDeadline(), 5000);
+  deadline.Arm(5000);
   QElapsedTimer clock;
   clock.start();
   // Not an answer: the caller learns that the port closed under the wait.
-  EXPECT_TRUE(ReceiveAnswers(port, host, ReceiveMode::CountLineEnds, lines, 1, &end));
+  EXPECT_TRUE(ReceiveAnswers(port, deadline, host, ReceiveMode::CountLineEnds, lines, 1, &end));
   monitor.join();
   EXPECT_LT(clock.elapsed(), 3000);
   EXPECT_EQ(lines, 0);
   EXPECT_EQ(end, ReceiveEnd::PortClosed);
-  EXPECT_FALSE(port.isOpen);
+  EXPECT_FALSE(port.IsOpen());
   EXPECT_FALSE(SendLine(port, QStringLiteral("x")));
 }
 
 TEST_F(PortTest, AWriteToAVanishedDeviceFailsAndClosesThePort) {
   pty.HangUp();
   EXPECT_FALSE(SendLine(port, QStringLiteral("x?")));
-  EXPECT_FALSE(port.isOpen);
+  EXPECT_FALSE(port.IsOpen());
   EXPECT_FALSE(SendLine(port, QStringLiteral("x?")));
 }
 
 TEST_F(PortTest, StopSignalEndsAWaitAndRefusesWrites) {
   StopSignal stop;
-  port.stop = &stop;
+  port.SetStopSignal(&stop);
   std::thread closer([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     stop.Raise();
   });
   int lines = -1;
-  ArmDeadline(SharedDeadline(), 5000);
+  deadline.Arm(5000);
   QElapsedTimer clock;
   clock.start();
-  ReceiveAnswers(port, host, ReceiveMode::CountLineEnds, lines, 1);
+  ReceiveAnswers(port, deadline, host, ReceiveMode::CountLineEnds, lines, 1);
   closer.join();
   EXPECT_LT(clock.elapsed(), 3000);
   EXPECT_FALSE(SendLine(port, QStringLiteral("x")));
   stop.Clear();
   EXPECT_TRUE(SendLine(port, QStringLiteral("x")));
-  port.stop = nullptr;
+  port.SetStopSignal(nullptr);
 }
 
 }  // namespace

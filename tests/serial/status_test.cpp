@@ -1,10 +1,11 @@
+#include "serial/status.h"
+
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
 #include <thread>
 
-#include "deadline.h"
-#include "status.h"
+#include "serial/deadline.h"
 
 namespace lxa {
 namespace {
@@ -21,38 +22,38 @@ TEST(ReportStatus, MessagesInTheirFixedOrder) {
        QStringLiteral("Fehler: COM-Parameter konnten nicht gesetzt werden\r\n"
                       "Fehler: COM Port konnte nicht geöffnet werden\r\n")},
       {status::kTimeout | status::kFileNotOpened,
-       QStringLiteral("Fehler: Datei kann nicht geöffnet werden\r\nFehler: Zeitüberschreitung\r\n")},
+       QStringLiteral(
+           "Fehler: Datei kann nicht geöffnet werden\r\nFehler: Zeitüberschreitung\r\n")},
       {status::kInvalidRecord | status::kBadLineStart | status::kFileCheckFailed,
        QStringLiteral("Fehler: Falscher Zeilenstart\r\nFehler: Ungültiger Datensatz\r\n"
                       "Fehler: Überprüfung der Datei fehlerhaft\r\n")},
-      {0x1FFF,
-       QStringLiteral("Fehler: Datei kann nicht geöffnet werden\r\n"
-                      "Fehler: Unerwartetes Zeilenende\r\n"
-                      "Fehler: Unerwartetes Zeichen\r\n"
-                      "Fehler: Falscher Zeilenstart\r\n"
-                      "Fehler: Ungültiger Datensatz\r\n"
-                      "Fehler: Nicht alle Daten konnten gesendet werden\r\n"
-                      "Fehler: Zeitüberschreitung\r\n"
-                      "Fehler: Bestätigungsfehler\r\n"
-                      "Fehler: Überprüfung der Datei fehlerhaft\r\n"
-                      "Fehler: COM-Parameter konnten nicht gesetzt werden\r\n"
-                      "Fehler: COM Port konnte nicht geöffnet werden\r\n")},
+      {0x1FFF, QStringLiteral("Fehler: Datei kann nicht geöffnet werden\r\n"
+                              "Fehler: Unerwartetes Zeilenende\r\n"
+                              "Fehler: Unerwartetes Zeichen\r\n"
+                              "Fehler: Falscher Zeilenstart\r\n"
+                              "Fehler: Ungültiger Datensatz\r\n"
+                              "Fehler: Nicht alle Daten konnten gesendet werden\r\n"
+                              "Fehler: Zeitüberschreitung\r\n"
+                              "Fehler: Bestätigungsfehler\r\n"
+                              "Fehler: Überprüfung der Datei fehlerhaft\r\n"
+                              "Fehler: COM-Parameter konnten nicht gesetzt werden\r\n"
+                              "Fehler: COM Port konnte nicht geöffnet werden\r\n")},
   };
   for (const Case& c : cases) EXPECT_EQ(StatusText(c.word), c.text) << std::hex << c.word;
 }
 
 TEST(Deadline, ExpiresAfterItsTimeAndTellsTheRest) {
   Deadline d;
-  ArmDeadline(d, 150);
-  EXPECT_FALSE(DeadlineExpired(d));
+  d.Arm(150);
+  EXPECT_FALSE(d.Expired());
   EXPECT_GT(d.RemainingMs(), 100);
   EXPECT_LE(d.RemainingMs(), 150);
   std::this_thread::sleep_for(std::chrono::milliseconds(160));
-  EXPECT_TRUE(DeadlineExpired(d));
+  EXPECT_TRUE(d.Expired());
   EXPECT_EQ(d.RemainingMs(), 0);
   // Re-arming moves the limit.
-  ArmDeadline(d, 1500);
-  EXPECT_FALSE(DeadlineExpired(d));
+  d.Arm(1500);
+  EXPECT_FALSE(d.Expired());
 }
 
 }  // namespace

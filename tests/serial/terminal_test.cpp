@@ -1,14 +1,19 @@
 // Terminal text rules and the job that sends the terminal, against the emulator.
+#include "serial/terminal.h"
+
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
 #include <QThread>
 #include <thread>
 
-#include "job_runner.h"
-#include "serial_port.h"
-#include "terminal.h"
-#include "test_support.h"
+#include "serial/job_frame.h"
+#include "serial/job_runner.h"
+#include "serial/monitor_protocol.h"
+#include "serial/port_field.h"
+#include "serial/serial_port.h"
+#include "serial/terminal_job.h"
+#include "support/test_support.h"
 
 namespace lxa {
 namespace {
@@ -24,9 +29,11 @@ TEST(TerminalLines, LogicalLinesOnly) {
       {QStringLiteral("a\r\nb"), {QStringLiteral("a"), QStringLiteral("b")}},
       {QString(), {}},
       {QStringLiteral("\r\n"), {QString()}},
-      {QStringLiteral("a\rb\nc\r\n\r\nd"), {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QString(),
-                                            QStringLiteral("d")}},
-      {QString(300, QLatin1Char('x')), {QString(300, QLatin1Char('x'))}},  // never cut where a window wraps
+      {QStringLiteral("a\rb\nc\r\n\r\nd"),
+       {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QString(),
+        QStringLiteral("d")}},
+      {QString(300, QLatin1Char('x')),
+       {QString(300, QLatin1Char('x'))}},  // never cut where a window wraps
   };
   for (const Case& c : cases) EXPECT_EQ(TerminalLines(c.text), c.lines) << c.text.toStdString();
 }
@@ -46,13 +53,19 @@ TEST(TerminalFiles, EncodingsRoundTripByteForByte) {
   for (const QByteArray& file : files) {
     TextEncoding encoding{};
     const QString loaded = DecodeTerminalFile(file, encoding);
-    EXPECT_EQ(EncodeTerminalFile(TerminalLines(loaded), encoding), file) << file.toHex().toStdString();
+    EXPECT_EQ(EncodeTerminalFile(TerminalLines(loaded), encoding), file)
+        << file.toHex().toStdString();
   }
   TextEncoding encoding{};
-  EXPECT_EQ(DecodeTerminalFile(QByteArray("\xFF\xFE" "a\0\r\0", 6), encoding), QStringLiteral("a\r\n"));
+  EXPECT_EQ(DecodeTerminalFile(QByteArray("\xFF\xFE"
+                                          "a\0\r\0",
+                                          6),
+                               encoding),
+            QStringLiteral("a\r\n"));
   EXPECT_EQ(encoding, TextEncoding::Utf16LeBom);
   EXPECT_EQ(DecodeTerminalFile("a\nb\rc\r\n", encoding), QStringLiteral("a\r\nb\r\nc\r\n"));
-  EXPECT_EQ(EncodeTerminalFile({QStringLiteral("\u4E2D!")}, TextEncoding::Windows1252), QByteArray("?!\r\n"));
+  EXPECT_EQ(EncodeTerminalFile({QStringLiteral("\u4E2D!")}, TextEncoding::Windows1252),
+            QByteArray("?!\r\n"));
 }
 
 TEST(TerminalFiles, WhatWindows1252LacksIsAQuestionMarkWhateverElseTheTextHolds) {
@@ -107,17 +120,33 @@ TEST(TerminalDisplay, OnlyTheFirstPieceOfABurstGetsABlank) {
       // A burst ends with a tick without news.
       {{"V01448=", ""}, {"0xE9", ""}, {"", " V01448=0xE9"}, {"", ""}, {"next", ""}, {"", " next"}},
       // A burst that goes on is shown every 500 ms, its later pieces without a blank.
-      {{"li", ""}, {"ne", ""}, {" 0", ""}, {"02", ""}, {"96", ""}, {"16", " line 0029616"},
-       {"\r\n", ""}, {"", "\r\n"}, {"ok", ""}, {"", " ok"}},
+      {{"li", ""},
+       {"ne", ""},
+       {" 0", ""},
+       {"02", ""},
+       {"96", ""},
+       {"16", " line 0029616"},
+       {"\r\n", ""},
+       {"", "\r\n"},
+       {"ok", ""},
+       {"", " ok"}},
       // A burst cut exactly when it ends: the next text after the pause is a new burst.
-      {{"a", ""}, {"b", ""}, {"c", ""}, {"d", ""}, {"e", ""}, {"f", " abcdef"}, {"", ""}, {"g", ""},
+      {{"a", ""},
+       {"b", ""},
+       {"c", ""},
+       {"d", ""},
+       {"e", ""},
+       {"f", " abcdef"},
+       {"", ""},
+       {"g", ""},
        {"", " g"}},
   };
   for (const auto& ticks : cases) {
     ReceivedText received(90, 500);
     qint64 now = 0;
     for (const Tick& t : ticks) {
-      EXPECT_EQ(received.Tick(QByteArray(t.bytes), now), QString::fromLatin1(t.shown)) << "at " << now << " ms";
+      EXPECT_EQ(received.Tick(QByteArray(t.bytes), now), QString::fromLatin1(t.shown))
+          << "at " << now << " ms";
       now += 100;
     }
   }
@@ -142,19 +171,58 @@ TEST(TerminalDisplay, LongLinesArePutInBoundedParagraphs) {
     std::vector<std::pair<QString, bool>> pieces;
   } cases[] = {
       {QStringLiteral("abc"), 0, {{QStringLiteral("abc"), false}}},
-      {QStringLiteral("abcdefgh"), 0, {{QStringLiteral("abcd"), false}, {QStringLiteral("efgh"), true}}},
-      {QStringLiteral("abcdefghi"), 2, {{QStringLiteral("ab"), false}, {QStringLiteral("cdef"), true},
-                                         {QStringLiteral("ghi"), true}}},
-      {QStringLiteral("ab\ncdefg\n"), 3, {{QStringLiteral("a"), false}, {QStringLiteral("b"), true},
-                                            {QStringLiteral("cdef"), false}, {QStringLiteral("g"), true},
-                                            {QString(), false}}},
+      {QStringLiteral("abcdefgh"),
+       0,
+       {{QStringLiteral("abcd"), false}, {QStringLiteral("efgh"), true}}},
+      {QStringLiteral("abcdefghi"),
+       2,
+       {{QStringLiteral("ab"), false},
+        {QStringLiteral("cdef"), true},
+        {QStringLiteral("ghi"), true}}},
+      {QStringLiteral("ab\ncdefg\n"),
+       3,
+       {{QStringLiteral("a"), false},
+        {QStringLiteral("b"), true},
+        {QStringLiteral("cdef"), false},
+        {QStringLiteral("g"), true},
+        {QString(), false}}},
       {QStringLiteral("x"), 4, {{QString(), false}, {QStringLiteral("x"), true}}},
       {QString(), 4, {{QString(), false}}},
   };
   for (const Case& c : cases) {
     std::vector<std::pair<QString, bool>> pieces;
-    for (const DisplayPiece& p : SplitForDisplay(c.mapped, c.column, 4)) pieces.emplace_back(p.text, p.continuesLine);
+    for (const DisplayPiece& p : SplitForDisplay(c.mapped, c.column, 4))
+      pieces.emplace_back(p.text, p.continuesLine);
     EXPECT_EQ(pieces, c.pieces) << c.mapped.toStdString() << " at column " << c.column;
+  }
+}
+
+TEST(TerminalDisplay, AWholeTextKeepsItsNewestParagraphs) {
+  using namespace paragraph;
+  const QString marker = ScrollbackLine() + QLatin1Char('\n');
+  struct Case {
+    QString mapped;
+    QString text;
+    std::vector<int> kinds;
+  } cases[] = {
+      {QString(), QString(), {kLineStart}},
+      {QStringLiteral("ab\ncd"), QStringLiteral("ab\ncd"), {kLineStart, kLineStart}},
+      {QStringLiteral("abcdef"), QStringLiteral("abcd\nef"), {kLineStart, kContinuation}},
+      // Beyond three paragraphs the oldest go, and the first one kept starts a line of its own.
+      {QStringLiteral("a\nb\nc\nd"),
+       marker + QStringLiteral("b\nc\nd"),
+       {kScrollbackMarker, kLineStart, kLineStart, kLineStart}},
+      {QStringLiteral("a\nbcdefghij"),
+       marker + QStringLiteral("bcde\nfghi\nj"),
+       {kScrollbackMarker, kLineStart, kContinuation, kContinuation}},
+      {QStringLiteral("abcdefghijklm"),
+       marker + QStringLiteral("efgh\nijkl\nm"),
+       {kScrollbackMarker, kLineStart, kContinuation, kContinuation}},
+  };
+  for (const Case& c : cases) {
+    const TerminalPage page = PageForText(c.mapped, 3, 4);
+    EXPECT_EQ(page.text, c.text) << c.mapped.toStdString();
+    EXPECT_EQ(page.kinds, c.kinds) << c.mapped.toStdString();
   }
 }
 
@@ -173,19 +241,20 @@ TEST(CommandLines, CharactersAndLimits) {
   EXPECT_TRUE(HoldsCommandCharacter("reset!"));
   EXPECT_TRUE(HoldsCommandCharacter("a_b"));
   EXPECT_FALSE(HoldsCommandCharacter("hello world"));
-  EXPECT_EQ(FirstOverlongLine({QString(249, QLatin1Char('a')), QStringLiteral("x")}), -1);
-  EXPECT_EQ(FirstOverlongLine({QStringLiteral("x"), QString(248, QLatin1Char('a')) + QStringLiteral("€€")}), 1);
+  EXPECT_EQ(FirstLineOverCommandLimit({QString(249, QLatin1Char('a')), QStringLiteral("x")}), -1);
+  EXPECT_EQ(FirstLineOverCommandLimit(
+                {QStringLiteral("x"), QString(248, QLatin1Char('a')) + QStringLiteral("€€")}),
+            1);
 }
 
 class SendTerminalTest : public ::testing::Test {
  protected:
   void Run(const QString& terminal, const QString& port) {
     host.SetTerminalText(terminal);
-    host.SetField(Field::PortNumber, port);
     JobRunner runner(serial, host);
-    runner.SetJob(job::kSendTerminal, SendTerminalJob);
+    runner.SetJob(JobKind::SendTerminal, SendTerminalJob());
     runner.SetParameter(0);
-    ASSERT_TRUE(runner.StartJob(job::kSendTerminal));
+    ASSERT_TRUE(runner.StartJob(JobKind::SendTerminal, {port, -1, QString()}));
     QElapsedTimer clock;
     clock.start();
     while (runner.IsJobRunning() && clock.elapsed() < 10000) QThread::msleep(5);
@@ -215,9 +284,11 @@ TEST_F(SendTerminalTest, StopsAtTheFirstLineWithoutAnswer) {
 
 TEST_F(SendTerminalTest, AnOverlongLineIsRefusedBeforeAnythingGoesOut) {
   test::PtyPair pty;
-  Run(QStringLiteral("ok?\r\n") + QString(250, QLatin1Char('x')) + QStringLiteral("\r\n"), pty.path());
+  Run(QStringLiteral("ok?\r\n") + QString(250, QLatin1Char('x')) + QStringLiteral("\r\n"),
+      pty.path());
   EXPECT_EQ(pty.ReadAll(), QByteArray());
-  EXPECT_TRUE(host.TerminalText().contains(QStringLiteral("Fehler: Zeile 2 ist zu lang (250 Bytes")));
+  EXPECT_TRUE(
+      host.TerminalText().contains(QStringLiteral("Fehler: Zeile 2 ist zu lang (250 Bytes")));
 }
 
 TEST_F(SendTerminalTest, AWriteThatCannotGoOutIsReported) {

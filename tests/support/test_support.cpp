@@ -1,4 +1,4 @@
-#include "test_support.h"
+#include "support/test_support.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -39,7 +39,8 @@ PtyPair::~PtyPair() {
 void PtyPair::Write(const QByteArray& bytes) {
   qsizetype done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ::write(master_, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+    const ssize_t n =
+        ::write(master_, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
     if (n > 0) {
       done += n;
     } else {
@@ -56,7 +57,8 @@ QByteArray PtyPair::Read(int count, int timeoutMs) {
     pollfd p{master_, POLLIN, 0};
     if (::poll(&p, 1, static_cast<int>(deadline.remainingTime())) <= 0) break;
     char buffer[4096];
-    const ssize_t n = ::read(master_, buffer, std::min<qsizetype>(sizeof buffer, count - got.size()));
+    const ssize_t n =
+        ::read(master_, buffer, std::min<qsizetype>(sizeof buffer, count - got.size()));
     if (n <= 0) break;
     got.append(buffer, n);
   }
@@ -115,22 +117,6 @@ void MemoryHost::SetPollEnabled(bool enabled) {
   std::lock_guard lock(mutex_);
   poll_.push_back(enabled);
 }
-QString MemoryHost::FieldText(Field field) {
-  std::lock_guard lock(mutex_);
-  return fields_[static_cast<int>(field)];
-}
-int MemoryHost::SettingsIndex() {
-  std::lock_guard lock(mutex_);
-  return settingsIndex_;
-}
-void MemoryHost::SetField(Field field, const QString& text) {
-  std::lock_guard lock(mutex_);
-  fields_[static_cast<int>(field)] = text;
-}
-void MemoryHost::SetSettingsIndex(int index) {
-  std::lock_guard lock(mutex_);
-  settingsIndex_ = index;
-}
 std::vector<int> MemoryHost::ProgressHistory() {
   std::lock_guard lock(mutex_);
   return progress_;
@@ -147,7 +133,7 @@ bool MemoryHost::CaretAtEnd() {
 // ---------------------------------------------------------------------------------------------
 
 EmulatorProcess::EmulatorProcess(const QStringList& arguments) {
-  QStringList args{QStringLiteral("--link"), link(), QStringLiteral("--log"), logPath(),
+  QStringList args{QStringLiteral("--link"),    link(),       QStringLiteral("--log"), logPath(),
                    QStringLiteral("--capture"), capturePath()};
   args += arguments;
   process_.setProgram(BinDir() + QStringLiteral("/lxa-monitor-sim"));

@@ -12,7 +12,7 @@
 #include <ostream>
 #include <vector>
 
-#include "job_host.h"
+#include "serial/job_host.h"
 
 // Readable failure messages for Qt strings.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -50,8 +50,8 @@ class PtyPair {
   QString path_;
 };
 
-// The window as a job sees it, in memory. Safe to use from a job thread.
-class MemoryHost : public JobHost {
+// The window as a job and its frame see it, in memory. Safe to use from a job thread.
+class MemoryHost : public JobWindow {
  public:
   void AppendTerminal(const QString& text) override;
   void AddTerminalLine(const QString& text) override;
@@ -62,11 +62,7 @@ class MemoryHost : public JobHost {
   void SetProgressRange(int minimum, int maximum) override;
   void SetProgress(int position) override;
   void SetPollEnabled(bool enabled) override;
-  QString FieldText(Field field) override;
-  int SettingsIndex() override;
 
-  void SetField(Field field, const QString& text);
-  void SetSettingsIndex(int index);
   std::vector<int> ProgressHistory();
   std::vector<bool> PollHistory();
   bool CaretAtEnd();
@@ -77,8 +73,6 @@ class MemoryHost : public JobHost {
   bool caretAtEnd_ = false;
   std::vector<int> progress_;
   std::vector<bool> poll_;
-  QString fields_[10];
-  int settingsIndex_ = -1;
 };
 
 // A MemoryHost that notes when the progress bar starts (0) and when it reaches 100: the transfer

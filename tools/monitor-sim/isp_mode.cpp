@@ -1,31 +1,23 @@
-// --mode isp: the serial ISP boot loader of a 512 KB LPC2000 part (28 flash sectors, 32 KB RAM).
-//
-// Synchronisation ('?', "Synchronized", crystal kHz), then command lines answered by a return-code
-// line: A (echo), U (unlock), P/E (prepare, erase), W (UU-encoded RAM write with checksum lines),
-// C (copy RAM to flash), G (go), J (part ID), K (boot code version), I (blank check), R (read).
-// Echo is on until "A 0"; a command line ends with LF (CR is taken as blank). Faults: rc=CODE@N
-// makes command N (counted from the first command after the crystal frequency) return CODE
-// without doing anything; resend@N answers checksum line N with RESEND; chatter makes the program
-// started by G talk without pause (as fast as the host takes it) until the emulator ends.
+#include "isp_mode.h"
+
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <sstream>
-
-#include "sim.h"
 
 namespace lxa::sim {
 namespace {
 
-constexpr std::uint32_t kFlashSize = 0x80000;   // 512 KB part
-constexpr int kSectors = 28;                    // 0-27, 0x00000-0x7DFFF
+constexpr std::uint32_t kFlashSize = 0x80000;  // 512 KB part
+constexpr int kSectors = IspMode::kSectors;
 constexpr std::uint32_t kRamBase = 0x40000000;
-constexpr std::uint32_t kRamSize = 0x8000;      // 32 KB
+constexpr std::uint32_t kRamSize = 0x8000;  // 32 KB
 constexpr std::uint32_t kUnlockCode = 23130;
-constexpr const char* kPartId = "385940773";    // 0x1700FD25
-constexpr std::size_t kMaxLine = 256;           // longer lines are refused, never stored
+constexpr const char* kPartId = "385940773";  // 0x1700FD25
+constexpr std::size_t kMaxLine = 256;         // longer lines are refused, never stored
 constexpr int kLinesPerChecksum = 20;
+constexpr std::uint32_t kBootVectorsEnd = 0x40;  // flash below this shows the boot loader's vectors
 
 enum ReturnCode {
   CMD_SUCCESS = 0,
@@ -38,6 +30,7 @@ enum ReturnCode {
   INVALID_SECTOR = 7,
   SECTOR_NOT_BLANK = 8,
   SECTOR_NOT_PREPARED = 9,
+  COMPARE_ERROR = 10,
   PARAM_ERROR = 12,
   ADDR_ERROR = 13,
   ADDR_NOT_MAPPED = 14,
@@ -66,435 +59,500 @@ std::string Hex(std::uint32_t value) {
   return text;
 }
 
+bool AllDigits(const std::string& w) {
+  return !w.empty() && std::all_of(w.begin(), w.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 // Decimal parameters after the command letter; false when one is not a number.
-bool Numbers(const std::vector<std::string>& words, std::size_t first, std::vector<unsigned long long>& out) {
+bool Numbers(const std::vector<std::string>& words, std::size_t first,
+             std::vector<unsigned long long>& out) {
   for (std::size_t i = first; i < words.size(); ++i) {
     const std::string& w = words[i];
-    if (w.empty() || w.size() > 12 || !std::all_of(w.begin(), w.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-      return false;
-    }
+    if (w.size() > 12 || !AllDigits(w)) return false;
     out.push_back(std::strtoull(w.c_str(), nullptr, 10));
   }
   return true;
 }
 
+std::uint32_t Word(const Bytes& memory, std::uint32_t at) {
+  return memory[at] | memory[at + 1] << 8 | memory[at + 2] << 16 |
+         static_cast<std::uint32_t>(memory[at + 3]) << 24;
+}
+
+// The boot loader's exception vectors, mapped over flash 0x00-0x3F while it runs: eight
+// "LDR PC, [PC, #24]" and the eight addresses in its boot block that they load.
+std::uint8_t BootVectorByte(std::uint32_t at) {
+  const std::uint32_t index = at / 4;
+  const std::uint32_t word = index < 8 ? 0xE59FF018u : 0x7FFFE040u + 4 * (index - 8);
+  return static_cast<std::uint8_t>(word >> (8 * (at % 4)));
+}
+
 char UuChar(unsigned v) { return static_cast<char>(v == 0 ? 0x60 : v + 0x20); }
 
-class IspMode final : public Mode {
- public:
-  IspMode(Link& link, const std::vector<std::string>& options) : link_(link) {
-    flash_.assign(kFlashSize, 0xFF);
-    ram_.assign(kRamSize, 0x00);
-    for (const std::string& o : options) {
-      if (o == "echo=off") echoAllowed_ = false;
-    }
-  }
-
-  void OnBytes(const std::uint8_t* data, std::size_t count) override {
-    for (std::size_t i = 0; i < count; ++i) Byte(data[i]);
-  }
-
-  Bytes Image() const override { return flash_; }
-
-  void OnTimer() override {
-    if (!chatter_) return;
-    // Keeps the line full, without piling up more than 64 KB the host has not taken yet.
-    while (link_.OutputPending() < 64 * 1024) {
-      std::string text;
-      while (text.size() < 4096) text += "Monitor gestartet, Messwert " + std::to_string(++chatterLines_) + "\r\n";
-      link_.Send(text);
-      if (link_.OutputPending() == 0) break;  // a link that does not queue (tests)
-    }
-    link_.StartTimer(1);
-  }
-
- private:
-  enum class Phase { Sync, SyncConfirm, Crystal, Command, WriteData, ReadAck, Started };
-
-  void Byte(std::uint8_t b) {
-    if (phase_ == Phase::Started) return;  // the user program runs; the boot loader is gone
-    if (phase_ == Phase::Sync) {
-      if (b == '?') {
-        link_.Log("isp: sync character, answering Synchronized");
-        link_.Send(std::string("Synchronized\r\n"));
-        phase_ = Phase::SyncConfirm;
-        line_.clear();
-        overflow_ = false;
-      }
-      return;
-    }
-    if (b == 0x1B) {  // ESC aborts the command under way
-      link_.Log("isp: escape, back to command input");
-      line_.clear();
-      overflow_ = false;
-      if (phase_ == Phase::WriteData || phase_ == Phase::ReadAck) phase_ = Phase::Command;
-      return;
-    }
-    if (echoOn()) echo_.push_back(b);
-    if (b == '\n') {
-      std::string line = line_;
-      const bool tooLong = overflow_;
-      line_.clear();
-      overflow_ = false;
-      Line(line, tooLong);
-      return;
-    }
-    if (line_.size() < kMaxLine) {
-      line_.push_back(static_cast<char>(b));
-    } else {
-      overflow_ = true;
-    }
-  }
-
-  bool echoOn() const { return echo_on_ && echoAllowed_; }
-
-  // Sends the pending echo followed by the answer, as one piece.
-  void Answer(const std::string& text) {
-    Bytes out;
-    out.swap(echo_);
-    out.insert(out.end(), text.begin(), text.end());
-    if (!out.empty()) link_.Send(out);
-  }
-
-  static std::string Trim(const std::string& s) {
-    const auto b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-  }
-
-  void Line(std::string raw, bool tooLong) {
-    while (!raw.empty() && raw.back() == '\r') raw.pop_back();
-    std::string line = raw;
-    std::replace(line.begin(), line.end(), '\r', ' ');
-    line = Trim(line);
-    switch (phase_) {
-      case Phase::SyncConfirm: {
-        const std::string text = line.substr(std::min(line.find_first_not_of('?'), line.size()));
-        if (text == "Synchronized") {
-          link_.Log("isp: synchronized");
-          Answer("OK\r\n");
-          phase_ = Phase::Crystal;
-        } else {
-          link_.Log("isp: bad synchronisation confirmation, waiting for '?'");
-          Answer("");
-          phase_ = Phase::Sync;
-        }
-        return;
-      }
-      case Phase::Crystal:
-        if (!line.empty() && line.size() < 10 &&
-            std::all_of(line.begin(), line.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-          link_.Log("isp: crystal " + line + " kHz");
-          Answer("OK\r\n");
-          phase_ = Phase::Command;
-        } else {
-          link_.Log("isp: bad crystal frequency, waiting for '?'");
-          Answer("");
-          phase_ = Phase::Sync;
-        }
-        return;
-      case Phase::Command:
-        if (line.empty()) {  // surplus line ends
-          Answer("");
-          return;
-        }
-        Command(line, tooLong);
-        return;
-      case Phase::WriteData:
-        WriteLine(raw, tooLong);
-        return;
-      case Phase::ReadAck:
-        ReadAck(line);
-        return;
-      default:
-        return;
-    }
-  }
-
-  void Return(int code, const std::string& command, const std::string& extra = {}) {
-    link_.Log("isp: " + command + " -> " + std::to_string(code));
-    Answer(std::to_string(code) + "\r\n" + extra);
-  }
-
-  bool Prepared(std::uint32_t from, std::uint32_t to) const {  // [from, to)
-    for (int s = SectorOf(from); s >= 0 && s <= SectorOf(to - 1); ++s) {
-      if (!prepared_[static_cast<std::size_t>(s)]) return false;
-    }
-    return true;
-  }
-
-  void Command(const std::string& line, bool tooLong) {
-    ++commands_;
-    if (tooLong) {
-      Return(INVALID_COMMAND, "over-long line");
-      return;
-    }
-    std::istringstream in(line);
-    std::vector<std::string> words;
-    for (std::string w; in >> w;) words.push_back(w);
-    const std::string& cmd = words[0];
-    if (const Fault* f = link_.FaultAt("rc", commands_); f && f->value) {
-      link_.Log("fault: command " + std::to_string(commands_) + " '" + line + "' returns " +
-                std::to_string(*f->value));
-      Return(static_cast<int>(*f->value), line);
-      return;
-    }
-    std::vector<unsigned long long> p;
-    const bool numeric = Numbers(words, 1, p);
-    auto params = [&](std::size_t n) { return numeric && p.size() == n; };
-
-    if (cmd == "A") {
-      if (!params(1) || p[0] > 1) return Return(PARAM_ERROR, line);
-      echo_on_ = p[0] == 1;
-      return Return(CMD_SUCCESS, line);
-    }
-    if (cmd == "U") {
-      if (!params(1)) return Return(PARAM_ERROR, line);
-      if (p[0] != kUnlockCode) return Return(INVALID_CODE, line);
-      unlocked_ = true;
-      return Return(CMD_SUCCESS, line);
-    }
-    if (cmd == "J") return Return(CMD_SUCCESS, line, std::string(kPartId) + "\r\n");
-    if (cmd == "K") return Return(CMD_SUCCESS, line, "2\r\n12\r\n");
-    if (cmd == "P" || cmd == "E" || cmd == "I") {
-      if (!params(2)) return Return(PARAM_ERROR, line);
-      if (p[0] > p[1] || p[1] >= kSectors) return Return(INVALID_SECTOR, line);
-      const auto first = static_cast<std::size_t>(p[0]), last = static_cast<std::size_t>(p[1]);
-      if (cmd == "P") {
-        for (std::size_t s = first; s <= last; ++s) prepared_[s] = true;
-        return Return(CMD_SUCCESS, line);
-      }
-      if (cmd == "I") {
-        for (std::uint32_t a = SectorStart(static_cast<int>(first)); a < SectorEnd(static_cast<int>(last)); ++a) {
-          if (flash_[a] != 0xFF) {
-            const std::uint32_t word = a & ~3u;
-            const std::uint32_t value = flash_[word] | flash_[word + 1] << 8 | flash_[word + 2] << 16 |
-                                        static_cast<std::uint32_t>(flash_[word + 3]) << 24;
-            return Return(SECTOR_NOT_BLANK, line, std::to_string(word) + "\r\n" + std::to_string(value) + "\r\n");
-          }
-        }
-        return Return(CMD_SUCCESS, line);
-      }
-      if (!unlocked_) return Return(CMD_LOCKED, line);
-      for (std::size_t s = first; s <= last; ++s) {
-        if (!prepared_[s]) return Return(SECTOR_NOT_PREPARED, line);
-      }
-      for (std::size_t s = first; s <= last; ++s) {
-        std::fill(flash_.begin() + SectorStart(static_cast<int>(s)), flash_.begin() + SectorEnd(static_cast<int>(s)), 0xFF);
-        prepared_[s] = false;
-      }
-      link_.Log("isp: erased sectors " + std::to_string(first) + "-" + std::to_string(last));
-      return Return(CMD_SUCCESS, line);
-    }
-    if (cmd == "W" || cmd == "R") {
-      if (!params(2)) return Return(PARAM_ERROR, line);
-      const auto address = p[0], n = p[1];
-      if (address % 4 != 0) return Return(ADDR_ERROR, line);
-      if (n % 4 != 0) return Return(COUNT_ERROR, line);
-      if (cmd == "W") {
-        if (address < kRamBase || address + n > kRamBase + kRamSize) return Return(ADDR_NOT_MAPPED, line);
-        Return(CMD_SUCCESS, line);
-        transferStart_ = static_cast<std::uint32_t>(address - kRamBase);
-        transferSize_ = static_cast<std::uint32_t>(n);
-        done_ = 0;
-        StartGroup();
-        phase_ = n > 0 ? Phase::WriteData : Phase::Command;
-        return;
-      }
-      if (!ReadSource(address, n)) return Return(ADDR_NOT_MAPPED, line);
-      Return(CMD_SUCCESS, line);
-      readAddress_ = address;
-      transferSize_ = static_cast<std::uint32_t>(n);
-      done_ = 0;
-      SendReadGroup();
-      return;
-    }
-    if (cmd == "C") {
-      if (!params(3)) return Return(PARAM_ERROR, line);
-      if (!unlocked_) return Return(CMD_LOCKED, line);
-      const auto flash = p[0], ram = p[1], n = p[2];
-      if (flash % 256 != 0) return Return(DST_ADDR_ERROR, line);
-      if (ram % 4 != 0) return Return(SRC_ADDR_ERROR, line);
-      if (n != 256 && n != 512 && n != 1024 && n != 4096) return Return(COUNT_ERROR, line);
-      if (ram < kRamBase || ram + n > kRamBase + kRamSize) return Return(SRC_ADDR_NOT_MAPPED, line);
-      if (flash + n > SectorEnd(kSectors - 1)) return Return(DST_ADDR_NOT_MAPPED, line);
-      const auto to = static_cast<std::uint32_t>(flash), size = static_cast<std::uint32_t>(n);
-      if (!Prepared(to, to + size)) return Return(SECTOR_NOT_PREPARED, line);
-      // Programming only clears bits, as real flash does: writing over data that was not erased
-      // leaves the AND of both, which the image shows.
-      bool overwritten = false;
-      for (std::uint32_t i = 0; i < size; ++i) {
-        const std::uint8_t value = ram_[ram - kRamBase + i];
-        if (flash_[to + i] != 0xFF && value != 0xFF) overwritten = true;
-        flash_[to + i] &= value;
-      }
-      for (int s = SectorOf(to); s >= 0 && s <= SectorOf(to + size - 1); ++s) prepared_[static_cast<std::size_t>(s)] = false;
-      link_.Log("isp: copied " + std::to_string(size) + " bytes from RAM " + Hex(static_cast<std::uint32_t>(ram)) +
-                " to flash " + Hex(to) + (overwritten ? " (over data that was not erased)" : ""));
-      return Return(CMD_SUCCESS, line);
-    }
-    if (cmd == "G") {
-      std::vector<unsigned long long> address;
-      if (words.size() != 3 || !Numbers({words[0], words[1]}, 1, address) ||
-          (words[2] != "A" && words[2] != "T")) {
-        return Return(PARAM_ERROR, line);
-      }
-      if (!unlocked_) return Return(CMD_LOCKED, line);
-      if (address[0] % 4 != 0) return Return(ADDR_ERROR, line);
-      Return(CMD_SUCCESS, line);
-      std::uint32_t sum = 0;
-      for (std::uint32_t i = 0; i < 32; i += 4) {
-        sum += flash_[i] | flash_[i + 1] << 8 | flash_[i + 2] << 16 | static_cast<std::uint32_t>(flash_[i + 3]) << 24;
-      }
-      link_.Log(std::string("isp: go, user program started, vector checksum ") + (sum == 0 ? "valid" : "not valid"));
-      phase_ = Phase::Started;
-      if (link_.FaultNamed("chatter")) {
-        link_.Log("fault: the started program keeps talking");
-        chatter_ = true;
-        OnTimer();  // the first words go out right behind the return code
-      }
-      return;
-    }
-    Return(INVALID_COMMAND, line);
-  }
-
-  // --- W: UU-encoded lines into RAM, a checksum line after every 20 lines and after the last ---
-
-  void StartGroup() {
-    groupStart_ = done_;
-    groupLines_ = 0;
-    groupSum_ = 0;
-    groupBad_ = false;
-    group_.clear();
-  }
-
-  void WriteLine(const std::string& line, bool tooLong) {
-    const std::uint32_t received = groupStart_ + static_cast<std::uint32_t>(group_.size());
-    if (groupLines_ == kLinesPerChecksum || received >= transferSize_) {
-      Checksum(line);
-      return;
-    }
-    ++groupLines_;
-    Answer("");  // the echo of the line, when echo is on
-    // Length character, then four characters per three bytes. A short or over-long line still
-    // counts with the length it declares (missing characters read as zero), so that the checksum
-    // line is expected where the host sends it; the group is then answered RESEND.
-    const std::size_t n = line.empty() ? 0 : static_cast<std::size_t>((line[0] - 0x20) & 0x3F);
-    if (tooLong || n == 0 || n > 45 || line.size() != 1 + (n + 2) / 3 * 4) {
-      link_.Log("isp: malformed data line");
-      groupBad_ = true;
-    }
-    for (std::size_t i = 0; i < std::min<std::size_t>(n, 45); ++i) {
-      const std::size_t g = 1 + i / 3 * 4;
-      unsigned v = 0;
-      for (std::size_t k = 0; k < 4; ++k) {
-        const unsigned c = g + k < line.size() ? static_cast<unsigned char>(line[g + k]) : 0x20;
-        v = v << 6 | ((c - 0x20) & 0x3F);
-      }
-      const auto byte = static_cast<std::uint8_t>(v >> (8 * (2 - i % 3)));
-      groupSum_ += byte;
-      if (groupStart_ + group_.size() < transferSize_) group_.push_back(byte);
-    }
-  }
-
-  void Checksum(const std::string& line) {
-    ++checksums_;
-    const bool numeric = !line.empty() && line.size() < 12 &&
-                         std::all_of(line.begin(), line.end(), [](char c) { return c >= '0' && c <= '9'; });
-    const bool match = numeric && !groupBad_ && std::strtoull(line.c_str(), nullptr, 10) == groupSum_;
-    const bool forced = link_.FaultAt("resend", checksums_) != nullptr;
-    if (match && !forced) {
-      std::copy(group_.begin(), group_.end(), ram_.begin() + transferStart_ + groupStart_);
-      done_ = groupStart_ + static_cast<std::uint32_t>(group_.size());
-      link_.Log("isp: checksum " + line + " OK (" + std::to_string(done_) + " of " +
-                std::to_string(transferSize_) + " bytes)");
-      Answer("OK\r\n");
-      if (done_ >= transferSize_) {
-        link_.Log("isp: wrote " + std::to_string(transferSize_) + " bytes to RAM " + Hex(kRamBase + transferStart_));
-        phase_ = Phase::Command;
-        return;
-      }
-    } else {
-      link_.Log(forced ? "fault: RESEND at checksum " + std::to_string(checksums_)
-                       : "isp: checksum " + line + " does not match " + std::to_string(groupSum_) + ", RESEND");
-      Answer("RESEND\r\n");
-    }
-    StartGroup();
-  }
-
-  // --- R: the device sends UU lines and checksum lines, the host answers OK or RESEND ---
-
-  bool ReadSource(unsigned long long address, unsigned long long n) const {
-    return (address >= kRamBase && address + n <= kRamBase + kRamSize) || address + n <= kFlashSize;
-  }
-
-  std::uint8_t ReadByte(std::uint64_t address) const {
-    return address >= kRamBase ? ram_[address - kRamBase] : flash_[address];
-  }
-
-  void SendReadGroup() {
-    std::string out;
-    std::uint32_t sum = 0, at = done_;
-    for (int l = 0; l < kLinesPerChecksum && at < transferSize_; ++l) {
-      const std::uint32_t n = std::min<std::uint32_t>(45, transferSize_ - at);
-      out += static_cast<char>(0x20 + n);
-      for (std::uint32_t i = 0; i < n; i += 3) {
-        std::uint32_t v = 0;
-        for (std::uint32_t k = 0; k < 3; ++k) {
-          const std::uint8_t b = i + k < n ? ReadByte(readAddress_ + at + i + k) : 0;
-          if (i + k < n) sum += b;
-          v = v << 8 | b;
-        }
-        for (int s = 18; s >= 0; s -= 6) out += UuChar(v >> s & 0x3F);
-      }
-      out += "\r\n";
-      at += n;
-    }
-    out += std::to_string(sum) + "\r\n";
-    readNext_ = at;
-    link_.Send(out);
-    phase_ = Phase::ReadAck;
-  }
-
-  void ReadAck(const std::string& line) {
-    if (line == "OK") done_ = readNext_;
-    if (done_ >= transferSize_) {
-      phase_ = Phase::Command;
-      echo_.clear();
-      return;
-    }
-    echo_.clear();
-    SendReadGroup();
-  }
-
-  Link& link_;
-  Phase phase_ = Phase::Sync;
-  bool echo_on_ = true;
-  bool echoAllowed_ = true;
-  bool unlocked_ = false;
-  std::array<bool, kSectors> prepared_{};
-  Bytes flash_;
-  Bytes ram_;
-  std::string line_;
-  bool overflow_ = false;
-  Bytes echo_;
-  long commands_ = 0;
-  long checksums_ = 0;
-  // The transfer under way (W or R).
-  std::uint32_t transferStart_ = 0, transferSize_ = 0, done_ = 0, readNext_ = 0;
-  unsigned long long readAddress_ = 0;
-  std::uint32_t groupStart_ = 0;
-  int groupLines_ = 0;
-  std::uint64_t groupSum_ = 0;
-  bool groupBad_ = false;
-  Bytes group_;
-  bool chatter_ = false;
-  long chatterLines_ = 0;
-};
+std::string Trim(const std::string& s) {
+  const auto b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return {};
+  return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
 
 }  // namespace
 
-std::unique_ptr<Mode> MakeIspMode(Link& link, const std::vector<std::string>& options) {
+IspMode::IspMode(Link& link, const ModeOptions& options) : link_(link), echoAllowed_(options.echo) {
+  flash_.assign(kFlashSize, 0xFF);
+  ram_.assign(kRamSize, 0x00);
+}
+
+void IspMode::Restart() {
+  link_.Log("isp: boot loader started");
+  phase_ = Phase::Sync;
+  echoOn_ = true;
+  unlocked_ = false;
+  prepared_.fill(false);
+  line_.clear();
+  overflow_ = false;
+  echo_.clear();
+  commands_ = checksums_ = compares_ = 0;
+  chatter_ = false;
+}
+
+void IspMode::OnBytes(const std::uint8_t* data, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) Byte(data[i]);
+}
+
+void IspMode::OnTimer() {
+  if (!chatter_) return;
+  // Keeps the line full, without piling up more than 64 KB the host has not taken yet.
+  while (link_.OutputPending() < 64 * 1024) {
+    std::string text;
+    while (text.size() < 4096) {
+      text += "Monitor gestartet, Messwert " + std::to_string(++chatterLines_) + "\r\n";
+    }
+    link_.Send(text);
+    if (link_.OutputPending() == 0) break;  // a link that does not queue (tests)
+  }
+  link_.StartTimer(1);
+}
+
+// ---- bytes and lines ----
+
+void IspMode::Byte(std::uint8_t b) {
+  if (phase_ == Phase::Started) return;  // the user program runs; the boot loader is gone
+  if (phase_ == Phase::Sync) {
+    if (b == '?') {
+      link_.Log("isp: sync character, answering Synchronized");
+      link_.Send(std::string("Synchronized\r\n"));
+      phase_ = Phase::SyncConfirm;
+      line_.clear();
+      overflow_ = false;
+    }
+    return;
+  }
+  if (b == 0x1B) {  // ESC aborts the command under way
+    link_.Log("isp: escape, back to command input");
+    line_.clear();
+    overflow_ = false;
+    if (phase_ == Phase::WriteData || phase_ == Phase::ReadAck) phase_ = Phase::Command;
+    return;
+  }
+  if (EchoOn()) echo_.push_back(b);
+  if (b == '\n') {
+    std::string line = line_;
+    const bool tooLong = overflow_;
+    line_.clear();
+    overflow_ = false;
+    Line(line, tooLong);
+    return;
+  }
+  if (line_.size() < kMaxLine) {
+    line_.push_back(static_cast<char>(b));
+  } else {
+    overflow_ = true;
+  }
+}
+
+void IspMode::Line(std::string raw, bool tooLong) {
+  while (!raw.empty() && raw.back() == '\r') raw.pop_back();
+  std::string line = raw;
+  std::replace(line.begin(), line.end(), '\r', ' ');
+  line = Trim(line);
+  switch (phase_) {
+    case Phase::SyncConfirm:
+      Synchronise(line);
+      return;
+    case Phase::Crystal:
+      CrystalFrequency(line);
+      return;
+    case Phase::Command:
+      if (line.empty()) {  // surplus line ends
+        Answer("");
+        return;
+      }
+      Dispatch(line, tooLong);
+      return;
+    case Phase::WriteData:
+      WriteLine(raw, tooLong);
+      return;
+    case Phase::ReadAck:
+      ReadAck(line);
+      return;
+    default:
+      return;
+  }
+}
+
+void IspMode::Synchronise(const std::string& line) {
+  const std::string text = line.substr(std::min(line.find_first_not_of('?'), line.size()));
+  if (text == "Synchronized") {
+    link_.Log("isp: synchronized");
+    Answer("OK\r\n");
+    phase_ = Phase::Crystal;
+  } else {
+    link_.Log("isp: bad synchronisation confirmation, waiting for '?'");
+    Answer("");
+    phase_ = Phase::Sync;
+  }
+}
+
+void IspMode::CrystalFrequency(const std::string& line) {
+  if (line.size() < 10 && AllDigits(line)) {
+    link_.Log("isp: crystal " + line + " kHz");
+    Answer("OK\r\n");
+    phase_ = Phase::Command;
+  } else {
+    link_.Log("isp: bad crystal frequency, waiting for '?'");
+    Answer("");
+    phase_ = Phase::Sync;
+  }
+}
+
+void IspMode::Answer(const std::string& text) {
+  Bytes out;
+  out.swap(echo_);
+  out.insert(out.end(), text.begin(), text.end());
+  if (!out.empty()) link_.Send(out);
+}
+
+void IspMode::Return(int code, const std::string& command, const std::string& extra) {
+  link_.Log("isp: " + command + " -> " + std::to_string(code));
+  Answer(std::to_string(code) + "\r\n" + extra);
+}
+
+// ---- commands ----
+
+IspMode::Handler IspMode::HandlerFor(const std::string& letter) {
+  static const std::map<std::string, Handler> kHandlers = {
+      {"A", &IspMode::SetEcho},      {"U", &IspMode::Unlock},     {"J", &IspMode::ReadPartId},
+      {"K", &IspMode::ReadBootCode}, {"P", &IspMode::Prepare},    {"E", &IspMode::Erase},
+      {"I", &IspMode::BlankCheck},   {"W", &IspMode::WriteToRam}, {"R", &IspMode::Read},
+      {"C", &IspMode::CopyToFlash},  {"G", &IspMode::Go},         {"M", &IspMode::Compare},
+  };
+  const auto it = kHandlers.find(letter);
+  return it == kHandlers.end() ? nullptr : it->second;
+}
+
+void IspMode::Dispatch(const std::string& line, bool tooLong) {
+  ++commands_;
+  if (tooLong) return Return(INVALID_COMMAND, "over-long line");
+  Command c;
+  c.line = line;
+  std::istringstream in(line);
+  for (std::string w; in >> w;) c.words.push_back(w);
+  if (const Fault* f = link_.FaultAt(FaultKind::ReturnCode, commands_)) {
+    link_.Log("fault: command " + std::to_string(commands_) + " '" + line + "' returns " +
+              std::to_string(f->value));
+    return Return(static_cast<int>(f->value), line);
+  }
+  c.numeric = Numbers(c.words, 1, c.p);
+  const Handler handler = HandlerFor(c.words[0]);
+  if (!handler) return Return(INVALID_COMMAND, line);
+  (this->*handler)(c);
+}
+
+void IspMode::SetEcho(const Command& c) {
+  if (!c.Params(1) || c.p[0] > 1) return Return(PARAM_ERROR, c.line);
+  echoOn_ = c.p[0] == 1;
+  Return(CMD_SUCCESS, c.line);
+}
+
+void IspMode::Unlock(const Command& c) {
+  if (!c.Params(1)) return Return(PARAM_ERROR, c.line);
+  if (c.p[0] != kUnlockCode) return Return(INVALID_CODE, c.line);
+  unlocked_ = true;
+  Return(CMD_SUCCESS, c.line);
+}
+
+void IspMode::ReadPartId(const Command& c) {
+  Return(CMD_SUCCESS, c.line, std::string(kPartId) + "\r\n");
+}
+
+void IspMode::ReadBootCode(const Command& c) { Return(CMD_SUCCESS, c.line, "2\r\n12\r\n"); }
+
+std::optional<std::pair<int, int>> IspMode::SectorRange(const Command& c) {
+  if (!c.Params(2)) {
+    Return(PARAM_ERROR, c.line);
+    return std::nullopt;
+  }
+  if (c.p[0] > c.p[1] || c.p[1] >= kSectors) {
+    Return(INVALID_SECTOR, c.line);
+    return std::nullopt;
+  }
+  return std::pair{static_cast<int>(c.p[0]), static_cast<int>(c.p[1])};
+}
+
+void IspMode::Prepare(const Command& c) {
+  const auto range = SectorRange(c);
+  if (!range) return;
+  for (int s = range->first; s <= range->second; ++s) prepared_[static_cast<std::size_t>(s)] = true;
+  Return(CMD_SUCCESS, c.line);
+}
+
+void IspMode::Erase(const Command& c) {
+  const auto range = SectorRange(c);
+  if (!range) return;
+  const auto [first, last] = *range;
+  if (!unlocked_) return Return(CMD_LOCKED, c.line);
+  if (!Prepared(SectorStart(first), SectorEnd(last))) return Return(SECTOR_NOT_PREPARED, c.line);
+  std::fill(flash_.begin() + SectorStart(first), flash_.begin() + SectorEnd(last), 0xFF);
+  for (int s = first; s <= last; ++s) prepared_[static_cast<std::size_t>(s)] = false;
+  link_.Log("isp: erased sectors " + std::to_string(first) + "-" + std::to_string(last));
+  Return(CMD_SUCCESS, c.line);
+}
+
+void IspMode::BlankCheck(const Command& c) {
+  const auto range = SectorRange(c);
+  if (!range) return;
+  for (std::uint32_t a = SectorStart(range->first); a < SectorEnd(range->second); ++a) {
+    if (flash_[a] != 0xFF) {
+      const std::uint32_t word = a & ~3u;
+      return Return(SECTOR_NOT_BLANK, c.line,
+                    std::to_string(word) + "\r\n" + std::to_string(Word(flash_, word)) + "\r\n");
+    }
+  }
+  Return(CMD_SUCCESS, c.line);
+}
+
+bool IspMode::Prepared(std::uint32_t from, std::uint32_t to) const {
+  for (int s = SectorOf(from); s >= 0 && s <= SectorOf(to - 1); ++s) {
+    if (!prepared_[static_cast<std::size_t>(s)]) return false;
+  }
+  return true;
+}
+
+void IspMode::WriteToRam(const Command& c) {
+  if (!c.Params(2)) return Return(PARAM_ERROR, c.line);
+  const auto address = c.p[0], n = c.p[1];
+  if (address % 4 != 0) return Return(ADDR_ERROR, c.line);
+  if (n % 4 != 0) return Return(COUNT_ERROR, c.line);
+  if (address < kRamBase || address + n > kRamBase + kRamSize) {
+    return Return(ADDR_NOT_MAPPED, c.line);
+  }
+  Return(CMD_SUCCESS, c.line);
+  transferStart_ = static_cast<std::uint32_t>(address - kRamBase);
+  transferSize_ = static_cast<std::uint32_t>(n);
+  done_ = 0;
+  StartGroup();
+  phase_ = n > 0 ? Phase::WriteData : Phase::Command;
+}
+
+void IspMode::Read(const Command& c) {
+  if (!c.Params(2)) return Return(PARAM_ERROR, c.line);
+  const auto address = c.p[0], n = c.p[1];
+  if (address % 4 != 0) return Return(ADDR_ERROR, c.line);
+  if (n % 4 != 0) return Return(COUNT_ERROR, c.line);
+  if (!Readable(address, n)) return Return(ADDR_NOT_MAPPED, c.line);
+  Return(CMD_SUCCESS, c.line);
+  readAddress_ = address;
+  transferSize_ = static_cast<std::uint32_t>(n);
+  done_ = 0;
+  SendReadGroup();
+}
+
+void IspMode::CopyToFlash(const Command& c) {
+  if (!c.Params(3)) return Return(PARAM_ERROR, c.line);
+  if (!unlocked_) return Return(CMD_LOCKED, c.line);
+  const auto flash = c.p[0], ram = c.p[1], n = c.p[2];
+  if (flash % 256 != 0) return Return(DST_ADDR_ERROR, c.line);
+  if (ram % 4 != 0) return Return(SRC_ADDR_ERROR, c.line);
+  if (n != 256 && n != 512 && n != 1024 && n != 4096) return Return(COUNT_ERROR, c.line);
+  if (ram < kRamBase || ram + n > kRamBase + kRamSize) return Return(SRC_ADDR_NOT_MAPPED, c.line);
+  if (flash + n > SectorEnd(kSectors - 1)) return Return(DST_ADDR_NOT_MAPPED, c.line);
+  const auto to = static_cast<std::uint32_t>(flash), size = static_cast<std::uint32_t>(n);
+  if (!Prepared(to, to + size)) return Return(SECTOR_NOT_PREPARED, c.line);
+  // Programming only clears bits, as real flash does: writing over data that was not erased
+  // leaves the AND of both, which the image shows.
+  bool overwritten = false;
+  for (std::uint32_t i = 0; i < size; ++i) {
+    const std::uint8_t value = ram_[ram - kRamBase + i];
+    if (flash_[to + i] != 0xFF && value != 0xFF) overwritten = true;
+    flash_[to + i] &= value;
+  }
+  for (int s = SectorOf(to); s >= 0 && s <= SectorOf(to + size - 1); ++s) {
+    prepared_[static_cast<std::size_t>(s)] = false;
+  }
+  link_.Log("isp: copied " + std::to_string(size) + " bytes from RAM " +
+            Hex(static_cast<std::uint32_t>(ram)) + " to flash " + Hex(to) +
+            (overwritten ? " (over data that was not erased)" : ""));
+  Return(CMD_SUCCESS, c.line);
+}
+
+void IspMode::Go(const Command& c) {
+  std::vector<unsigned long long> address;
+  if (c.words.size() != 3 || !Numbers({c.words[0], c.words[1]}, 1, address) ||
+      (c.words[2] != "A" && c.words[2] != "T")) {
+    return Return(PARAM_ERROR, c.line);
+  }
+  if (!unlocked_) return Return(CMD_LOCKED, c.line);
+  if (address[0] % 4 != 0) return Return(ADDR_ERROR, c.line);
+  Return(CMD_SUCCESS, c.line);
+  std::uint32_t sum = 0;
+  for (std::uint32_t i = 0; i < 32; i += 4) sum += Word(flash_, i);
+  link_.Log(std::string("isp: go, user program started, vector checksum ") +
+            (sum == 0 ? "valid" : "not valid"));
+  phase_ = Phase::Started;
+  if (link_.FaultOf(FaultKind::Chatter)) {
+    link_.Log("fault: the started program keeps talking");
+    chatter_ = true;
+    OnTimer();  // the first words go out right behind the return code
+  }
+}
+
+void IspMode::Compare(const Command& c) {
+  if (!c.Params(3)) return Return(PARAM_ERROR, c.line);
+  const auto first = c.p[0], second = c.p[1], n = c.p[2];
+  if (first % 4 != 0 || second % 4 != 0) return Return(ADDR_ERROR, c.line);
+  if (n % 4 != 0) return Return(COUNT_ERROR, c.line);
+  if (!Readable(first, n) || !Readable(second, n)) return Return(ADDR_NOT_MAPPED, c.line);
+  ++compares_;
+  const std::string what = "isp: compare " + Hex(static_cast<std::uint32_t>(first)) + " with " +
+                           Hex(static_cast<std::uint32_t>(second)) + ", " + std::to_string(n) +
+                           " bytes: ";
+  if (link_.FaultAt(FaultKind::CompareFail, compares_)) {
+    link_.Log("fault: compare " + std::to_string(compares_) + " finds a difference");
+    return Return(COMPARE_ERROR, c.line, "0\r\n");
+  }
+  for (unsigned long long i = 0; i < n; ++i) {
+    if (ReadByte(first + i) != ReadByte(second + i)) {
+      const unsigned long long offset = i & ~3ull;  // the memories are compared word by word
+      link_.Log(what + "first difference at offset " + std::to_string(offset));
+      return Return(COMPARE_ERROR, c.line, std::to_string(offset) + "\r\n");
+    }
+  }
+  link_.Log(what + "equal");
+  Return(CMD_SUCCESS, c.line);
+}
+
+// ---- W: UU-encoded lines into RAM, a checksum line after every 20 lines and after the last ----
+
+void IspMode::StartGroup() {
+  groupStart_ = done_;
+  groupLines_ = 0;
+  groupSum_ = 0;
+  groupBad_ = false;
+  group_.clear();
+}
+
+void IspMode::WriteLine(const std::string& line, bool tooLong) {
+  const std::uint32_t received = groupStart_ + static_cast<std::uint32_t>(group_.size());
+  if (groupLines_ == kLinesPerChecksum || received >= transferSize_) {
+    Checksum(line);
+    return;
+  }
+  ++groupLines_;
+  Answer("");  // the echo of the line, when echo is on
+  // Length character, then four characters per three bytes. A short or over-long line still
+  // counts with the length it declares (missing characters read as zero), so that the checksum
+  // line is expected where the host sends it; the group is then answered RESEND.
+  const std::size_t n = line.empty() ? 0 : static_cast<std::size_t>((line[0] - 0x20) & 0x3F);
+  if (tooLong || n == 0 || n > 45 || line.size() != 1 + (n + 2) / 3 * 4) {
+    link_.Log("isp: malformed data line");
+    groupBad_ = true;
+  }
+  for (std::size_t i = 0; i < std::min<std::size_t>(n, 45); ++i) {
+    const std::size_t g = 1 + i / 3 * 4;
+    unsigned v = 0;
+    for (std::size_t k = 0; k < 4; ++k) {
+      const unsigned c = g + k < line.size() ? static_cast<unsigned char>(line[g + k]) : 0x20;
+      v = v << 6 | ((c - 0x20) & 0x3F);
+    }
+    const auto byte = static_cast<std::uint8_t>(v >> (8 * (2 - i % 3)));
+    groupSum_ += byte;
+    if (groupStart_ + group_.size() < transferSize_) group_.push_back(byte);
+  }
+}
+
+void IspMode::Checksum(const std::string& line) {
+  ++checksums_;
+  const bool numeric = line.size() < 12 && AllDigits(line);
+  const bool match = numeric && !groupBad_ && std::strtoull(line.c_str(), nullptr, 10) == groupSum_;
+  const bool forced = link_.FaultAt(FaultKind::Resend, checksums_) != nullptr;
+  if (match && !forced) {
+    std::copy(group_.begin(), group_.end(), ram_.begin() + transferStart_ + groupStart_);
+    done_ = groupStart_ + static_cast<std::uint32_t>(group_.size());
+    link_.Log("isp: checksum " + line + " OK (" + std::to_string(done_) + " of " +
+              std::to_string(transferSize_) + " bytes)");
+    Answer("OK\r\n");
+    if (done_ >= transferSize_) {
+      link_.Log("isp: wrote " + std::to_string(transferSize_) + " bytes to RAM " +
+                Hex(kRamBase + transferStart_));
+      phase_ = Phase::Command;
+      return;
+    }
+  } else {
+    link_.Log(forced ? "fault: RESEND at checksum " + std::to_string(checksums_)
+                     : "isp: checksum " + line + " does not match " + std::to_string(groupSum_) +
+                           ", RESEND");
+    Answer("RESEND\r\n");
+  }
+  StartGroup();
+}
+
+// ---- R: the device sends UU lines and checksum lines, the host answers OK or RESEND ----
+
+bool IspMode::Readable(unsigned long long address, unsigned long long n) const {
+  return (address >= kRamBase && address + n <= kRamBase + kRamSize) || address + n <= kFlashSize;
+}
+
+std::uint8_t IspMode::ReadByte(std::uint64_t address) const {
+  if (address >= kRamBase) return ram_[address - kRamBase];
+  if (address < kBootVectorsEnd) return BootVectorByte(static_cast<std::uint32_t>(address));
+  return flash_[address];
+}
+
+void IspMode::SendReadGroup() {
+  std::string out;
+  std::uint32_t sum = 0, at = done_;
+  for (int l = 0; l < kLinesPerChecksum && at < transferSize_; ++l) {
+    const std::uint32_t n = std::min<std::uint32_t>(45, transferSize_ - at);
+    out += static_cast<char>(0x20 + n);
+    for (std::uint32_t i = 0; i < n; i += 3) {
+      std::uint32_t v = 0;
+      for (std::uint32_t k = 0; k < 3; ++k) {
+        const std::uint8_t b = i + k < n ? ReadByte(readAddress_ + at + i + k) : 0;
+        if (i + k < n) sum += b;
+        v = v << 8 | b;
+      }
+      for (int s = 18; s >= 0; s -= 6) out += UuChar(v >> s & 0x3F);
+    }
+    out += "\r\n";
+    at += n;
+  }
+  out += std::to_string(sum) + "\r\n";
+  readNext_ = at;
+  link_.Send(out);
+  phase_ = Phase::ReadAck;
+}
+
+void IspMode::ReadAck(const std::string& line) {
+  if (line == "OK") done_ = readNext_;
+  echo_.clear();
+  if (done_ >= transferSize_) {
+    phase_ = Phase::Command;
+    return;
+  }
+  SendReadGroup();
+}
+
+std::unique_ptr<Mode> MakeIspMode(Link& link, const ModeOptions& options) {
   return std::make_unique<IspMode>(link, options);
 }
 

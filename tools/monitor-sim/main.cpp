@@ -1,7 +1,8 @@
 // lxa-monitor-sim: the monitor at the other end of a pseudo-terminal.
 //
-//   lxa-monitor-sim --link PATH [--mode monitor|isp] [--baud N] [--image-out FILE] [--log FILE]
-//                   [--capture FILE] [--files text|binary] [--stream FILE] [--fault WHAT]...
+//   lxa-monitor-sim --link PATH [--mode monitor|isp|demo] [--baud N] [--image-out FILE]
+//                   [--log FILE] [--capture FILE] [--files text|binary] [--stream FILE]
+//                   [--fault WHAT]...
 //
 // Creates a pseudo-terminal, links PATH to it, prints the device path as its first output line and
 // serves until SIGTERM or SIGINT; then writes --image-out and removes the link. --stream FILE sends
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -25,10 +27,12 @@
 #include <deque>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "lxa_version.h"
 #include "sim.h"
 
 namespace lxa::sim {
@@ -38,52 +42,122 @@ using Clock = std::chrono::steady_clock;
 
 struct Options {
   std::string link;
-  std::string mode = "monitor";
+  ModeKind mode = ModeKind::Monitor;
   long baud = 0;
   std::string imageOut;
   std::string log;
   std::string capture;
-  std::vector<std::string> modeOptions;
+  ModeOptions modeOptions;
   std::string stream;  // a file the monitor sends once the host has set its line
   std::vector<Fault> faults;
 };
 
+constexpr const char* kUsage =
+    R"(usage: lxa-monitor-sim --link PATH [--mode monitor|isp|demo] [--baud N]
+                       [--log FILE] [--capture FILE] [--image-out FILE]
+                       [--files text|binary] [--stream FILE] [--fault WHAT]...
+       lxa-monitor-sim --help | --version
+
+The LXA monitor at the other end of a pseudo-terminal, for trying the service
+tool and testing it without hardware. It makes a pseudo-terminal, links PATH to
+it, prints the device path and serves until SIGTERM or SIGINT.
+
+  --link PATH          the link to make (required): the tool's port field
+  --mode monitor       the monitor's application: command lines, "LoadFWVRN?"
+                       and "LoadFW?" firmware downloads (the default)
+  --mode isp           the LPC2000 serial boot loader of the monitor's CPU
+  --mode demo          the application, handing over to its boot loader at '?';
+                       it also takes text and binary files (make run uses it)
+  --files text|binary  with --mode monitor: file pieces instead of command lines
+  --baud N             pace the line like a real one at N baud
+  --log FILE           one line per event: line settings, bytes, protocol steps
+  --capture FILE       append every byte received from the host
+  --image-out FILE     write the firmware received or flashed, at the end
+  --stream FILE        send the file once the host has set its line
+  --fault WHAT         a fault to inject: silence@N hangup@N garbage@N
+                       error=0xNN@N errbyte=0xNN@N noack@N xoff=MS@N resend@N
+                       lateerror=0xNN@MS rc=CODE@N comparefail@N chatter
+  --help, --version    this text, the version
+)";
+
 [[noreturn]] void Usage(const std::string& why) {
-  std::cerr << "lxa-monitor-sim: " << why << "\n"
-            << "usage: lxa-monitor-sim --link PATH [--mode monitor|isp] [--baud N] [--image-out FILE]\n"
-            << "                       [--log FILE] [--capture FILE] [--files text|binary] [--stream FILE]\n"
-            << "                       [--fault WHAT]...\n";
+  std::cerr << "lxa-monitor-sim: " << why << "\n" << kUsage;
   std::exit(2);
+}
+
+// A whole decimal number from 1 to 4,000,000.
+long ParseBaud(const std::string& text) {
+  char* end = nullptr;
+  errno = 0;
+  const long baud = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0])) || *end != '\0' ||
+      errno != 0 || baud < 1 || baud > 4000000) {
+    Usage("--baud needs a rate from 1 to 4000000, not '" + text + "'");
+  }
+  return baud;
 }
 
 Options ParseOptions(int argc, char** argv) {
   Options o;
+  std::optional<FileKind> files;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto value = [&]() -> std::string {
       if (i + 1 >= argc) Usage(arg + " needs a value");
       return argv[++i];
     };
-    if (arg == "--link") o.link = value();
-    else if (arg == "--mode") o.mode = value();
-    else if (arg == "--baud") o.baud = std::strtol(value().c_str(), nullptr, 10);
-    else if (arg == "--image-out") o.imageOut = value();
-    else if (arg == "--log") o.log = value();
-    else if (arg == "--capture") o.capture = value();
-    else if (arg == "--files") o.modeOptions.push_back("files=" + value());
-    else if (arg == "--stream") o.stream = value();
-    else if (arg == "--fault") {
+    if (arg == "--help") {
+      std::cout << kUsage;
+      std::exit(0);
+    } else if (arg == "--version") {
+      std::cout << "lxa-monitor-sim " << LXA_VERSION << "\n";
+      std::exit(0);
+    } else if (arg == "--link") {
+      o.link = value();
+    } else if (arg == "--mode") {
       const std::string text = value();
-      auto fault = ParseFault(text);
-      if (!fault) Usage("unknown fault: " + text);
+      const auto mode = ParseModeKind(text);
+      if (!mode) Usage("unknown mode: " + text);
+      o.mode = *mode;
+    } else if (arg == "--baud") {
+      o.baud = ParseBaud(value());
+    } else if (arg == "--image-out") {
+      o.imageOut = value();
+    } else if (arg == "--log") {
+      o.log = value();
+    } else if (arg == "--capture") {
+      o.capture = value();
+    } else if (arg == "--files") {
+      const std::string text = value();
+      if (text == "text") {
+        files = FileKind::Text;
+      } else if (text == "binary") {
+        files = FileKind::Binary;
+      } else {
+        Usage("--files takes text or binary, not '" + text + "'");
+      }
+    } else if (arg == "--stream") {
+      o.stream = value();
+    } else if (arg == "--fault") {
+      std::string error;
+      const auto fault = ParseFault(value(), error);
+      if (!fault) Usage(error);
       o.faults.push_back(*fault);
     } else {
       Usage("unknown option: " + arg);
     }
   }
   if (o.link.empty()) Usage("--link is required");
-  if (o.mode != "monitor" && o.mode != "isp") Usage("unknown mode: " + o.mode);
-  if (o.baud < 0) Usage("bad --baud");
+  if (files) {
+    if (o.mode != ModeKind::Monitor) Usage("--files is for --mode monitor only");
+    o.modeOptions.files = *files;
+  }
+  for (const Fault& f : o.faults) {
+    if (!FaultFitsMode(f.kind, o.mode)) {
+      Usage(std::string("fault ") + FaultName(f.kind) + " does nothing in --mode " +
+            ModeName(o.mode));
+    }
+  }
   return o;
 }
 
@@ -98,10 +172,17 @@ std::string DescribeLine(const termios& t) {
   }
   int bits = 5;
   switch (t.c_cflag & CSIZE) {
-    case CS6: bits = 6; break;
-    case CS7: bits = 7; break;
-    case CS8: bits = 8; break;
-    default: break;
+    case CS6:
+      bits = 6;
+      break;
+    case CS7:
+      bits = 7;
+      break;
+    case CS8:
+      bits = 8;
+      break;
+    default:
+      break;
   }
   const char parity = !(t.c_cflag & PARENB) ? 'N' : (t.c_cflag & PARODD) ? 'O' : 'E';
   return std::to_string(baud) + " " + std::to_string(bits) + parity +
@@ -120,8 +201,7 @@ class Emulator final : public Link {
     ++answers_;
     Log("tx: " + EscapeBytes(bytes.data(), bytes.size()));
     out_.insert(out_.end(), bytes.begin(), bytes.end());
-    if (const Fault* f = FaultAt("garbage", answers_)) {
-      (void)f;
+    if (FaultAt(FaultKind::Garbage, answers_)) {
       std::mt19937 random(static_cast<unsigned>(answers_));
       Bytes junk(64);
       for (auto& b : junk) b = static_cast<std::uint8_t>(random());
@@ -131,11 +211,11 @@ class Emulator final : public Link {
       Log("fault: garbage after answer " + std::to_string(answers_));
       out_.insert(out_.end(), junk.begin(), junk.end());
     }
-    if (FaultAt("silence", answers_)) {
+    if (FaultAt(FaultKind::Silence, answers_)) {
       Log("fault: silent after answer " + std::to_string(answers_));
       silent_ = true;
     }
-    if (FaultAt("hangup", answers_)) {
+    if (FaultAt(FaultKind::HangUp, answers_)) {
       hangupPending_ = true;
       hangupQuietFrom_ = Clock::now() + std::chrono::milliseconds(20);
       hangupBy_ = Clock::now() + std::chrono::milliseconds(200);
@@ -252,9 +332,10 @@ std::size_t Emulator::Due(Clock::time_point next, Clock::time_point now) const {
 
 void Emulator::Advance(Clock::time_point& next, Clock::time_point now, std::size_t n) const {
   if (CharacterTime() <= 0) return;
-  const auto slack = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kPacingSlack));
-  next = std::max(next, now - slack) +
-         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(CharacterTime() * n));
+  const auto slack =
+      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kPacingSlack));
+  next = std::max(next, now - slack) + std::chrono::duration_cast<Clock::duration>(
+                                           std::chrono::duration<double>(CharacterTime() * n));
 }
 
 void Emulator::Flush() {
@@ -315,13 +396,8 @@ int Emulator::Run() {
     std::perror(("lxa-monitor-sim: link " + o_.link).c_str());
     return 1;
   }
-  mode_ = o_.mode == "isp" ? MakeIspMode(*this, o_.modeOptions) : MakeMonitorMode(*this, o_.modeOptions);
-  if (!mode_) {
-    std::cerr << "lxa-monitor-sim: mode " << o_.mode << " is not available\n";
-    unlink(o_.link.c_str());
-    return 1;
-  }
-  Log("start: " + device_ + " mode " + o_.mode);
+  mode_ = MakeMode(o_.mode, *this, o_.modeOptions);
+  Log("start: " + device_ + " mode " + ModeName(o_.mode));
   CheckLineSettings();
   std::cout << device_ << std::endl;
 
@@ -338,7 +414,8 @@ int Emulator::Run() {
   for (;;) {
     // The hang-up comes after the answer: once the host has read it (its bytes reach the host's
     // side a moment after they are written), or at the latest 200 ms on.
-    if (hangupPending_ && !out_.empty()) hangupQuietFrom_ = Clock::now() + std::chrono::milliseconds(20);
+    if (hangupPending_ && !out_.empty())
+      hangupQuietFrom_ = Clock::now() + std::chrono::milliseconds(20);
     if (hangupPending_ && out_.empty() &&
         ((Clock::now() >= hangupQuietFrom_ && HostHasRead()) || Clock::now() >= hangupBy_)) {
       hangupPending_ = false;
@@ -359,10 +436,9 @@ int Emulator::Run() {
     // its time in the timeout instead.
     const bool canRead = master_ >= 0 && Due(nextIn_, now) > 0;
     const bool canWrite = master_ >= 0 && !out_.empty() && Due(nextOut_, now) > 0;
-    pollfd fds[2] = {{sigfd, POLLIN, 0},
-                     {master_, static_cast<short>((canRead ? POLLIN : 0) |
-                                                  (canWrite ? POLLOUT : 0)),
-                      0}};
+    pollfd fds[2] = {
+        {sigfd, POLLIN, 0},
+        {master_, static_cast<short>((canRead ? POLLIN : 0) | (canWrite ? POLLOUT : 0)), 0}};
     const int r = poll(fds, 2, timeout);
     if (r < 0 && errno != EINTR) break;
     if (fds[0].revents & POLLIN) break;
@@ -379,7 +455,8 @@ int Emulator::Run() {
   if (!o_.imageOut.empty()) {
     const Bytes image = mode_->Image();
     std::ofstream out(o_.imageOut, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+    out.write(reinterpret_cast<const char*>(image.data()),
+              static_cast<std::streamsize>(image.size()));
   }
   unlink(o_.link.c_str());
   if (log_) std::fclose(log_);

@@ -28,15 +28,15 @@ std::string Trim(const std::string& s) {
 
 }  // namespace
 
-bool FirmwareLoader::Start(const std::string& commandLine) {
+bool FirmwareLoader::Start(const std::string& commandLine, bool lineEndTaken) {
   const std::string line = Trim(commandLine);
   Kind kind = Kind::None;
   if (line == "LoadFWVRN?") kind = Kind::Binary;
   if (line == "LoadFW?") kind = Kind::Text;
   if (kind == Kind::None) return false;
   link_.Log("loader: " + line);
-  if (const Fault* f = link_.FaultAt("error", 0)) {
-    const auto byte = static_cast<std::uint8_t>(f->value.value_or(0xFC));
+  if (const Fault* f = link_.FaultAt(FaultKind::Error, 0)) {
+    const auto byte = static_cast<std::uint8_t>(f->value);
     link_.Log("fault: error byte for the command " + line);
     link_.Send(Bytes{byte, '\n'});
     return true;
@@ -54,8 +54,8 @@ bool FirmwareLoader::Start(const std::string& commandLine) {
   heldXoff_ = false;
   lineInXoff_ = false;
   lateError_ = 0;
-  skipLf_ = true;
-  lastByte_ = std::chrono::steady_clock::now();
+  skipLf_ = !lineEndTaken;
+  lastByte_ = link_.Now();
   link_.Send(std::string(kind == Kind::Binary ? "Firmware-Download (binaer) bereit\r\n"
                                               : "Firmware-Download (Text) bereit\r\n"));
   return true;
@@ -69,7 +69,7 @@ void FirmwareLoader::Stop(const std::string& why) {
 
 std::size_t FirmwareLoader::OnBytes(const std::uint8_t* data, std::size_t count) {
   if (!Active() || count == 0) return 0;
-  const auto now = std::chrono::steady_clock::now();
+  const auto now = link_.Now();
   if (now - lastByte_ > std::chrono::seconds(2)) {
     Stop("host silent for more than 2 s");
     return 0;
@@ -92,9 +92,10 @@ std::size_t FirmwareLoader::OnBytes(const std::uint8_t* data, std::size_t count)
 }
 
 void FirmwareLoader::Acknowledge(const Bytes& answer) {
-  if (const Fault* f = link_.FaultAt("xoff", records_)) {
-    const int ms = static_cast<int>(f->value.value_or(500));
-    link_.Log("fault: XOFF for " + std::to_string(ms) + " ms at record " + std::to_string(records_));
+  if (const Fault* f = link_.FaultAt(FaultKind::Xoff, records_)) {
+    const int ms = static_cast<int>(f->value);
+    link_.Log("fault: XOFF for " + std::to_string(ms) + " ms at record " +
+              std::to_string(records_));
     link_.Send(Bytes{kXoff});
     held_.insert(held_.end(), answer.begin(), answer.end());
     xonPending_ = true;
@@ -163,14 +164,16 @@ void FirmwareLoader::BinaryByte(std::uint8_t b) {
   Acknowledge(Bytes{'\n'});
 }
 
-bool FirmwareLoader::Finished(std::uint8_t error, std::uint8_t type, const char* unit, const Bytes& ack) {
-  if (const Fault* f = link_.FaultAt("error", records_)) {
-    error = static_cast<std::uint8_t>(f->value.value_or(0xFC));
+bool FirmwareLoader::Finished(std::uint8_t error, std::uint8_t type, const char* unit,
+                              const Bytes& ack) {
+  if (const Fault* f = link_.FaultAt(FaultKind::Error, records_)) {
+    error = static_cast<std::uint8_t>(f->value);
     link_.Log(std::string("fault: error byte for ") + unit + " " + std::to_string(records_));
   }
   if (error) {
     link_.Send(Bytes{error});
-    Stop(std::string(unit) + " " + std::to_string(records_) + " answered with error byte " + std::to_string(error));
+    Stop(std::string(unit) + " " + std::to_string(records_) + " answered with error byte " +
+         std::to_string(error));
     return true;
   }
   if (type != 0x01) return false;
@@ -181,8 +184,8 @@ bool FirmwareLoader::Finished(std::uint8_t error, std::uint8_t type, const char*
   } else {
     link_.Send(closing);
   }
-  if (const Fault* f = link_.FaultNamed("lateerror")) {
-    lateError_ = static_cast<std::uint8_t>(f->value.value_or(0xF9));
+  if (const Fault* f = link_.FaultOf(FaultKind::LateError)) {
+    lateError_ = static_cast<std::uint8_t>(f->value);
     lateErrorMs_ = static_cast<int>(f->at);
     if (!xonPending_) link_.StartTimer(lateErrorMs_);
   }
@@ -201,7 +204,7 @@ void FirmwareLoader::TextByte(std::uint8_t b) {
   }
   if (line_.empty() && !lineTooLong_) {
     lineInXoff_ = heldXoff_ && xonPending_ && !excused &&
-                  std::chrono::steady_clock::now() - xoffAt_ >= std::chrono::milliseconds(kXoffGraceMs);
+                  link_.Now() - xoffAt_ >= std::chrono::milliseconds(kXoffGraceMs);
   }
   if (line_.size() < kMaxTextLine) {
     line_.push_back(static_cast<char>(b));
@@ -236,11 +239,11 @@ void FirmwareLoader::TextLine() {
   if (Finished(error, size > 4 ? record[3] : 0xFF, "line", {})) return;
   // The page buffer: when it is full the monitor writes it to flash and holds the host back.
   pageFill_ += record[0];
-  if (link_.FaultAt("xoff", records_)) {
+  if (link_.FaultAt(FaultKind::Xoff, records_)) {
     Acknowledge({});
     // What the host had sent before it could see the XOFF is excused.
     heldXoff_ = xonPending_;
-    xoffAt_ = std::chrono::steady_clock::now();
+    xoffAt_ = link_.Now();
     excused_ = chunkLeft_ + link_.InputPending();
   } else if (pageFill_ >= kPageBytes && !xonPending_) {
     pageFill_ = 0;

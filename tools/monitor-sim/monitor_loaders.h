@@ -37,8 +37,9 @@ class FirmwareLoader {
   explicit FirmwareLoader(Link& link) : link_(link) {}
 
   // Starts the loader the command line asks for and sends its answer; false (and nothing sent)
-  // for any other line. A new download starts a new image.
-  bool Start(const std::string& commandLine);
+  // for any other line. A new download starts a new image. lineEndTaken: the caller has taken the
+  // command's whole line end (its LF), so none is left to skip.
+  bool Start(const std::string& commandLine, bool lineEndTaken = false);
   bool Active() const { return kind_ != Kind::None; }
   // Takes the bytes that belong to the loader and returns how many it took (all of them while it
   // stays active). A single LF right after the command (its CR LF) is skipped. Input after a pause

@@ -1,47 +1,175 @@
 // The pieces of sim.h that the emulator's main program and every mode share.
-#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <iterator>
 
 #include "sim.h"
 
 namespace lxa::sim {
+namespace {
 
-std::optional<Fault> ParseFault(const std::string& text) {
-  static const char* kNames[] = {"silence", "hangup", "error", "resend", "rc", "xoff", "garbage",
-                                 "noack", "errbyte", "lateerror", "chatter"};
+constexpr unsigned Bit(ModeKind mode) { return 1u << static_cast<unsigned>(mode); }
+constexpr unsigned kAnyMode = Bit(ModeKind::Monitor) | Bit(ModeKind::Isp) | Bit(ModeKind::Demo);
+constexpr unsigned kMonitorSide = Bit(ModeKind::Monitor) | Bit(ModeKind::Demo);
+constexpr unsigned kBootLoaderSide = Bit(ModeKind::Isp) | Bit(ModeKind::Demo);
+
+enum class ValueRule { None, Optional, Required };
+
+// What each kind takes: its value (and the value's range), the least @N, and the modes it fits.
+struct FaultSpec {
+  FaultKind kind;
+  const char* name;
+  ValueRule value;
+  long defaultValue;
+  long minValue, maxValue;
+  bool takesAt;
+  long minAt, maxAt;
+  unsigned modes;
+};
+
+constexpr long kMaxCount = 1000000000;
+constexpr long kMaxMs = 600000;
+
+constexpr FaultSpec kSpecs[] = {
+    {FaultKind::Silence, "silence", ValueRule::None, 0, 0, 0, true, 1, kMaxCount, kAnyMode},
+    {FaultKind::HangUp, "hangup", ValueRule::None, 0, 0, 0, true, 1, kMaxCount, kAnyMode},
+    {FaultKind::Garbage, "garbage", ValueRule::None, 0, 0, 0, true, 1, kMaxCount, kAnyMode},
+    {FaultKind::Error, "error", ValueRule::Optional, 0xFC, 0, 0xFF, true, 0, kMaxCount,
+     kMonitorSide},
+    {FaultKind::ErrByte, "errbyte", ValueRule::Optional, 0xFC, 0, 0xFF, true, 1, kMaxCount,
+     kMonitorSide},
+    {FaultKind::NoAck, "noack", ValueRule::None, 0, 0, 0, true, 1, kMaxCount, kMonitorSide},
+    {FaultKind::Xoff, "xoff", ValueRule::Optional, 500, 0, kMaxMs, true, 1, kMaxCount,
+     kMonitorSide},
+    {FaultKind::LateError, "lateerror", ValueRule::Optional, 0xF9, 0, 0xFF, true, 0, kMaxMs,
+     kMonitorSide},
+    {FaultKind::Resend, "resend", ValueRule::None, 0, 0, 0, true, 1, kMaxCount, kBootLoaderSide},
+    {FaultKind::ReturnCode, "rc", ValueRule::Required, 0, 0, 99, true, 1, kMaxCount,
+     kBootLoaderSide},
+    {FaultKind::CompareFail, "comparefail", ValueRule::None, 0, 0, 0, true, 1, kMaxCount,
+     kBootLoaderSide},
+    {FaultKind::Chatter, "chatter", ValueRule::None, 0, 0, 0, false, 0, 0, Bit(ModeKind::Isp)},
+};
+
+const FaultSpec& SpecOf(FaultKind kind) {
+  for (const FaultSpec& s : kSpecs) {
+    if (s.kind == kind) return s;
+  }
+  return kSpecs[0];
+}
+
+// A whole decimal or 0x-hexadecimal number within [min, max].
+bool ParseNumber(const std::string& text, long min, long max, long& out) {
+  if (text.empty() || text[0] == '-' || text[0] == '+' || text[0] == ' ') return false;
+  errno = 0;
+  char* end = nullptr;
+  const long value = std::strtol(text.c_str(), &end, 0);
+  if (errno != 0 || *end != '\0' || value < min || value > max) return false;
+  out = value;
+  return true;
+}
+
+}  // namespace
+
+std::optional<ModeKind> ParseModeKind(const std::string& text) {
+  for (ModeKind kind : {ModeKind::Monitor, ModeKind::Isp, ModeKind::Demo}) {
+    if (text == ModeName(kind)) return kind;
+  }
+  return std::nullopt;
+}
+
+const char* ModeName(ModeKind kind) {
+  switch (kind) {
+    case ModeKind::Monitor:
+      return "monitor";
+    case ModeKind::Isp:
+      return "isp";
+    case ModeKind::Demo:
+      return "demo";
+  }
+  return "?";
+}
+
+std::optional<Fault> ParseFault(const std::string& text, std::string& error) {
+  std::string name = text, value, at;
+  bool hasValue = false, hasAt = false;
+  if (const auto p = name.find('@'); p != std::string::npos) {
+    at = name.substr(p + 1);
+    name.resize(p);
+    hasAt = true;
+  }
+  if (const auto p = name.find('='); p != std::string::npos) {
+    value = name.substr(p + 1);
+    name.resize(p);
+    hasValue = true;
+  }
+  const FaultSpec* spec = nullptr;
+  for (const FaultSpec& s : kSpecs) {
+    if (name == s.name) spec = &s;
+  }
+  if (!spec) {
+    error = "unknown fault '" + name + "' in '" + text + "'";
+    return std::nullopt;
+  }
   Fault f;
-  std::string rest = text;
-  if (const auto at = rest.find('@'); at != std::string::npos) {
-    char* end = nullptr;
-    f.at = std::strtol(rest.c_str() + at + 1, &end, 0);
-    if (*end != '\0' || f.at < 0) return std::nullopt;
-    rest.resize(at);
+  f.kind = spec->kind;
+  f.value = spec->defaultValue;
+  if (hasValue && spec->value == ValueRule::None) {
+    error = "fault " + name + " takes no value: '" + text + "'";
+    return std::nullopt;
   }
-  if (const auto eq = rest.find('='); eq != std::string::npos) {
-    char* end = nullptr;
-    f.value = std::strtol(rest.c_str() + eq + 1, &end, 0);
-    if (*end != '\0') return std::nullopt;
-    rest.resize(eq);
+  if (!hasValue && spec->value == ValueRule::Required) {
+    error = "fault " + name + " needs a value (" + name + "=VALUE@N): '" + text + "'";
+    return std::nullopt;
   }
-  f.name = rest;
-  if (std::none_of(std::begin(kNames), std::end(kNames), [&](const char* n) { return f.name == n; })) {
+  if (hasValue && !ParseNumber(value, spec->minValue, spec->maxValue, f.value)) {
+    error = "fault " + name + ": the value must be a number from " +
+            std::to_string(spec->minValue) + " to " + std::to_string(spec->maxValue) + ": '" +
+            text + "'";
+    return std::nullopt;
+  }
+  if (hasAt && !spec->takesAt) {
+    error = "fault " + name + " takes no @N: '" + text + "'";
+    return std::nullopt;
+  }
+  if (!hasAt && spec->takesAt) {
+    error = "fault " + name + " needs its @N: '" + text + "'";
+    return std::nullopt;
+  }
+  if (hasAt && !ParseNumber(at, spec->minAt, spec->maxAt, f.at)) {
+    error = "fault " + name + ": @N must be a number from " + std::to_string(spec->minAt) + " to " +
+            std::to_string(spec->maxAt) + ": '" + text + "'";
     return std::nullopt;
   }
   return f;
 }
 
-const Fault* Link::FaultAt(const std::string& name, long n) const {
+bool FaultFitsMode(FaultKind kind, ModeKind mode) { return (SpecOf(kind).modes & Bit(mode)) != 0; }
+
+const char* FaultName(FaultKind kind) { return SpecOf(kind).name; }
+
+const Fault* Link::FaultAt(FaultKind kind, long n) const {
   for (const Fault& f : Faults()) {
-    if (f.name == name && f.at == n) return &f;
+    if (f.kind == kind && f.at == n) return &f;
   }
   return nullptr;
 }
 
-const Fault* Link::FaultNamed(const std::string& name) const {
+const Fault* Link::FaultOf(FaultKind kind) const {
   for (const Fault& f : Faults()) {
-    if (f.name == name) return &f;
+    if (f.kind == kind) return &f;
+  }
+  return nullptr;
+}
+
+std::unique_ptr<Mode> MakeMode(ModeKind kind, Link& link, const ModeOptions& options) {
+  switch (kind) {
+    case ModeKind::Monitor:
+      return MakeMonitorMode(link, options);
+    case ModeKind::Isp:
+      return MakeIspMode(link, options);
+    case ModeKind::Demo:
+      return MakeDemoMode(link, options);
   }
   return nullptr;
 }
@@ -51,10 +179,18 @@ std::string EscapeBytes(const std::uint8_t* data, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint8_t b = data[i];
     switch (b) {
-      case '\r': s += "\\r"; break;
-      case '\n': s += "\\n"; break;
-      case '\t': s += "\\t"; break;
-      case '\\': s += "\\\\"; break;
+      case '\r':
+        s += "\\r";
+        break;
+      case '\n':
+        s += "\\n";
+        break;
+      case '\t':
+        s += "\\t";
+        break;
+      case '\\':
+        s += "\\\\";
+        break;
       default:
         if (b >= 0x20 && b <= 0x7E) {
           s += static_cast<char>(b);

@@ -2,7 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "menu_model.h"
+#include "menu/model/menu_model.h"
 
 namespace {
 
@@ -30,7 +30,8 @@ void BM_FormatEveryItem(benchmark::State& state) {
   ParameterStore store;
   LoadParameterDefaults(store);
   for (auto _ : state) {
-    for (int item = 0; item < kItemCount; ++item) benchmark::DoNotOptimize(FormatItemValue(store, item));
+    for (int item = 0; item < kItemCount; ++item)
+      benchmark::DoNotOptimize(FormatItemValue(store, item));
   }
   state.SetItemsProcessed(state.iterations() * kItemCount);
 }

@@ -1,10 +1,11 @@
 // The captions: caption i names item i (0 to 652); 653 to 746 are headings and notes of the
 // menu pages. Each is a Windows-1252 multi-language text.
 
-#include "menu_model.h"
+#include "menu/model/menu_model.h"
 
 namespace lxa::menu {
 
+// clang-format off
 const std::array<const char*, kCaptionCount> kCaptions = {{
     /*   0 */ "",
     /*   1 */ "Eingang\tInput\tEntr\xE9" "e\tEntrada",
@@ -755,5 +756,6 @@ const std::array<const char*, kCaptionCount> kCaptions = {{
     /* 745 */ "",
     /* 746 */ "",
 }};
+// clang-format on
 
 }  // namespace lxa::menu

@@ -1,10 +1,11 @@
 // The menu item descriptors: what each item of the on-screen menu shows and how.
 
-#include "menu_model.h"
+#include "menu/model/menu_model.h"
 
 namespace lxa::menu {
 
 // {kind, word, mask, operand, flags, list, range kind}, with the German caption as a comment.
+// clang-format off
 const std::array<ItemDescriptor, kItemCount> kItemDescriptors = {{
     /*   0 */ { 48,   0, 0x0000, 0x0000, 0x00,  0,  0},
     /*   1 */ { 20,  35, 0x00FF, 0x0000, 0xC1, 14,  0},  // Eingang
@@ -660,5 +661,6 @@ const std::array<ItemDescriptor, kItemCount> kItemDescriptors = {{
     /* 651 */ {  0,   0, 0x0000, 0x0000, 0x00,  0,  0},  // Gamma
     /* 652 */ {  0,   0, 0x0000, 0x0000, 0x00,  0,  0},  // end of the table
 }};
+// clang-format on
 
 }  // namespace lxa::menu

@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstdio>
 
-#include "menu_model.h"
+#include "menu/model/menu_model.h"
 
 namespace lxa::menu {
 
@@ -35,20 +35,20 @@ std::string Printf(const char* format, Args... args) {
 }  // namespace
 
 const std::array<RangeBounds, 14> kFixedRanges = {{
-    {0, 0},       // 0: no range
-    {-512, 511},  // 1: brightness, contrast, saturation, hue, user colour temperature, gain, bias
-    {0, 255},     // 2: border and default colours
-    {0, 32},      // 3
-    {0, 50},      // 4
-    {0, 100},     // 5: zoom and marker positions
-    {10, 100},    // 6: marker width and height
-    {0, 3000},    // 7
-    {-999, 3000}, // 8
-    {0, 999},     // 9
-    {0, 9999},    // 10: user gamut and white point coordinates
-    {0, 1023},    // 11
-    {1, 52},      // 12
-    {2000, 9999}, // 13
+    {0, 0},        // 0: no range
+    {-512, 511},   // 1: brightness, contrast, saturation, hue, user colour temperature, gain, bias
+    {0, 255},      // 2: border and default colours
+    {0, 32},       // 3
+    {0, 50},       // 4
+    {0, 100},      // 5: zoom and marker positions
+    {10, 100},     // 6: marker width and height
+    {0, 3000},     // 7
+    {-999, 3000},  // 8
+    {0, 999},      // 9
+    {0, 9999},     // 10: user gamut and white point coordinates
+    {0, 1023},     // 11
+    {1, 52},       // 12
+    {2000, 9999},  // 13
 }};
 
 const ItemDescriptor* FindItem(int item) {

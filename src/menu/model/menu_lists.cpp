@@ -1,6 +1,6 @@
 // Lookups in the plain and the named list table.
 
-#include "menu_model.h"
+#include "menu/model/menu_model.h"
 
 namespace lxa::menu {
 
@@ -60,7 +60,9 @@ const char* NamedRowText(const ParameterStore& store, const NamedListRow& row) {
   return row.textEntry != 0 ? store.TextOfEntry(row.textEntry) : row.text;
 }
 
-std::size_t FindListRow(std::span<const ListRow> table, int list) { return FirstRowOf(table, list); }
+std::size_t FindListRow(std::span<const ListRow> table, int list) {
+  return FirstRowOf(table, list);
+}
 
 std::size_t FindListRow(std::span<const NamedListRow> table, int list) {
   return FirstRowOf(table, list);

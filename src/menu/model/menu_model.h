@@ -28,9 +28,9 @@ inline constexpr int kTextEntryCount = 72;
 inline constexpr int kTextBufferSize = 40;  // the largest capacity (39) and the terminating zero
 
 // Words the model itself looks at.
-inline constexpr int kWordLanguage = 53;        // bits 12-15: 0 German, 1 English, 2 French, 3 Spanish
-inline constexpr int kWordBacklightLimit = 358; // upper bound of the backlight range
-inline constexpr int kWordTextOptions = 379;    // bit 7: texts always in their first language
+inline constexpr int kWordLanguage = 53;  // bits 12-15: 0 German, 1 English, 2 French, 3 Spanish
+inline constexpr int kWordBacklightLimit = 358;  // upper bound of the backlight range
+inline constexpr int kWordTextOptions = 379;     // bit 7: texts always in their first language
 
 // The monitor's settings memory: 574 signed 16-bit words and the text buffers of the text entry
 // table (kTextEntries), indexed by buffer number. All zero until the first LoadParameterDefaults.
@@ -52,9 +52,9 @@ struct ParameterStore {
 using ParameterHook = void (*)(ParameterStore& store, std::int16_t oldValue, std::int16_t newValue);
 
 struct ParameterDefinition {
-  ParameterHook hook;          // nullptr for none
-  std::uint32_t classNumber;   // 1 to 6, carried only
-  std::uint32_t groupMask;     // the resets that touch the word
+  ParameterHook hook;         // nullptr for none
+  std::uint32_t classNumber;  // 1 to 6, carried only
+  std::uint32_t groupMask;    // the resets that touch the word
   std::int16_t defaultValue;
 };
 
@@ -76,7 +76,7 @@ void HookDdcResolution(ParameterStore& store, std::int16_t oldValue, std::int16_
 // kNoTextBuffer.
 inline constexpr std::uint8_t kNoTextBuffer = 0xFF;
 struct TextEntry {
-  std::uint8_t buffer;    // index into ParameterStore::textBuffers
+  std::uint8_t buffer;  // index into ParameterStore::textBuffers
   std::uint8_t capacity;
   const char* source;
 };
@@ -110,30 +110,30 @@ inline constexpr int kCaptionCount = 747;  // 0 to 652 belong to the items, 653 
 
 // Item kinds with a meaning in the model.
 namespace kind {
-inline constexpr std::uint8_t kPercent = 2;      // "95 %"
-inline constexpr std::uint8_t kDecimal4 = 6;     // "%4d"
-inline constexpr std::uint8_t kDecimal5 = 7;     // "%5d"
-inline constexpr std::uint8_t kDecimal6 = 8;     // "%6d"
-inline constexpr std::uint8_t kTwoDigits = 10;   // "%02d"
-inline constexpr std::uint8_t kHex = 16;         // "0x%04x"
-inline constexpr std::uint8_t kPlainList = 19;   // text of the key in the plain list table
-inline constexpr std::uint8_t kNamedList = 20;   // text of the key in the named list table
-inline constexpr std::uint8_t kFraction = 44;    // value / 10000, "%6.4f"
-inline constexpr std::uint8_t kSelect = 46;      // puts its operand under its mask
-inline constexpr std::uint8_t kFlag = 47;        // "%d"; a click inverts the bits of the mask
-inline constexpr std::uint8_t kNotAnItem = 48;   // item 0
-inline constexpr std::uint8_t kDate = 99;        // "%2d.%02d.%04d"
-inline constexpr std::uint8_t kSpacer = 103;     // the empty text
+inline constexpr std::uint8_t kPercent = 2;     // "95 %"
+inline constexpr std::uint8_t kDecimal4 = 6;    // "%4d"
+inline constexpr std::uint8_t kDecimal5 = 7;    // "%5d"
+inline constexpr std::uint8_t kDecimal6 = 8;    // "%6d"
+inline constexpr std::uint8_t kTwoDigits = 10;  // "%02d"
+inline constexpr std::uint8_t kHex = 16;        // "0x%04x"
+inline constexpr std::uint8_t kPlainList = 19;  // text of the key in the plain list table
+inline constexpr std::uint8_t kNamedList = 20;  // text of the key in the named list table
+inline constexpr std::uint8_t kFraction = 44;   // value / 10000, "%6.4f"
+inline constexpr std::uint8_t kSelect = 46;     // puts its operand under its mask
+inline constexpr std::uint8_t kFlag = 47;       // "%d"; a click inverts the bits of the mask
+inline constexpr std::uint8_t kNotAnItem = 48;  // item 0
+inline constexpr std::uint8_t kDate = 99;       // "%2d.%02d.%04d"
+inline constexpr std::uint8_t kSpacer = 103;    // the empty text
 }  // namespace kind
 
 struct ItemDescriptor {
   std::uint8_t kind;
-  std::uint16_t word;       // parameter word; a text entry for kinds 88-92; 575-626 for 8, 45, 71
-  std::uint16_t mask;       // bits of the word forming the field; 0 stands for 0xFFFF
-  std::uint16_t operand;    // kind 46: the pattern put under the mask; kind 47: the pattern turned on
-  std::uint8_t flags;       // carried only
-  std::uint8_t list;        // kinds 19 and 20: the list naming the field's values
-  std::uint8_t rangeKind;   // 0 none, 1 to 27
+  std::uint16_t word;     // parameter word; a text entry for kinds 88-92; 575-626 for 8, 45, 71
+  std::uint16_t mask;     // bits of the word forming the field; 0 stands for 0xFFFF
+  std::uint16_t operand;  // kind 46: the pattern put under the mask; kind 47: the pattern turned on
+  std::uint8_t flags;     // carried only
+  std::uint8_t list;      // kinds 19 and 20: the list naming the field's values
+  std::uint8_t rangeKind;  // 0 none, 1 to 27
 };
 
 extern const std::array<ItemDescriptor, kItemCount> kItemDescriptors;
@@ -157,7 +157,7 @@ inline constexpr std::uint8_t kEndListNumber = 86;  // list number of the end ro
 struct ListRow {
   std::uint8_t list;  // list number in bits 0-6
   std::uint16_t key;
-  const char* text;   // multi-language text
+  const char* text;  // multi-language text
 };
 
 struct NamedListRow {
@@ -165,7 +165,7 @@ struct NamedListRow {
   std::uint8_t code;       // input hardware number or video-format code; carried only
   std::uint8_t textEntry;  // 0, or the text entry whose buffer names the row
   std::uint16_t key;
-  const char* text;        // multi-language text
+  const char* text;  // multi-language text
 };
 
 extern const std::array<ListRow, kPlainListRowCount> kPlainListRows;

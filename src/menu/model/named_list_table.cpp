@@ -2,7 +2,7 @@
 // shows that entry's buffer (a name the user may edit) instead of its own text. Each row is
 // {list, code, text entry, key, text}. Texts are Windows-1252 multi-language texts.
 
-#include "menu_model.h"
+#include "menu/model/menu_model.h"
 
 namespace lxa::menu {
 

@@ -2,7 +2,7 @@
 // menu_model.h) has an effect; the others are placeholders for the monitor's own reactions.
 #pragma once
 
-#include "menu_model.h"
+#include "menu/model/menu_model.h"
 
 namespace lxa::menu {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "menu_model.h"
-#include "parameter_hooks.h"
+#include "menu/model/menu_model.h"
+#include "menu/model/parameter_hooks.h"
 
 namespace lxa::menu {
 
@@ -16,7 +16,12 @@ bool IsPreservedEntry(std::size_t entry) {
   // Panel type, power-supply type, the first access code, UDP port, screen and display number:
   // the monitor's identity survives a default load.
   switch (entry) {
-    case 14: case 15: case 18: case 32: case 33: case 34:
+    case 14:
+    case 15:
+    case 18:
+    case 32:
+    case 33:
+    case 34:
       return true;
     default:
       return false;
@@ -69,10 +74,11 @@ void HookDdcResolution(ParameterStore& store, std::int16_t /*oldValue*/, std::in
 }
 
 const std::array<ParameterHook, kParameterHookCount> kParameterHooks = {
-    HookInput,      HookPictureFlags, HookLanguage,   HookPictureLevels,    HookScaling,
-    HookDisplayMode, HookGpioInputs,  HookGpioOutputs, HookUserGamut,       HookNetwork,
-    HookSerialLine, HookIrCode,       HookOsdLayout,  HookOsdTexts,         HookPasswords,
-    HookBacklightControl, HookPowerOn, HookStartUp,   HookDdcResolution,
+    HookInput,     HookPictureFlags, HookLanguage,      HookPictureLevels,
+    HookScaling,   HookDisplayMode,  HookGpioInputs,    HookGpioOutputs,
+    HookUserGamut, HookNetwork,      HookSerialLine,    HookIrCode,
+    HookOsdLayout, HookOsdTexts,     HookPasswords,     HookBacklightControl,
+    HookPowerOn,   HookStartUp,      HookDdcResolution,
 };
 
 // ---- defaults and resets ------------------------------------------------------------------------
@@ -128,8 +134,7 @@ void FillTextBuffers(ParameterStore& store, std::span<const TextEntry> table) {
     const TextEntry& e = table[entry];
     if (e.buffer == kNoTextBuffer) break;
     if (IsPreservedEntry(entry) || e.buffer >= store.textBuffers.size()) continue;
-    const auto capacity = static_cast<std::int16_t>(
-        std::min<int>(e.capacity, kTextBufferSize - 1));
+    const auto capacity = static_cast<std::int16_t>(std::min<int>(e.capacity, kTextBufferSize - 1));
     PickLanguageField(store, store.textBuffers[e.buffer].data(), e.source, capacity);
   }
 }

@@ -1,11 +1,12 @@
 // The parameter definitions: change hook, class, reset groups and default of words 0 to 555.
 
-#include "menu_model.h"
-#include "parameter_hooks.h"
+#include "menu/model/menu_model.h"
+#include "menu/model/parameter_hooks.h"
 
 namespace lxa::menu {
 
 // {change hook, class number, group mask, default}, one record per word 0 to 555.
+// clang-format off
 const std::array<ParameterDefinition, kParameterDefinitionCount> kParameterDefinitions = {{
     /*   0 */ {nullptr, 1, 0x8100, 1},
     /*   1 */ {nullptr, 1, 0x0, 0},
@@ -564,5 +565,6 @@ const std::array<ParameterDefinition, kParameterDefinitionCount> kParameterDefin
     /* 554 */ {nullptr, 1, 0x1000, 0},
     /* 555 */ {nullptr, 1, 0x1000, 0},
 }};
+// clang-format on
 
 }  // namespace lxa::menu

@@ -2,10 +2,11 @@
 // together, in the order the menu offers them; each row is {list, key, text}. Texts are
 // Windows-1252 multi-language texts.
 
-#include "menu_model.h"
+#include "menu/model/menu_model.h"
 
 namespace lxa::menu {
 
+// clang-format off
 const std::array<ListRow, kPlainListRowCount> kPlainListRows = {{
     // list 10
     {10, 0, "Nativ\tNative\tNative\tNativo"},
@@ -621,5 +622,6 @@ const std::array<ListRow, kPlainListRowCount> kPlainListRows = {{
     // end row
     {kEndListNumber, 0, "NOTFOUND"},
 }};
+// clang-format on
 
 }  // namespace lxa::menu

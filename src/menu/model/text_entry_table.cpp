@@ -3,11 +3,12 @@
 // share the buffers of 19 to 21. Entries 14, 15, 18, 32, 33 and 34 are preserved by a default
 // load (FillTextBuffers).
 
-#include "menu_model.h"
+#include "menu/model/menu_model.h"
 
 namespace lxa::menu {
 
 // {buffer, capacity, default}
+// clang-format off
 const std::array<TextEntry, kTextEntryCount + 1> kTextEntries = {{
     /*  0 */ {0, 39, "LXA1.0 Start"},
     /*  1 */ {1, 39, "LXA1.0 Professional LCD Monitor"},
@@ -87,5 +88,6 @@ const std::array<TextEntry, kTextEntryCount + 1> kTextEntries = {{
     // end of the table
     {kNoTextBuffer, 0, nullptr},
 }};
+// clang-format on
 
 }  // namespace lxa::menu

@@ -1,6 +1,6 @@
 // The page table and its lookups.
 
-#include "menu_pages.h"
+#include "menu/simulator/menu_pages.h"
 
 namespace lxa::menu {
 
@@ -46,20 +46,27 @@ constexpr PageItem kPage6[] = {
     {0, 0},
 };
 constexpr PageItem kPage7[] = {
-    {127, kNoLink}, {131, kNoLink}, {132, kNoLink},  // Faktor Zoom 1, Zoom 1 X/Y Position
+    {127, kNoLink},
+    {131, kNoLink},
+    {132, kNoLink},  // Faktor Zoom 1, Zoom 1 X/Y Position
     {0, 0},
 };
 constexpr PageItem kPage8[] = {
-    {128, kNoLink}, {133, kNoLink}, {134, kNoLink},  // Faktor Zoom 2, Zoom 2 X/Y Position
+    {128, kNoLink},
+    {133, kNoLink},
+    {134, kNoLink},  // Faktor Zoom 2, Zoom 2 X/Y Position
     {0, 0},
 };
 constexpr PageItem kPage9[] = {
-    {129, kNoLink}, {130, kNoLink},  // 1:1 X/Y Position
+    {129, kNoLink},
+    {130, kNoLink},  // 1:1 X/Y Position
     {0, 0},
 };
 constexpr PageItem kPage10[] = {
-    {33, kTriggerLink},                             // Farbe °K
-    {35, kNoLink}, {36, kNoLink}, {37, kNoLink},    // °K Rot, °K Grün, °K Blau
+    {33, kTriggerLink},  // Farbe °K
+    {35, kNoLink},
+    {36, kNoLink},
+    {37, kNoLink},  // °K Rot, °K Grün, °K Blau
     {0, 0},
 };
 constexpr PageItem kPage11[] = {
@@ -69,14 +76,12 @@ constexpr PageItem kPage11[] = {
     {0, 0},
 };
 constexpr PageItem kPage12[] = {
-    {45, kTriggerLink},                                          // Gamut
-    {615, kTriggerSmallLink}, {616, kNoLink}, {617, kNoLink},    // Rot x, y, Y
-    {599, kNoLink},                                              // (blank)
-    {618, kNoLink}, {619, kNoLink}, {620, kNoLink},              // Grün x, y, Y
-    {599, kNoLink},
-    {621, kNoLink}, {622, kNoLink}, {623, kNoLink},              // Blau x, y, Y
-    {599, kNoLink},
-    {0, 0},
+    {45, kTriggerLink},                                                        // Gamut
+    {615, kTriggerSmallLink}, {616, kNoLink}, {617, kNoLink},                  // Rot x, y, Y
+    {599, kNoLink},                                                            // (blank)
+    {618, kNoLink},           {619, kNoLink}, {620, kNoLink},                  // Grün x, y, Y
+    {599, kNoLink},           {621, kNoLink}, {622, kNoLink}, {623, kNoLink},  // Blau x, y, Y
+    {599, kNoLink},           {0, 0},
 };
 
 }  // namespace
@@ -122,15 +127,15 @@ int ItemOfCode(int code) {
 }
 
 int OpeningCode(int page) {
-  const int initial = page >= 0 && page < kPageCount
-                          ? kPageTable[static_cast<std::size_t>(page)].initialIndex
-                          : 0;
+  const int initial =
+      page >= 0 && page < kPageCount ? kPageTable[static_cast<std::size_t>(page)].initialIndex : 0;
   return ItemCode(page, initial & 0xFF);
 }
 
 int FindTriggerPage(const ParameterStore& store, int item) {
   const std::int32_t value = ReadItemValue(store, item);
-  for (std::size_t page = 1; page < kPageTable.size() && kPageTable[page].items != nullptr; ++page) {
+  for (std::size_t page = 1; page < kPageTable.size() && kPageTable[page].items != nullptr;
+       ++page) {
     const PageRecord& record = kPageTable[page];
     if (record.triggerItem != 0 && record.triggerItem == item && record.triggerValue == value) {
       return static_cast<int>(page);

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <span>
 
-#include "menu_model.h"
+#include "menu/model/menu_model.h"
 
 namespace lxa::menu {
 

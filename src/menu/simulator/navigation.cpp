@@ -1,6 +1,6 @@
 // History, links and transitions of the tile band.
 
-#include "navigation.h"
+#include "menu/simulator/navigation.h"
 
 #include <algorithm>
 
@@ -72,10 +72,10 @@ BlindFrame AnimateTransition(TransitionState state, int& step, PixelRect tile, P
   } else {
     const int right = r.left + r.width;
     const int bottom = r.top + r.height;
-    frame.blinds[0] = {0, 0, r.left, band.height};                         // left
-    frame.blinds[1] = {r.left, 0, r.width, r.top};                         // above
-    frame.blinds[2] = {r.left, bottom, r.width, band.height - bottom};     // below
-    frame.blinds[3] = {right, 0, band.width - right, band.height};         // right
+    frame.blinds[0] = {0, 0, r.left, band.height};                      // left
+    frame.blinds[1] = {r.left, 0, r.width, r.top};                      // above
+    frame.blinds[2] = {r.left, bottom, r.width, band.height - bottom};  // below
+    frame.blinds[3] = {right, 0, band.width - right, band.height};      // right
     frame.visible = {true, true, true, true};
   }
   step = step <= 10 ? step + 1 : 0;

@@ -6,9 +6,9 @@
 #include <array>
 #include <optional>
 
-#include "menu_model.h"
-#include "menu_pages.h"
-#include "page_layout.h"
+#include "menu/model/menu_model.h"
+#include "menu/simulator/menu_pages.h"
+#include "menu/simulator/page_layout.h"
 
 namespace lxa::menu {
 

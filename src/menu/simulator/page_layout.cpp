@@ -1,6 +1,6 @@
 // Layout of pages, item details and the home view.
 
-#include "page_layout.h"
+#include "menu/simulator/page_layout.h"
 
 #include <algorithm>
 
@@ -24,7 +24,8 @@ constexpr std::size_t kMostNamedChoices = 20;
 std::string Shown(std::string_view text) { return std::string(LabelText(text)); }
 
 template <class Row, class TextOf>
-std::vector<ChoiceView> ChoicesOf(std::span<const Row> rows, std::int32_t value, int code, TextOf textOf) {
+std::vector<ChoiceView> ChoicesOf(std::span<const Row> rows, std::int32_t value, int code,
+                                  TextOf textOf) {
   const std::size_t n = std::min<std::size_t>(rows.size(), kChoiceTileCount);
   std::vector<ChoiceView> choices;
   choices.reserve(n);
@@ -42,7 +43,8 @@ std::vector<ChoiceView> ChoicesOf(std::span<const Row> rows, std::int32_t value,
 
 void SetChoices(DetailView& view, std::vector<ChoiceView> choices) {
   view.kind = DetailKind::kChoices;
-  view.height = choices.size() <= static_cast<std::size_t>(kChoicesPerRow) ? kOneRowOfChoices : kBandHeight;
+  view.height =
+      choices.size() <= static_cast<std::size_t>(kChoicesPerRow) ? kOneRowOfChoices : kBandHeight;
   view.choices = std::move(choices);
 }
 
@@ -52,12 +54,12 @@ LabelStyle StyleOf(int style) {
   constexpr std::nullopt_t kSame = std::nullopt;
   // By style 0 to 5: font height, top, left, width, alignment, automatic size.
   static const LabelStyle kStyles[6] = {
-      {true, 16, 0, kSame, kSame, Align::kUnchanged, kSame},       // caption, DetailLabel
-      {true, 32, 50, 0, kLargeTile, Align::kCentre, false},        // value on a large tile
-      {true, 12, 140, 120, kSame, Align::kRight, kSame},           // "mehr" on a large tile
-      {true, 32, kSame, 0, kLargeTile, Align::kCentre, false},     // not used
-      {true, 12, 28, 0, kSmallTile, Align::kCentre, false},        // small value, choice label
-      {true, 10, 55, 45, kSame, Align::kRight, kSame},             // "mehr" on a small tile
+      {true, 16, 0, kSame, kSame, Align::kUnchanged, kSame},    // caption, DetailLabel
+      {true, 32, 50, 0, kLargeTile, Align::kCentre, false},     // value on a large tile
+      {true, 12, 140, 120, kSame, Align::kRight, kSame},        // "mehr" on a large tile
+      {true, 32, kSame, 0, kLargeTile, Align::kCentre, false},  // not used
+      {true, 12, 28, 0, kSmallTile, Align::kCentre, false},     // small value, choice label
+      {true, 10, 55, 45, kSame, Align::kRight, kSame},          // "mehr" on a small tile
   };
   if (style < 0 || style > 5) return {};  // -1: the text only
   return kStyles[style];
@@ -109,12 +111,15 @@ PageView LayOutPage(const ParameterStore& store, int code) {
 }
 
 std::vector<ChoiceView> LayOutChoices(std::span<const ListRow> rows, std::int32_t value, int code) {
-  return ChoicesOf(rows, value, code, [](const ListRow& row) { return std::string_view(row.text); });
+  return ChoicesOf(rows, value, code,
+                   [](const ListRow& row) { return std::string_view(row.text); });
 }
 
-std::vector<ChoiceView> LayOutChoices(std::span<const NamedListRow> rows, std::int32_t value, int code) {
+std::vector<ChoiceView> LayOutChoices(std::span<const NamedListRow> rows, std::int32_t value,
+                                      int code) {
   // The row's own text, not the buffer of its text entry.
-  return ChoicesOf(rows, value, code, [](const NamedListRow& row) { return std::string_view(row.text); });
+  return ChoicesOf(rows, value, code,
+                   [](const NamedListRow& row) { return std::string_view(row.text); });
 }
 
 PixelRect ChoicePlace(int r) {
@@ -132,7 +137,8 @@ int RowOfKey(std::span<const NamedListRow> rows, std::int32_t key) {
 
 std::int32_t KeyOfRow(std::span<const NamedListRow> rows, int row) {
   if (rows.empty()) return 0;
-  const auto r = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(row, 0)), 0, rows.size() - 1);
+  const auto r =
+      std::clamp<std::size_t>(static_cast<std::size_t>(std::max(row, 0)), 0, rows.size() - 1);
   return rows[r].key;
 }
 

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "menu_model.h"
-#include "menu_pages.h"
+#include "menu/model/menu_model.h"
+#include "menu/simulator/menu_pages.h"
 
 namespace lxa::menu {
 
@@ -31,7 +31,9 @@ inline constexpr std::uint32_t kSelectedColour = 0x800000;  // maroon
 inline constexpr std::uint32_t kOtherColour = 0x808080;     // grey
 inline constexpr std::uint32_t kTextColour = 0xFFFFFF;
 
-constexpr std::uint32_t TileColour(bool selected) { return selected ? kSelectedColour : kOtherColour; }
+constexpr std::uint32_t TileColour(bool selected) {
+  return selected ? kSelectedColour : kOtherColour;
+}
 
 // The band of tiles and the detail area below it.
 inline constexpr int kBandWidth = 920;
@@ -129,7 +131,7 @@ struct DetailView {
   int sliderMinimum = 0;
   int sliderMaximum = 0;
   int sliderPosition = 0;
-  std::string value;               // the item's value, beside the slider
+  std::string value;                // the item's value, beside the slider
   std::vector<ChoiceView> choices;  // kChoices: at most kChoiceTileCount
 };
 
@@ -140,7 +142,8 @@ DetailView LayOutDetail(const ParameterStore& store, int code);
 // `value` selected; each carries the choice code of its key and the item code `code`. A named
 // row shows its own text.
 std::vector<ChoiceView> LayOutChoices(std::span<const ListRow> rows, std::int32_t value, int code);
-std::vector<ChoiceView> LayOutChoices(std::span<const NamedListRow> rows, std::int32_t value, int code);
+std::vector<ChoiceView> LayOutChoices(std::span<const NamedListRow> rows, std::int32_t value,
+                                      int code);
 
 // Place of choice tile r: ten to a row, 90 pixels apart.
 PixelRect ChoicePlace(int r);

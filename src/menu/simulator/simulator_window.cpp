@@ -1,4 +1,4 @@
-#include "simulator_window.h"
+#include "menu/simulator/simulator_window.h"
 
 #include <QEnterEvent>
 #include <QMouseEvent>
@@ -31,7 +31,9 @@ constexpr QRgb kFaceColour = qRgb(240, 240, 240);
 constexpr char kRole[] = "lxaRole";
 enum Role { kItemTile = 1, kChoiceTile, kHover };
 
-QRgb ToRgb(std::uint32_t colour) { return qRgb((colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF); }
+QRgb ToRgb(std::uint32_t colour) {
+  return qRgb((colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF);
+}
 
 QString FromWindows1252(std::string_view text) {
   QStringDecoder decoder("windows-1252");
@@ -192,7 +194,8 @@ void TPicture::mousePressEvent(QMouseEvent* event) { event->accept(); }
 
 void TPicture::mouseReleaseEvent(QMouseEvent* event) {
   QLabel::mouseReleaseEvent(event);
-  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+    emit clicked();
 }
 
 void TPaintBox::paintEvent(QPaintEvent*) {
@@ -233,7 +236,8 @@ void TForm4::CreateDesignControls() {
   Label1->setFont(MenuFont(kSegoe, 32));
   SetTextColour(Label1, kWhite);
   Label1->FitToText();
-  btnZurueck = Place(new TPicture(HeaderPanel, ButtonPicture(false), false), "btnZurueck", 588, 15, 53, 47);
+  btnZurueck =
+      Place(new TPicture(HeaderPanel, ButtonPicture(false), false), "btnZurueck", 588, 15, 53, 47);
   btnExit = Place(new TPicture(HeaderPanel, ButtonPicture(true), true), "btnExit", 642, 9, 60, 53);
 
   TestPanel = Place(new TPanel(this), "TestPanel", 153, 541, 713, 200);
@@ -246,11 +250,13 @@ void TForm4::CreateDesignControls() {
   }
 
   DetailsPanel = Place(new TPanel(this), "DetailsPanel", 152, 741, 713, 73);
-  DetailValue = Place(new TLabel(DetailsPanel, QStringLiteral("128")), "DetailValue", 49, 12, 51, 45);
+  DetailValue =
+      Place(new TLabel(DetailsPanel, QStringLiteral("128")), "DetailValue", 49, 12, 51, 45);
   DetailValue->setFont(MenuFont(kSegoe, 32));
   SetTextColour(DetailValue, kWhite);
   DetailValue->FitToText();
-  DetailLabel = Place(new TLabel(DetailsPanel, QStringLiteral("mehr")), "DetailLabel", 1, 0, 37, 21);
+  DetailLabel =
+      Place(new TLabel(DetailsPanel, QStringLiteral("mehr")), "DetailLabel", 1, 0, 37, 21);
   DetailLabel->setFont(MenuFont(kSegoe, 16));
   SetTextColour(DetailLabel, kWhite);
   DetailLabel->FitToText();
@@ -368,8 +374,10 @@ void TForm4::StyleLabel(TLabel* label, std::string_view text, int style) {
     case menu::Align::kUnchanged:
       break;
   }
-  if (s.autoSize) label->SetAutoSize(*s.autoSize);
-  else label->FitToText();
+  if (s.autoSize)
+    label->SetAutoSize(*s.autoSize);
+  else
+    label->FitToText();
 }
 
 void TForm4::BuildPage(TPanel* panel, int code) {
@@ -506,7 +514,8 @@ void TForm4::DetailOnClick(QObject* sender) {
 void TForm4::DetailSliderChange() {
   const int code = TagOf(DetailsPanel);
   if (!menu::ApplySliderPosition(store_, code, DetailSlider->value())) return;
-  StyleLabel(DetailValue, menu::FormatItemValue(store_, menu::ItemOfCode(code)), menu::kStyleTextOnly);
+  StyleLabel(DetailValue, menu::FormatItemValue(store_, menu::ItemOfCode(code)),
+             menu::kStyleTextOnly);
   RefreshItemTile(code);
 }
 
@@ -519,7 +528,8 @@ void TForm4::PaintBox1Paint(QPainter& p) {
   constexpr ChartId kPrimaries[3] = {ChartId::RedTolerancefieldxy, ChartId::GreenTolerancefieldxy,
                                      ChartId::BlueTolerancefieldxy};
   for (int i = 0; i < 3; ++i) {
-    p.drawImage(close.translated(whole.width(), close.height() * i), charts_.Bitmap(kPrimaries[i]), close);
+    p.drawImage(close.translated(whole.width(), close.height() * i), charts_.Bitmap(kPrimaries[i]),
+                close);
   }
   // 10 points at 96 DPI; text stands on the paint box's colour, that of the detail area.
   p.setFont(MenuFont(kSegoe, 13));
@@ -529,7 +539,8 @@ void TForm4::PaintBox1Paint(QPainter& p) {
   for (const menu::HomeLine& line : menu::HomeLines(store_)) {
     p.drawText(QRect(line.captionX, line.y, 400, 40), Qt::AlignLeft | Qt::AlignTop,
                FromWindows1252(line.caption));
-    p.drawText(QRect(line.valueX, line.y, 400, 40), Qt::AlignLeft | Qt::AlignTop, FromWindows1252(line.value));
+    p.drawText(QRect(line.valueX, line.y, 400, 40), Qt::AlignLeft | Qt::AlignTop,
+               FromWindows1252(line.value));
   }
 }
 
@@ -572,7 +583,8 @@ bool TForm4::AnimateTransition(int code) {
   const int index = menu::IndexOfCode(code);
   const PixelRect tile =
       index < menu::kItemTileCount ? ToPixelRect(itemTiles[index].panel->geometry()) : band;
-  const menu::BlindFrame frame = menu::AnimateTransition(navigator_.state, navigator_.step, tile, band);
+  const menu::BlindFrame frame =
+      menu::AnimateTransition(navigator_.state, navigator_.step, tile, band);
   if (frame.ended) {
     for (TPanel* blind : BlindPanels) blind->hide();
     for (TPanel* blind : BlindPanels) blind->raise();
@@ -586,7 +598,8 @@ bool TForm4::AnimateTransition(int code) {
 }
 
 void TForm4::OpenSubPage(int code) {
-  if (const std::optional<int> next = menu::OpenSubPage(store_, navigator_.history, code, shownPage_)) {
+  if (const std::optional<int> next =
+          menu::OpenSubPage(store_, navigator_.history, code, shownPage_)) {
     BuildPage(TestPanel, *next);
   }
 }
@@ -608,7 +621,8 @@ void TForm4::BuildMonitorList(int n) {
     e.panel->setGeometry(5, 80 * i + 5, boxWidth - 20, 75);
     e.shape = new TShape(e.panel, true);
     e.shape->setGeometry(0, 0, boxWidth - 30, 75);
-    const QString texts[4] = {QStringLiteral("%1\"").arg(10 * i), QStringLiteral("SN%1").arg(1000000 + i),
+    const QString texts[4] = {QStringLiteral("%1\"").arg(10 * i),
+                              QStringLiteral("SN%1").arg(1000000 + i),
                               QStringLiteral("000.000.000.000"), QStringLiteral("Benutzer")};
     const QRect places[4] = {{0, 1, 70, 70}, {70, 1, 80, 12}, {70, 14, 80, 12}, {150, 1, 80, 12}};
     for (int l = 0; l < 4; ++l) {
@@ -630,8 +644,8 @@ void TForm4::BuildMonitorList(int n) {
       e.edits[k]->setGeometry(editPlaces[k]);
       e.edits[k]->setFrame(false);
     }
-    QList<QWidget*> hovered = {e.shape, e.labels[0], e.labels[1], e.labels[2], e.labels[3],
-                               e.edits[0], e.edits[1]};
+    QList<QWidget*> hovered = {e.shape,     e.labels[0], e.labels[1], e.labels[2],
+                               e.labels[3], e.edits[0],  e.edits[1]};
     for (QWidget* w : hovered) {
       SetTag(w, i);
       w->setProperty(kRole, kHover);

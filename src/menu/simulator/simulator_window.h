@@ -16,10 +16,10 @@
 #include <functional>
 #include <string_view>
 
-#include "charts.h"
-#include "menu_model.h"
-#include "navigation.h"
-#include "page_layout.h"
+#include "charts/charts.h"
+#include "menu/model/menu_model.h"
+#include "menu/simulator/navigation.h"
+#include "menu/simulator/page_layout.h"
 
 namespace lxa {
 

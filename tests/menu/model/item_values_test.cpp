@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "menu_model.h"
+#include "menu/model/menu_model.h"
 
 namespace lxa::menu {
 namespace {
@@ -29,7 +29,7 @@ TEST_F(ItemValues, ReadAndFormat) {
   constexpr std::int32_t kUnchecked = INT32_MIN;
   struct Case {
     int item;
-    int word;            // -1: the default stays
+    int word;  // -1: the default stays
     std::int16_t value;
     std::int32_t read;
     const char* text;
@@ -75,13 +75,10 @@ TEST_F(ItemValues, ReadAndFormat) {
 
 TEST_F(ItemValues, NumberKinds) {
   const std::tuple<std::uint8_t, std::int16_t, const char*> cases[] = {
-      {kind::kDecimal5, 42, "   42"},
-      {kind::kDecimal5, -32768, "-32768"},
-      {kind::kTwoDigits, 7, "07"},
-      {kind::kHex, 0x1F, "0x001f"},
+      {kind::kDecimal5, 42, "   42"}, {kind::kDecimal5, -32768, "-32768"},
+      {kind::kTwoDigits, 7, "07"},    {kind::kHex, 0x1F, "0x001f"},
       {kind::kHex, -1, "0xffff"},  // a 16-bit word shows in four hex digits
-      {kind::kFlag, -2, "-2"},
-      {kind::kPercent, 100, "100 %"},
+      {kind::kFlag, -2, "-2"},        {kind::kPercent, 100, "100 %"},
   };
   for (const auto& [k, value, text] : cases) {
     const int item = FirstWholeWordItem(k);
@@ -151,10 +148,10 @@ TEST_F(ItemValues, Ranges) {
     ItemRange range;
   };
   const Case cases[] = {
-      {32, {true, 0, 255}},     // backlight: up to word 358
+      {32, {true, 0, 255}},  // backlight: up to word 358
       {20, {true, -512, 511}},  {127, {true, 20, 100}}, {131, {true, 0, 100}},
       {615, {true, 0, 9999}},   {129, {true, 0, 0}},    {130, {true, 0, 0}},
-      {70, {false, 0, 15}},     // mask 0x000F
+      {70, {false, 0, 15}},  // mask 0x000F
       {45, {false, 0, 15}},     {33, {false, 0, 127}},  {34, {false, 0, 31}},
       {277, {false, 0, 65535}},  // mask 0, range kind 0
       {128, {true, 20, 100}},

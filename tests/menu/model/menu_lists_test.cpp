@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "menu_model.h"
+#include "menu/model/menu_model.h"
 
 namespace lxa::menu {
 namespace {

@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "menu_model.h"
+#include "menu/model/menu_model.h"
 
 namespace lxa::menu {
 namespace {
@@ -35,8 +35,8 @@ TEST(PickLanguageField, ChoosesTheFieldOfTheLanguage) {
       {0x1000, 0, kFourLanguages, 39, "Testimage"},
       {0x2000, 0, kFourLanguages, 39, "Image de Test"},
       {0x3000, 0, kFourLanguages, 39, "Prueba Imagen"},
-      {0x2000, 0, "Y/C", 15, "Y/C"},                     // one field serves every language
-      {0x2000, 0, "VGA 1\tVGA 2", 15, "VGA 1"},          // too few fields: the first
+      {0x2000, 0, "Y/C", 15, "Y/C"},             // one field serves every language
+      {0x2000, 0, "VGA 1\tVGA 2", 15, "VGA 1"},  // too few fields: the first
       {0x1000, 0, "VGA 1\tVGA 2", 15, "VGA 2"},
       {0x1000, 0x0080, kFourLanguages, 39, "Testbild"},  // word 379 bit 7: first language only
       {0x3000, 0x0080, kFourLanguages, 39, "Testbild"},
@@ -44,11 +44,11 @@ TEST(PickLanguageField, ChoosesTheFieldOfTheLanguage) {
       {0x0FFF, 0, kFourLanguages, 39, "Testbild"},        // only bits 12-15 name the language
       {0x1000, 0, kFourLanguages, 4, "Test"},             // cut to capacity
       {0x0000, 0, "", 39, ""},
-      {0x0000, 0, "\tEnglish", 39, ""},                   // leading tab: the German field is empty
+      {0x0000, 0, "\tEnglish", 39, ""},  // leading tab: the German field is empty
       {0x1000, 0, "\tEnglish", 39, "English"},
-      {0x1000, 0, "Jog\t\tRotatif", 39, ""},              // an empty field stays empty
+      {0x1000, 0, "Jog\t\tRotatif", 39, ""},  // an empty field stays empty
       {0x0000, 0, kFourLanguages, 0, ""},
-      {0x0000, 0, kFourLanguages, -5, ""},                // a negative capacity copies nothing
+      {0x0000, 0, kFourLanguages, -5, ""},  // a negative capacity copies nothing
       {0x0000, 0, nullptr, 39, ""},
   };
   for (const Case& c : cases) {
@@ -168,8 +168,8 @@ TEST(ResetParameterGroups, ResetsTheNamedGroups) {
   // Every word with a group mask that is not only 0x8000-protected.
   std::set<int> allUnprotected = allDefined;
   for (int w : {0, 2, 3}) allUnprotected.erase(w);
-  for (const auto& [first, last] :
-       std::initializer_list<std::pair<int, int>>{{1, 1}, {4, 20}, {48, 49}, {362, 372}, {456, 471}})
+  for (const auto& [first, last] : std::initializer_list<std::pair<int, int>>{
+           {1, 1}, {4, 20}, {48, 49}, {362, 372}, {456, 471}})
     for (int w = first; w <= last; ++w) {
       allDefined.erase(w);
       allButInputAndLanguage.erase(w);
@@ -209,8 +209,10 @@ TEST(ResetParameterGroups, ResetsTheNamedGroups) {
 TEST(ParameterHooks, OnlyTheResolutionHookResetsTheDdcRecord) {
   int none = 0, empty = 0;
   for (const auto& d : kParameterDefinitions) {
-    if (d.hook == nullptr) ++none;
-    else if (d.hook != &HookDdcResolution) ++empty;
+    if (d.hook == nullptr)
+      ++none;
+    else if (d.hook != &HookDdcResolution)
+      ++empty;
   }
   EXPECT_EQ(none, 448);
   EXPECT_EQ(empty, 107);

@@ -1,11 +1,12 @@
 // History, links, transition frames and the click rule, without a window.
+#include "menu/simulator/navigation.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
 
-#include "menu_model.h"
-#include "menu_pages.h"
-#include "navigation.h"
+#include "menu/model/menu_model.h"
+#include "menu/simulator/menu_pages.h"
 
 namespace lxa::menu {
 
@@ -31,7 +32,8 @@ class Navigation : public ::testing::Test {
       if (!frame.ended) continue;
       switch (EndTransition(navigator)) {
         case TransitionEnd::kOpenSubPage:
-          if (auto next = OpenSubPage(store, navigator.history, navigator.transitionCode, shownPage)) {
+          if (auto next =
+                  OpenSubPage(store, navigator.history, navigator.transitionCode, shownPage)) {
             Build(*next);
           }
           break;
@@ -89,13 +91,13 @@ TEST_F(Navigation, TriggerLinks) {
     int item, value;
     int target;
   } cases[] = {
-      {ItemCode(1, 3), 1, 119, 0, 0},   // no page is triggered by scaling 0
-      {ItemCode(1, 3), 1, 119, 1, 7},   // Zoom 1
-      {ItemCode(1, 3), 1, 119, 2, 8},   // Zoom 2
-      {ItemCode(1, 3), 1, 119, 6, 9},   // 1:1
-      {ItemCode(1, 4), 1, 70, 2, 0},    // no page has the format as its trigger
-      {ItemCode(1, 0), 1, 1, 13, 0},    // no link
-      {ItemCode(1, 2), 1, 33, 5, 2},    // a plain link
+      {ItemCode(1, 3), 1, 119, 0, 0},  // no page is triggered by scaling 0
+      {ItemCode(1, 3), 1, 119, 1, 7},  // Zoom 1
+      {ItemCode(1, 3), 1, 119, 2, 8},  // Zoom 2
+      {ItemCode(1, 3), 1, 119, 6, 9},  // 1:1
+      {ItemCode(1, 4), 1, 70, 2, 0},   // no page has the format as its trigger
+      {ItemCode(1, 0), 1, 1, 13, 0},   // no link
+      {ItemCode(1, 2), 1, 33, 5, 2},   // a plain link
       {ItemCode(2, 0), 2, 33, 1, 10},
       {ItemCode(10, 0), 10, 33, 1, 0},  // the matching page is the one shown
       {ItemCode(10, 0), 10, 33, 72, 11},
@@ -106,7 +108,8 @@ TEST_F(Navigation, TriggerLinks) {
   };
   for (const Case& c : cases) {
     WriteItemValue(store, c.item, c.value);
-    EXPECT_EQ(LinkTarget(store, c.code, c.shown), c.target) << std::hex << c.code << std::dec << " " << c.value;
+    EXPECT_EQ(LinkTarget(store, c.code, c.shown), c.target)
+        << std::hex << c.code << std::dec << " " << c.value;
   }
 }
 
@@ -150,7 +153,8 @@ TEST_F(Navigation, HistoryNeverOverflows) {
 
 TEST(History, AFullHistoryWithoutTheTargetGivesWayAtItsOldEnd) {
   NavigationHistory history;
-  for (int d = 1; d < kHistorySize; ++d) history.Descend(ItemCode(2, d % 8), ItemCode(3 + d % 2, 0));
+  for (int d = 1; d < kHistorySize; ++d)
+    history.Descend(ItemCode(2, d % 8), ItemCode(3 + d % 2, 0));
   ASSERT_EQ(history.Depth(), kHistorySize - 1);
   const int first = history.Entry(0);
   const int second = history.Entry(2);

@@ -1,14 +1,14 @@
 // Pages, details and the home view as plain rules over a parameter store with its defaults.
+#include "menu/simulator/page_layout.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
-
 #include <string>
 #include <vector>
 
-#include "menu_model.h"
-#include "menu_pages.h"
-#include "page_layout.h"
+#include "menu/model/menu_model.h"
+#include "menu/simulator/menu_pages.h"
 
 namespace lxa::menu {
 
@@ -38,8 +38,8 @@ TEST(PageTable, EveryTriggerPageCanBeFound) {
     int item;
     int value;
     int page;
-  } cases[] = {{119, 0, 0}, {119, 1, 7}, {119, 2, 8}, {119, 6, 9}, {33, 1, 10},
-               {33, 72, 11}, {33, 0, 0}, {45, 9, 12}, {45, 8, 0}, {70, 2, 0}};
+  } cases[] = {{119, 0, 0},  {119, 1, 7}, {119, 2, 8}, {119, 6, 9}, {33, 1, 10},
+               {33, 72, 11}, {33, 0, 0},  {45, 9, 12}, {45, 8, 0},  {70, 2, 0}};
   for (const Case& c : cases) {
     WriteItemValue(store, c.item, c.value);
     EXPECT_EQ(FindTriggerPage(store, c.item), c.page) << c.item << " = " << c.value;
@@ -109,7 +109,8 @@ TEST_F(Pages, PageTwoEndsInABlockOfSmallTiles) {
   const PageView view = LayOutPage(store, ItemCode(2, 0));
   ASSERT_EQ(view.tiles.size(), 8u);
   EXPECT_EQ(view.big, 4);
-  const PixelRect small[4] = {{740, 20, 70, 70}, {830, 20, 70, 70}, {740, 110, 70, 70}, {830, 110, 70, 70}};
+  const PixelRect small[4] = {
+      {740, 20, 70, 70}, {830, 20, 70, 70}, {740, 110, 70, 70}, {830, 110, 70, 70}};
   for (int k = 0; k < 4; ++k) {
     const TileView& t = view.tiles[static_cast<std::size_t>(4 + k)];
     EXPECT_EQ(t.place, small[k]) << k;
@@ -129,7 +130,9 @@ TEST_F(Pages, PageTwelveSwitchesToSmallTilesAtItsMark) {
   const int lefts[12] = {200, 290, 200, 290, 380, 470, 380, 470, 560, 650, 560, 650};
   const int tops[12] = {20, 20, 110, 110, 20, 20, 110, 110, 20, 20, 110, 110};
   for (int k = 0; k < 12; ++k) {
-    EXPECT_EQ(view.tiles[static_cast<std::size_t>(1 + k)].place, (PixelRect{lefts[k], tops[k], 70, 70})) << k;
+    EXPECT_EQ(view.tiles[static_cast<std::size_t>(1 + k)].place,
+              (PixelRect{lefts[k], tops[k], 70, 70}))
+        << k;
   }
   EXPECT_EQ(view.tiles[1].value, "0.6400");
   EXPECT_EQ(view.tiles[4].value, "");  // the blank spacer
@@ -164,7 +167,7 @@ TEST_F(Pages, InputChoicesAndChoosingDvi1) {
   ASSERT_EQ(dvi1.text, "DVI1");
   store.SetWord(35, 0x3D0D);
   ApplyChoice(store, ItemCodeOfChoice(dvi1.code), KeyOfChoice(dvi1.code));
-  EXPECT_EQ(store.Word(35), 0x3D07);  // the low byte only
+  EXPECT_EQ(store.Word(35), 0x3D07);                     // the low byte only
   EXPECT_EQ(TileValue(store, ItemCode(1, 0)), "DVI 1");  // the buffer of text entry 42
   EXPECT_EQ(LayOutDetail(store, ItemCode(1, 0)).choices[7].colour, kSelectedColour);
 }
@@ -175,13 +178,13 @@ TEST_F(Pages, SlidersAndEmptyDetails) {
     DetailKind kind;
     int minimum, maximum, position, height;
   } cases[] = {
-      {ItemCode(1, 1), DetailKind::kSlider, 0, 255, 15, 80},     // backlight
-      {ItemCode(1, 2), DetailKind::kRows, 0, 72, 0, 80},         // colour temperature: 73 rows
-      {ItemCode(2, 4), DetailKind::kChoices, 0, 0, 0, 110},      // gamut: 10 rows
-      {ItemCode(7, 0), DetailKind::kSlider, 20, 100, 95, 80},    // zoom 1 factor
-      {ItemCode(9, 0), DetailKind::kNothing, 0, 0, 0, 0},        // 1:1 X: range 0 to 0
-      {ItemCode(2, 6), DetailKind::kNothing, 0, 0, 0, 0},        // a flag
-      {ItemCode(12, 4), DetailKind::kNothing, 0, 0, 0, 0},       // the blank spacer
+      {ItemCode(1, 1), DetailKind::kSlider, 0, 255, 15, 80},   // backlight
+      {ItemCode(1, 2), DetailKind::kRows, 0, 72, 0, 80},       // colour temperature: 73 rows
+      {ItemCode(2, 4), DetailKind::kChoices, 0, 0, 0, 110},    // gamut: 10 rows
+      {ItemCode(7, 0), DetailKind::kSlider, 20, 100, 95, 80},  // zoom 1 factor
+      {ItemCode(9, 0), DetailKind::kNothing, 0, 0, 0, 0},      // 1:1 X: range 0 to 0
+      {ItemCode(2, 6), DetailKind::kNothing, 0, 0, 0, 0},      // a flag
+      {ItemCode(12, 4), DetailKind::kNothing, 0, 0, 0, 0},     // the blank spacer
   };
   for (const Case& c : cases) {
     const DetailView v = LayOutDetail(store, c.code);
@@ -231,11 +234,11 @@ TEST(RowSlider, MovesOverTheRowsAndWritesTheirKeys) {
     EXPECT_EQ(KeyOfRow(rows, 500), rows.back().key);
   }
   const std::span<const NamedListRow> list81 = NamedListRowsOf(81);
-  EXPECT_EQ(KeyOfRow(list81, 0), 14);  // "--" first
-  EXPECT_EQ(KeyOfRow(list81, 8), 7);   // DVI1
-  EXPECT_EQ(RowOfKey(list81, 16), 10);  // DVI3
+  EXPECT_EQ(KeyOfRow(list81, 0), 14);                // "--" first
+  EXPECT_EQ(KeyOfRow(list81, 8), 7);                 // DVI1
+  EXPECT_EQ(RowOfKey(list81, 16), 10);               // DVI3
   EXPECT_EQ(RowOfKey(NamedListRowsOf(78), 15), 20);  // "Letzter" last
-  EXPECT_EQ(RowOfKey(list81, 99), 20);  // a value no row has: the row the value shows
+  EXPECT_EQ(RowOfKey(list81, 99), 20);               // a value no row has: the row the value shows
 }
 
 TEST_F(Pages, HomeViewLines) {
@@ -254,7 +257,10 @@ TEST_F(Pages, HomeViewLines) {
 TEST(LabelStyles, TextAndPlaces) {
   EXPECT_EQ(LabelText("Nativ\tNative\tNative\tNativo"), "Nativ");
   EXPECT_EQ(LabelText("S\xe4ttigung"), "S\xe4ttigung");  // Windows-1252 letters stay
-  EXPECT_EQ(LabelText(std::string_view("ab\x01" "cd", 5)), "ab");
+  EXPECT_EQ(LabelText(std::string_view("ab\x01"
+                                       "cd",
+                                       5)),
+            "ab");
   EXPECT_EQ(LabelText(""), "");
 
   EXPECT_FALSE(StyleOf(-1).setsFont);

@@ -1,5 +1,7 @@
 // The simulator window under the offscreen platform, driven by QTest events where a widget
 // matters: its controls, what the tiles and choices do, the slider, the timers, the monitor list.
+#include "menu/simulator/simulator_window.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -8,8 +10,6 @@
 #include <QScrollBar>
 #include <QTest>
 #include <memory>
-
-#include "simulator_window.h"
 
 namespace lxa {
 namespace {
@@ -49,7 +49,8 @@ class SimulatorWindow : public ::testing::Test {
   static bool WaitFor(const std::function<bool()>& done, int timeoutMs = 5000) {
     QElapsedTimer clock;
     clock.start();
-    while (!done() && clock.elapsed() < timeoutMs) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (!done() && clock.elapsed() < timeoutMs)
+      QApplication::processEvents(QEventLoop::AllEvents, 10);
     return done();
   }
 
@@ -170,19 +171,23 @@ TEST_F(SimulatorWindow, EveryCaptionStaysInsideItsTile) {
       for (TForm4::TLabel* label : {t.caption, t.more}) {
         if (label->isHidden()) continue;
         const int textWidth = QFontMetrics(label->font()).horizontalAdvance(label->text());
-        EXPECT_TRUE(inside.contains(label->geometry())) << page << "/" << j << " " << label->text().toStdString();
+        EXPECT_TRUE(inside.contains(label->geometry()))
+            << page << "/" << j << " " << label->text().toStdString();
         EXPECT_LE(label->x() + textWidth, inside.width()) << page << "/" << j;
       }
       const int valueWidth = QFontMetrics(t.value->font()).horizontalAdvance(t.value->text());
-      EXPECT_LE(valueWidth, t.value->width()) << page << "/" << j << " " << t.value->text().toStdString();
+      EXPECT_LE(valueWidth, t.value->width())
+          << page << "/" << j << " " << t.value->text().toStdString();
     }
   }
   // Choice labels of every list the pages offer.
-  for (int code : {ItemCode(1, 0), ItemCode(1, 3), ItemCode(1, 4), ItemCode(2, 3), ItemCode(2, 4)}) {
+  for (int code :
+       {ItemCode(1, 0), ItemCode(1, 3), ItemCode(1, 4), ItemCode(2, 3), ItemCode(2, 4)}) {
     form->ShowItemDetail(code);
     for (int i = 0; i < form->ChoiceCount(); ++i) {
       const TForm4::TLabel* label = form->choiceTiles[i].label;
-      EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), 70) << label->text().toStdString();
+      EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), 70)
+          << label->text().toStdString();
     }
   }
   EXPECT_LE(QFontMetrics(form->Label1->font()).horizontalAdvance(form->Label1->text()), 282);
@@ -395,8 +400,8 @@ TEST_F(SimulatorWindow, MonitorListScrollsAndLights) {
     // Sent where the toolkit's own propagation from the entries ends.
     QWidget* over = form->ScrollBox1->viewport();
     const QPointF at(5, 5);
-    QWheelEvent e(at, over->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-                  Qt::NoScrollPhase, false);
+    QWheelEvent e(at, over->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(over, &e);
   };
   wheel(-60);
@@ -410,12 +415,14 @@ TEST_F(SimulatorWindow, MonitorListScrollsAndLights) {
   QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
   QApplication::sendEvent(three.labels[1], &enter);
   EXPECT_EQ(three.shape->Fill(), kLightBlue);
-  for (QLineEdit* edit : three.edits) EXPECT_EQ(edit->palette().color(QPalette::Base), QColor(kLightBlue));
+  for (QLineEdit* edit : three.edits)
+    EXPECT_EQ(edit->palette().color(QPalette::Base), QColor(kLightBlue));
   EXPECT_EQ(form->monitorList[2].shape->Fill(), kWhite);
   QEvent leave(QEvent::Leave);
   QApplication::sendEvent(three.labels[1], &leave);
   EXPECT_EQ(three.shape->Fill(), kWhite);
-  for (QLineEdit* edit : three.edits) EXPECT_EQ(edit->palette().color(QPalette::Base), QColor(kWhite));
+  for (QLineEdit* edit : three.edits)
+    EXPECT_EQ(edit->palette().color(QPalette::Base), QColor(kWhite));
 
   QApplication::sendEvent(form->Shape1, &enter);  // the design shape lights entry 0
   EXPECT_EQ(form->monitorList[0].shape->Fill(), kLightBlue);

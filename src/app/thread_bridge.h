@@ -10,14 +10,14 @@
 #include <memory>
 #include <mutex>
 
-#include "job_host.h"
+#include "serial/job_host.h"
 
 namespace lxa {
 
-class ThreadBridge final : public JobHost {
+class ThreadBridge final : public JobWindow {
  public:
   // target's methods are run on context's thread.
-  ThreadBridge(QObject* context, JobHost& target);
+  ThreadBridge(QObject* context, JobWindow& target);
 
   // Makes every later call (and every waiting one) return at once. Called on the window thread.
   void Cancel();
@@ -33,8 +33,6 @@ class ThreadBridge final : public JobHost {
   void SetProgressRange(int minimum, int maximum) override;
   void SetProgress(int position) override;
   void SetPollEnabled(bool enabled) override;
-  QString FieldText(Field field) override;
-  int SettingsIndex() override;
 
  private:
   struct Shared {
@@ -44,10 +42,10 @@ class ThreadBridge final : public JobHost {
     std::uint64_t generation = 0;
   };
   // Runs call on the context's thread and waits for it (or runs it at once on that thread).
-  void Run(const std::function<void()>& call);
+  void Run(std::function<void()> call);
 
   QObject* context_;
-  JobHost& target_;
+  JobWindow& target_;
   std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
 };
 

@@ -11,39 +11,13 @@ namespace lxa {
 namespace {
 
 using test::FakeLink;
+using test::UuLines;
 
 constexpr const char* kRam = "1073745920";  // 0x40001000
 
-// UU lines and checksum lines for data, 45 bytes a line, a checksum after every 20 lines.
-std::string UuLines(const sim::Bytes& data) {
-  std::string out;
-  unsigned sum = 0;
-  int lines = 0;
-  for (std::size_t at = 0; at < data.size(); at += 45) {
-    const std::size_t n = std::min<std::size_t>(45, data.size() - at);
-    out += static_cast<char>(0x20 + n);
-    for (std::size_t i = 0; i < n; i += 3) {
-      unsigned v = 0;
-      for (std::size_t k = 0; k < 3; ++k) v = v << 8 | (i + k < n ? data[at + i + k] : 0);
-      for (int s = 18; s >= 0; s -= 6) {
-        const unsigned c = v >> s & 0x3F;
-        out += static_cast<char>(c == 0 ? 0x60 : c + 0x20);
-      }
-    }
-    for (std::size_t i = 0; i < n; ++i) sum += data[at + i];
-    out += "\r\n";
-    if (++lines == 20 || at + n == data.size()) {
-      out += std::to_string(sum) + "\r\n";
-      sum = 0;
-      lines = 0;
-    }
-  }
-  return out;
-}
-
 class IspModeTest : public ::testing::Test {
  protected:
-  void Open(std::vector<sim::Fault> faults = {}, std::vector<std::string> options = {}) {
+  void Open(std::vector<sim::Fault> faults = {}, sim::ModeOptions options = {}) {
     link.faults = std::move(faults);
     mode = sim::MakeIspMode(link, options);
   }
@@ -86,7 +60,8 @@ TEST_F(IspModeTest, WritesUuDataThroughRamIntoFlash) {
   const sim::Bytes image = mode->Image();
   ASSERT_EQ(image.size(), 0x80000u);
   EXPECT_TRUE(std::equal(data.begin(), data.end(), image.begin() + 4096));
-  EXPECT_EQ(std::count(image.begin(), image.end(), 0xFF) + 4096 - std::count(data.begin(), data.end(), 0xFF),
+  EXPECT_EQ(std::count(image.begin(), image.end(), 0xFF) + 4096 -
+                std::count(data.begin(), data.end(), 0xFF),
             static_cast<long>(image.size()));
 }
 
@@ -117,7 +92,8 @@ TEST_F(IspModeTest, ReturnCodesOfTheFlashCommands) {
     std::string command;
     const char* answer;
   } steps[] = {
-      {"E 0 27", "15"},  // locked
+      {"M 4096 8192 64", "0"},  // compare needs no unlock
+      {"E 0 27", "15"},         // locked
       {"C 0 " + ram + " 256", "15"},
       {"G 0 A", "15"},
       {"U 12345", "16"},
@@ -142,7 +118,7 @@ TEST_F(IspModeTest, ReturnCodesOfTheFlashCommands) {
       {"C 0 1073774336 512", "4"},
       {"C 516096 " + ram + " 4096", "5"},  // 0x7E000: past sector 27
       {"C 0 " + ram + " 4096", "0"},
-      {"C 0 " + ram + " 256", "9"},  // the copy used up the prepare of sector 0
+      {"C 0 " + ram + " 256", "9"},     // the copy used up the prepare of sector 0
       {"C 4096 " + ram + " 256", "0"},  // sector 1 is still prepared
       {"P 27 27", "0"},
       {"C 512000 " + ram + " 4096", "0"},  // sector 27, the last one
@@ -150,6 +126,13 @@ TEST_F(IspModeTest, ReturnCodesOfTheFlashCommands) {
       {"G 0 X", "12"},
       {"I 0 0", "8\r\n0\r\n0"},
       {"I 2 26", "0"},
+      {"M 1 " + ram + " 4", "13"},
+      {"M 0 1073745922 4", "13"},
+      {"M 0 " + ram + " 6", "6"},
+      {"M 0 " + ram, "12"},
+      {"M 0 x 4", "12"},
+      {"M 524284 " + ram + " 8", "14"},  // past the end of flash
+      {"M 0 1073774588 8", "14"},        // past the end of RAM
   };
   for (const auto& s : steps) {
     EXPECT_EQ(Say(s.command + "\r\n"), std::string(s.answer) + "\r\n") << s.command;
@@ -158,8 +141,36 @@ TEST_F(IspModeTest, ReturnCodesOfTheFlashCommands) {
   EXPECT_EQ(Say(std::string(5000, 'W') + "\r\n"), "1\r\n");
 }
 
+TEST_F(IspModeTest, CompareSeesTheBootVectorsBelow0x40AndNamesTheFirstDifferingWord) {
+  Open({test::MakeFault("comparefail@3")});
+  Synchronise();
+  std::mt19937 random(3);
+  sim::Bytes data(4096);
+  for (auto& b : data) b = static_cast<std::uint8_t>(random());
+  const std::string ram = kRam, ram64 = std::to_string(0x40001000 + 64);
+  Say("W " + ram + " 4096\r\n" + UuLines(data) + "P 0 27\r\nE 0 27\r\nP 0 0\r\n");
+  ASSERT_EQ(Say("C 0 " + ram + " 4096\r\n"), "0\r\n");
+
+  // From 0x40 on, flash holds what RAM holds; below it the boot loader's vectors show.
+  EXPECT_EQ(Say("M 64 " + ram64 + " 4032\r\n"), "0\r\n");
+  EXPECT_EQ(Say("M 0 " + ram + " 4096\r\n"), "10\r\n0\r\n");
+  EXPECT_TRUE(link.Logged("first difference at offset 0"));
+  EXPECT_EQ(Say("R 0 4\r\n"), "0\r\n" + UuLines({0x18, 0xF0, 0x9F, 0xE5}));  // LDR PC, [PC, #24]
+  Say("OK\r\n");
+  // The fault makes the third compare fail, whatever the memories hold.
+  EXPECT_EQ(Say("M 64 " + ram64 + " 4032\r\n"), "10\r\n0\r\n");
+  EXPECT_TRUE(link.Logged("fault: compare 3"));
+  // A word changed in RAM: the offset of that word, counted from the first address.
+  Say("W " + std::to_string(0x40001000 + 1000) + " 4\r\n" + UuLines({1, 2, 3, 4}));
+  EXPECT_EQ(Say("M 64 " + ram64 + " 4032\r\n"), "10\r\n936\r\n");
+  EXPECT_EQ(Say("M " + ram64 + " 64 936\r\n"), "0\r\n");
+  // The image is the flash itself, vectors and all, as the copy wrote it.
+  const sim::Bytes image = mode->Image();
+  EXPECT_TRUE(std::equal(data.begin(), data.end(), image.begin()));
+}
+
 TEST_F(IspModeTest, ChecksumMismatchAndResendFaultAnswerResendAndKeepNothing) {
-  Open({test::MakeFault("resend", 0, 2), test::MakeFault("rc", 9, 4)});
+  Open({test::MakeFault("resend@2"), test::MakeFault("rc=9@4")});
   Synchronise();
   const sim::Bytes data{1, 2, 3, 4};
   EXPECT_EQ(Say(std::string("W ") + kRam + " 4\r\n"), "0\r\n");
@@ -188,7 +199,7 @@ TEST_F(IspModeTest, CopyOverDataThatWasNotErasedIsLoggedAndShowsInTheImage) {
 }
 
 TEST_F(IspModeTest, ChatterFaultKeepsTheStartedProgramTalking) {
-  Open({test::MakeFault("chatter", 0, 1)});
+  Open({test::MakeFault("chatter")});
   Synchronise();
   const std::string go = Say("G 0 A\r\n");
   EXPECT_TRUE(go.starts_with("0\r\nMonitor gestartet, Messwert 1\r\n")) << go.substr(0, 40);
@@ -198,7 +209,7 @@ TEST_F(IspModeTest, ChatterFaultKeepsTheStartedProgramTalking) {
 }
 
 TEST_F(IspModeTest, WithoutEchoTheAnswersComeAlone) {
-  Open({}, {"echo=off"});
+  Open({}, {.echo = false});
   EXPECT_EQ(Say("?"), "Synchronized\r\n");
   EXPECT_EQ(Say("Synchronized\r\n"), "OK\r\n");
   EXPECT_EQ(Say("25000\r\n"), "OK\r\n");

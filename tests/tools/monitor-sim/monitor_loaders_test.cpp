@@ -5,22 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "fake_link.h"
-#include "hex_fixtures.h"
 
 namespace lxa {
 namespace {
 
 using test::FakeLink;
-
-// Binary record bytes from hex digits without the checksum, checksum appended.
-std::string Record(const char* hex) {
-  const QByteArray line = test::HexLine(hex);  // ":...CS\r\n"
-  const QByteArray bytes = QByteArray::fromHex(line.mid(1, line.size() - 3));
-  return bytes.toStdString();
-}
+using test::HexLine;
+using test::Record;
 
 struct Loader {
   FakeLink link;
@@ -58,9 +53,15 @@ TEST(MonitorLoaders, BadRecordsAndFaultsAnswerAnErrorByteAndEndTheLoader) {
     std::string records;
     std::string answer;
   } cases[] = {
-      {"wrong checksum", {}, Record("0100000041") + std::string("\x01\x00\x00\x00\x41\x00", 6), "\n\xFA"},
+      {"wrong checksum",
+       {},
+       Record("0100000041") + std::string("\x01\x00\x00\x00\x41\x00", 6),
+       "\n\xFA"},
       {"address beyond the image", {}, Record("020000040200") + Record("0100000041"), "\n\xF9"},
-      {"error byte at record 2", {test::MakeFault("error", 0xFB, 2)}, Record("0100000041") + Record("0100010042"), "\n\xFB"},
+      {"error byte at record 2",
+       {test::MakeFault("error=0xFB@2")},
+       Record("0100000041") + Record("0100010042"),
+       "\n\xFB"},
   };
   for (const auto& c : cases) {
     Loader l;
@@ -70,7 +71,7 @@ TEST(MonitorLoaders, BadRecordsAndFaultsAnswerAnErrorByteAndEndTheLoader) {
     EXPECT_FALSE(l.loader.Active()) << c.what;
   }
   Loader refused;
-  refused.link.faults = {test::MakeFault("error", 0xFE, 0)};
+  refused.link.faults = {test::MakeFault("error=0xFE@0")};
   EXPECT_TRUE(refused.loader.Start("LoadFWVRN?"));
   EXPECT_EQ(refused.link.sent, "\xFE\n");
   EXPECT_FALSE(refused.loader.Active());
@@ -78,9 +79,10 @@ TEST(MonitorLoaders, BadRecordsAndFaultsAnswerAnErrorByteAndEndTheLoader) {
 
 TEST(MonitorLoaders, LateErrorFaultFollowsTheClosingLine) {
   Loader l;
-  l.link.faults = {test::MakeFault("lateerror", 0xF9, 20)};
+  l.link.faults = {test::MakeFault("lateerror=0xF9@20")};
   ASSERT_TRUE(l.loader.Start("LoadFWVRN?"));
-  EXPECT_EQ(l.Feed(Record("0100000041") + Record("00000001")), "\n\nFirmware gespeichert: 1 Bytes\r\n");
+  EXPECT_EQ(l.Feed(Record("0100000041") + Record("00000001")),
+            "\n\nFirmware gespeichert: 1 Bytes\r\n");
   EXPECT_EQ(l.link.timerMs, 20);
   EXPECT_TRUE(l.loader.TimerPending());
   l.link.sent.clear();
@@ -91,7 +93,7 @@ TEST(MonitorLoaders, LateErrorFaultFollowsTheClosingLine) {
 
 TEST(MonitorLoaders, BinaryXoffFaultHoldsTheAnswer) {
   Loader l;
-  l.link.faults = {test::MakeFault("xoff", 300, 1)};
+  l.link.faults = {test::MakeFault("xoff=300@1")};
   ASSERT_TRUE(l.loader.Start("LoadFWVRN?"));
   EXPECT_EQ(l.Feed(Record("0100000041")), "\x13");
   EXPECT_EQ(l.link.timerMs, 300);
@@ -107,7 +109,7 @@ TEST(MonitorLoaders, TextLinesArePacedByXoffWhenThePageBufferFills) {
   for (int i = 0; i < 16; ++i) {
     char hex[64];
     std::snprintf(hex, sizeof hex, "10%04X00%s", i * 16, "000102030405060708090A0B0C0D0E0F");
-    lines += test::HexLine(hex).toStdString();
+    lines += HexLine(hex);
   }
   EXPECT_EQ(l.Feed(lines), "\x13");  // 256 data bytes fill the page
   EXPECT_EQ(l.link.timerMs, 5);
@@ -122,18 +124,19 @@ TEST(MonitorLoaders, TextLinesArePacedByXoffWhenThePageBufferFills) {
   // Bytes that were on their way when the XOFF went out (here the start of line 2, in the same
   // chunk) are excused.
   Loader held;
-  held.link.faults = {test::MakeFault("xoff", 300, 1)};
+  held.link.faults = {test::MakeFault("xoff=300@1")};
   ASSERT_TRUE(held.loader.Start("LoadFW?"));
-  const std::string line2 = test::HexLine("01010000AA").toStdString();
-  EXPECT_EQ(held.Feed(test::HexLine("0100000041").toStdString() + line2.substr(0, 5)), "\x13");
+  const std::string line2 = HexLine("01010000AA");
+  EXPECT_EQ(held.Feed(HexLine("0100000041") + line2.substr(0, 5)), "\x13");
   std::this_thread::sleep_for(std::chrono::milliseconds(10));  // beyond the grace for a racing host
   EXPECT_EQ(held.Feed(line2.substr(5)), "");
   EXPECT_TRUE(held.loader.Active());
-  EXPECT_EQ(held.Feed(test::HexLine("01010100BB").toStdString()), "\xF7");
+  EXPECT_EQ(held.Feed(HexLine("01010100BB")), "\xF7");
   EXPECT_FALSE(held.loader.Active());
   EXPECT_TRUE(held.link.Logged("began while XOFF was in force"));
 
-  for (const char* bad : {"00000001FF\r\n", ":0000001FF\r\n", ":00000001FE\r\n", ":0100000041\r\n"}) {
+  for (const char* bad :
+       {"00000001FF\r\n", ":0000001FF\r\n", ":00000001FE\r\n", ":0100000041\r\n"}) {
     Loader b;
     ASSERT_TRUE(b.loader.Start("LoadFW?"));
     const std::string answer = b.Feed(bad);

@@ -1,0 +1,321 @@
+#include "firmware/isp_download.h"
+
+#include <QByteArray>
+#include <QString>
+#include <algorithm>
+#include <optional>
+
+#include "firmware/download_steps.h"
+#include "firmware/hex_file.h"
+#include "firmware/isp_blocks.h"
+#include "firmware/lpc2000.h"
+#include "serial/monitor_protocol.h"
+#include "serial/text_codec.h"
+
+namespace lxa {
+
+int WaitIspAnswer(SerialPort& port, Deadline& deadline, TerminalSink& terminal,
+                  const std::string& echo, IspWait mode, StatusWord& word) {
+  int answer = 0;
+  if (port.IsOpen() && mode == IspWait::ShowPending) {
+    // What is pending, in blocks, for a few hundred ms at most: a started program that keeps
+    // talking must not keep the job running.
+    Deadline limit;
+    limit.Arm(kIspShowPendingMs);
+    std::uint8_t block[256];
+    std::size_t n = 0;
+    while (!limit.Expired() && !port.StopRequested() &&
+           port.Read(block, sizeof block, n) == PortResult::Ok && n > 0) {
+      terminal.AppendTerminal(
+          MonitorText(QByteArray(reinterpret_cast<const char*>(block), static_cast<qsizetype>(n))));
+      terminal.RepaintTerminal();
+    }
+  } else if (port.IsOpen()) {
+    // One byte at a time: what follows the answer belongs to the next one.
+    IspAnswerMatcher matcher(mode, echo.empty() ? 0 : echo.size() + 2);  // the echo and its CR LF
+    while (!matcher.Done() && port.IsOpen() && !deadline.Expired() && !port.StopRequested()) {
+      std::uint8_t b = 0;
+      std::size_t got = 0;
+      if (port.Read(&b, 1, got) != PortResult::Ok || got == 0) {
+        port.WaitReadable(deadline);
+        continue;
+      }
+      matcher.Feed(b);
+    }
+    answer = matcher.Answer();
+    // The device went away during the wait (adapter pulled, line hung up): no answer came.
+    if (!matcher.Done() && !port.IsOpen()) word |= status::kTimeout;
+  }
+  if (answer != 0) word |= status::kNotAcknowledged;
+  if (deadline.Expired()) word |= status::kTimeout;
+  return answer;
+}
+
+bool SendUuLine(SerialPort& port, const std::uint8_t* bytes, int n, std::int32_t& checksum) {
+  const QByteArray line = UuLine(bytes, n);
+  if (line.isEmpty()) return false;
+  for (int i = 0; i < n; ++i) checksum += bytes[i];
+  return WriteBytes(port, line.constData(), static_cast<std::size_t>(line.size()));
+}
+
+namespace {
+
+constexpr const char* kCrystalKhz = "25000";
+constexpr int kLinesPerChecksum = 20;
+constexpr int kResends = 3;  // a group answered RESEND is sent again at most this often
+
+// ---------------------------------------------------------------------------------------------
+// One function per command of the boot loader.
+
+// '?' alone, answered "Synchronized" (the deadline is the caller's).
+void Synchronize(JobContext& job, StatusWord& word) {
+  job.host.AddTerminalLine(QStringLiteral("Sending Synchronisation Character 0x3F"));
+  job.host.RepaintTerminal();
+  const char sync = '?';
+  if (!WriteBytes(job.port, &sync, 1)) {
+    word |= status::kWriteIncomplete;
+    return;
+  }
+  WaitIspAnswer(job.port, job.deadline, job.host, {}, IspWait::Synchronized, word);
+}
+
+// A command of the opening, while the boot loader still echoes: its terminal line (when given),
+// the command, and the answer after the echo, within deadlineMs of sending. Nothing after a
+// failure.
+void EchoedCommand(JobContext& job, const char* terminalLine, const QString& command,
+                   int deadlineMs, IspWait mode, StatusWord& word) {
+  if (word != 0) return;
+  if (terminalLine) {
+    job.host.AddTerminalLine(QString::fromLatin1(terminalLine));
+    job.host.RepaintTerminal();
+  }
+  if (!SendLine(job.port, command)) {
+    word |= status::kWriteIncomplete;
+    return;
+  }
+  job.deadline.Arm(deadlineMs);
+  WaitIspAnswer(job.port, job.deadline, job.host, command.toStdString(), mode, word);
+}
+
+QString PrepareCommand() { return QStringLiteral("P 0 %1").arg(kLpc2000.lastSector); }
+
+// Synchronisation, crystal frequency, unlock, prepare and erase of every sector, echo off.
+void Opening(JobContext& job, StatusWord& word) {
+  job.deadline.Arm(5000);
+  Drain(job);
+  Synchronize(job, word);
+  EchoedCommand(job, "Sending Synchronisation Confimation", QStringLiteral("Synchronized"), 2000,
+                IspWait::OkOrResend, word);
+  EchoedCommand(job, "Sending Crystal Frequency", QString::fromLatin1(kCrystalKhz), 2000,
+                IspWait::OkOrResend, word);
+  EchoedCommand(job, "Unlock", QString::fromLatin1(kIspUnlockCommand), 2000, IspWait::ReturnCode,
+                word);
+  EchoedCommand(job, "Prepare Flash Erase", PrepareCommand(), 2000, IspWait::ReturnCode, word);
+  EchoedCommand(job, "Flash Erase", QStringLiteral("E 0 %1").arg(kLpc2000.lastSector), 5000,
+                IspWait::ReturnCode, word);
+  EchoedCommand(job, nullptr, QStringLiteral("A 0"), 2000, IspWait::ReturnCode, word);
+  if (job.deadline.Expired()) word |= status::kTimeout;
+}
+
+// A command line answered by a return code (echo off), under the deadline armed before. False when
+// the line could not be written or the answer is not 0 (then word says why).
+bool Command(JobContext& job, const QString& command, StatusWord& word) {
+  if (!SendLine(job.port, command)) {
+    word |= status::kWriteIncomplete;
+    return false;
+  }
+  WaitIspAnswer(job.port, job.deadline, job.host, {}, IspWait::ReturnCode, word);
+  return word == 0;
+}
+
+// Ends a command whose data lines the boot loader may still be taking (ESC), so that it is back at
+// command input; nothing else goes out after a failure inside a block.
+void AbortTransfer(SerialPort& port) {
+  const char escape = 0x1B;
+  WriteBytes(port, &escape, 1);
+}
+
+// Sends one group of up to 20 UU lines from data (remaining bytes) and its checksum line; returns
+// the number of data bytes the group holds, or -1 when a line could not be written.
+int SendGroup(SerialPort& port, Deadline& deadline, const std::uint8_t* data, int remaining) {
+  std::int32_t checksum = 0;
+  int at = 0;
+  for (int line = 0; line < kLinesPerChecksum && at < remaining; ++line) {
+    deadline.Arm(500);
+    const int n = std::min(kUuLineBytes, remaining - at);
+    if (!SendUuLine(port, data + at, n, checksum)) return -1;
+    at += n;
+  }
+  // The checksum's answer is awaited under the deadline armed before the group's last line.
+  if (!SendLine(port, QString::number(checksum))) return -1;
+  return at;
+}
+
+// "W": size bytes of data into RAM, in checksum groups. A group answered RESEND goes out again, at
+// most kResends times. After a failure (in word) the transfer is ended with ESC.
+bool WriteToRam(JobContext& job, int size, const std::uint8_t* data, StatusWord& word) {
+  SerialPort& port = job.port;
+  job.deadline.Arm(500);
+  if (!Command(job, QStringLiteral("W %1 %2").arg(kLpc2000.ramAddress).arg(size), word)) {
+    AbortTransfer(port);  // an answer that did not come may still have started the transfer
+    return false;
+  }
+  int sent = 0;
+  int resends = 0;
+  while (sent < size) {
+    const int group = SendGroup(port, job.deadline, data + sent, size - sent);
+    if (group < 0) {
+      word |= status::kWriteIncomplete;
+      AbortTransfer(port);
+      return false;
+    }
+    StatusWord answer = 0;
+    if (WaitIspAnswer(port, job.deadline, job.host, {}, IspWait::OkOrResend, answer) == 1 &&
+        answer == status::kNotAcknowledged && resends < kResends) {
+      ++resends;  // RESEND: the boot loader dropped the group and takes it again
+      continue;
+    }
+    word |= answer;
+    if (word != 0) {
+      AbortTransfer(port);
+      return false;
+    }
+    sent += group;
+    resends = 0;
+  }
+  return true;
+}
+
+// "P": prepares every sector for the copy.
+bool PrepareSectors(JobContext& job, StatusWord& word) {
+  return Command(job, PrepareCommand(), word);
+}
+
+// "C": the block from RAM into flash.
+bool CopyToFlash(JobContext& job, const IspBlock& block, StatusWord& word) {
+  return Command(
+      job,
+      QStringLiteral("C %1 %2 %3").arg(block.flashAddress).arg(kLpc2000.ramAddress).arg(block.size),
+      word);
+}
+
+// One answer line of the boot loader (echo off), without its line end, under the deadline armed
+// before; nothing when it did not come (word then says why).
+std::optional<QByteArray> ReadAnswerLine(JobContext& job, StatusWord& word) {
+  QByteArray line;
+  while (job.port.IsOpen() && !job.deadline.Expired() && !job.port.StopRequested()) {
+    std::uint8_t b = 0;
+    std::size_t got = 0;
+    if (job.port.Read(&b, 1, got) != PortResult::Ok || got == 0) {
+      job.port.WaitReadable(job.deadline);
+      continue;
+    }
+    if (b == '\n') return line;
+    if (b != '\r' && line.size() < kIspAnswerCapacity) line.append(static_cast<char>(b));
+  }
+  word |= status::kTimeout;
+  return std::nullopt;
+}
+
+// "M": the block in flash against the RAM it was copied from. The boot loader's own vectors cover
+// the first bytes of flash while it runs, so there the comparison starts behind them.
+bool CompareWithRam(JobContext& job, const IspBlock& block, StatusWord& word) {
+  const std::uint32_t skip = block.flashAddress == 0 ? kLpc2000.bootVectorBytes : 0;
+  const auto size = static_cast<std::uint32_t>(block.size);
+  if (size <= skip) return true;
+  job.deadline.Arm(500);
+  if (!SendLine(job.port, QStringLiteral("M %1 %2 %3")
+                              .arg(block.flashAddress + skip)
+                              .arg(kLpc2000.ramAddress + skip)
+                              .arg(size - skip))) {
+    word |= status::kWriteIncomplete;
+    return false;
+  }
+  const std::optional<QByteArray> code = ReadAnswerLine(job, word);
+  if (!code) return false;
+  if (*code == "0") return true;
+  word |= status::kNotAcknowledged;
+  QString detail = QStringLiteral("Rückgabewert %1").arg(QString::fromLatin1(*code));
+  if (*code == "10") {  // COMPARE_ERROR, followed by the offset of the first difference
+    StatusWord ignored = 0;
+    const std::optional<QByteArray> offset = ReadAnswerLine(job, ignored);
+    detail = QStringLiteral("erste Abweichung bei Adresse 0x%1")
+                 .arg(block.flashAddress + skip + (offset ? offset->toUInt() : 0u), 8, 16,
+                      QLatin1Char('0'));
+  }
+  job.host.AddTerminalLine(
+      QStringLiteral("Fehler: Vergleich fehlgeschlagen – der Flash ab 0x%1 (%2 Bytes) stimmt nicht "
+                     "mit den gesendeten Daten überein (%3)")
+          .arg(block.flashAddress, 8, 16, QLatin1Char('0'))
+          .arg(block.size)
+          .arg(detail));
+  return false;
+}
+
+// "G": starts the program at address 0 in ARM mode.
+bool Go(JobContext& job, StatusWord& word) {
+  job.deadline.Arm(500);
+  return Command(job, QStringLiteral("G 0 A"), word);
+}
+
+// One block through RAM into flash; false after a failure, which is in word. The block is then not
+// copied.
+bool WriteBlock(JobContext& job, const IspBlock& block, const std::uint8_t* data,
+                const IspOptions& options, StatusWord& word) {
+  return WriteToRam(job, block.size, data, word) && PrepareSectors(job, word) &&
+         CopyToFlash(job, block, word) && (!options.verify || CompareWithRam(job, block, word));
+}
+
+}  // namespace
+
+JobOutcome BootloaderDownload(JobContext& job, const IspOptions& options) {
+  JobHost& host = job.host;
+  StatusWord word = job.portBits;
+  HexSource source;
+  HexRecord scratch;
+  Progress progress(host);
+  IspImage image;
+
+  const StatusWord loaded = LoadAndCheck(job, true, source, scratch);
+  word |= loaded;
+  if (!(loaded & status::kFileNotOpened)) {
+    // The whole file is gathered first: data the part cannot hold refuse it before anything is
+    // erased.
+    if (loaded == 0 && !image.Gather(source, host, word)) word |= status::kFileCheckFailed;
+    progress.Start();
+    if (word == 0) Opening(job, word);
+    if (word == 0) {
+      for (const QString& line : image.PageLines()) host.AddTerminalLine(line);
+    }
+    long long total = 0;
+    for (const IspBlock& block : image.Blocks()) total += block.size;
+    long long done = 0;
+    for (const IspBlock& block : image.Blocks()) {
+      if (word != 0 || !WriteBlock(job, block, image.Bytes(block.flashAddress), options, word)) {
+        break;
+      }
+      done += block.size;
+      progress.Update(done, total);
+    }
+    if (word == 0) progress.Update(1, 1);  // also for a file without data
+  }
+  // The new program is started only when every block was confirmed: after a failure the flash may
+  // hold half a program, and the monitor stays in its boot loader.
+  if (word == 0) Go(job, word);
+  return word;
+}
+
+Job BootloaderDownloadJob(IspOptions options) {
+  Job job([options](JobContext& context) { return BootloaderDownload(context, options); });
+  job.settingsIndex = 2;  // 115200,8,N,1
+  job.clearsTerminal = true;
+  // What the started program says comes after the report.
+  job.afterReport = [](JobContext& context, StatusWord&) {
+    // Whatever comes or does not come here, the run's outcome was reported already.
+    StatusWord shown = 0;
+    WaitIspAnswer(context.port, context.deadline, context.host, {}, IspWait::ShowPending, shown);
+  };
+  return job;
+}
+
+}  // namespace lxa

@@ -1,0 +1,44 @@
+#pragma once
+// "Update (Bootloader)": the download through the LPC2000 serial ISP boot loader at 115200 8N1.
+// The whole file is planned first (isp_blocks.h); then synchronisation, unlock, prepare and erase,
+// and each block written through RAM in UU-encoded lines and copied into flash; "G 0 A" starts the
+// new program only when every block was confirmed.
+#include <cstdint>
+#include <string>
+
+#include "firmware/isp_codec.h"
+#include "serial/deadline.h"
+#include "serial/job_frame.h"
+#include "serial/job_host.h"
+#include "serial/serial_port.h"
+#include "serial/status.h"
+
+namespace lxa {
+
+// What a run may do beyond the window's download.
+struct IspOptions {
+  // After each block is copied, the boot loader compares it in flash with the RAM it came from
+  // ("M"); a difference fails the run, and the program is not started. The window does not compare.
+  bool verify = false;
+};
+
+// The job's work.
+JobOutcome BootloaderDownload(JobContext& job, const IspOptions& options = {});
+// The job as the runner starts it.
+Job BootloaderDownloadJob(IspOptions options = {});
+
+// The unlock command, with the code the boot loader's protocol defines.
+constexpr const char* kIspUnlockCommand = "U 23130";
+// Longest look at the input after "G 0 A".
+constexpr int kIspShowPendingMs = 300;
+
+// Waits under deadline for one answer of the boot loader, first skipping the echo of echo and its
+// line end (IspAnswerMatcher). A non-zero answer sets 0x40, an expired deadline or a port that
+// closed under the wait 0x20; an answer buffer that fills without a match counts as a failure.
+// ShowPending shows what is pending, for kIspShowPendingMs at most.
+int WaitIspAnswer(SerialPort& port, Deadline& deadline, TerminalSink& terminal,
+                  const std::string& echo, IspWait mode, StatusWord& word);
+// One UU-encoded line of n (1..45) bytes, written at once; adds the bytes to checksum.
+bool SendUuLine(SerialPort& port, const std::uint8_t* bytes, int n, std::int32_t& checksum);
+
+}  // namespace lxa
