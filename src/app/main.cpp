@@ -3,16 +3,39 @@
 // (with --simulator the simulator as well) and the event loop runs until it is closed.
 #include <QApplication>
 #include <QMessageBox>
+#include <cstdio>
 #include <exception>
 
 #include "app/start_up.h"
+#include "lxa_version.h"
 
 int main(int argc, char** argv) {
+  // The command line is read before the toolkit starts: --help, --version and mistakes need no
+  // display. The toolkit's own options (-platform, -style, ...) are left to it.
+  QStringList arguments;
+  for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  const lxa::ToolCommand command = lxa::ParseToolArguments(lxa::WithoutToolkitOptions(arguments));
+  switch (command.kind) {
+    case lxa::ToolCommand::Kind::Help:
+      std::fputs(lxa::ToolUsageText().toLocal8Bit().constData(), stdout);
+      return 0;
+    case lxa::ToolCommand::Kind::Version:
+      std::printf("lxa-service-tool %s\n", LXA_VERSION);
+      return 0;
+    case lxa::ToolCommand::Kind::UsageError:
+      std::fprintf(stderr, "lxa-service-tool: %s\n\n%s", command.error.toLocal8Bit().constData(),
+                   lxa::ToolUsageText().toLocal8Bit().constData());
+      return 2;
+    case lxa::ToolCommand::Kind::Run:
+      break;
+  }
+
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("LXA Service Tool"));
+  QApplication::setApplicationVersion(QStringLiteral(LXA_VERSION));
   lxa::Windows windows;
   try {
-    windows = lxa::StartUp(lxa::WantsSimulator(QApplication::arguments()));
+    windows = lxa::StartUp(command.showSimulator);
   } catch (const std::exception& e) {
     QMessageBox::critical(nullptr, QStringLiteral("LXA Service Tool"),
                           QString::fromLocal8Bit(e.what()));

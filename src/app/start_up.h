@@ -18,8 +18,24 @@ struct Windows {
   std::unique_ptr<TForm4> simulator;
 };
 
-// Whether the command line asks for the simulator to be shown (--simulator).
+// What the command line (without the program's name, and without the toolkit's own options,
+// which QApplication takes away) asks for.
+struct ToolCommand {
+  enum class Kind { Run, Help, Version, UsageError } kind = Kind::Run;
+  bool showSimulator = false;  // --simulator
+  QString error;               // for UsageError
+};
+ToolCommand ParseToolArguments(const QStringList& arguments);
+// The arguments without the toolkit's own options (-platform offscreen, -style=fusion, ...) and
+// their values, for a look at the command line before the toolkit starts (--help, --version and
+// mistakes need no display).
+QStringList WithoutToolkitOptions(const QStringList& arguments);
+QString ToolUsageText();
+// Whether the command line asks for the simulator to be shown (--simulator); arguments with the
+// program's name first.
 bool WantsSimulator(const QStringList& arguments);
+// The About box (F1 in the main window): the tool, its version and the monitor line.
+QString AboutText();
 
 // Creates both windows in that order and shows the main window (and the simulator, when asked).
 Windows StartUp(bool showSimulator, const QString& settingsFile = SettingsFilePath());

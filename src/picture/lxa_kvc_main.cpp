@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <cstdio>
 
+#include "lxa_version.h"
 #include "picture/kvc_files.h"
 #include "picture/kvc_stream.h"
 #include "picture/picture_conversion.h"
@@ -31,10 +32,24 @@ class StderrHost : public lxa::ConversionHost {
   }
 };
 
+QString UsageText() {
+  return QStringLiteral(
+      "Aufruf: lxa-kvc BILD.bmp [--out-dir VERZEICHNIS]\n"
+      "        lxa-kvc --decode DATEI.kvc AUSGABE.bmp\n"
+      "\n"
+      "Wandelt eine Bitmap in den komprimierten Bildstrom der LXA-Monitore (kvc), wie die\n"
+      "Bildwandlung des Service Tools: kvc_<Name>.c (C-Quelltext für die Firmware),\n"
+      "kvc_<Name>.kvc (binär) und die Vorschau kvc_<Name>.bmp, neben der Bitmap oder in\n"
+      "VERZEICHNIS. --decode macht aus einer .kvc-Datei wieder eine 24-Bit-Bitmap.\n"
+      "\n"
+      "  --help, --version\n"
+      "\n"
+      "Exit-Status: 0 wenn jede Datei geschrieben wurde, 1 bei einem Fehler, 2 bei falschem "
+      "Aufruf.\n");
+}
+
 int Usage() {
-  PrintLine(
-      QStringLiteral("Aufruf: lxa-kvc BILD.bmp [--out-dir VERZEICHNIS]\n"
-                     "        lxa-kvc --decode DATEI.kvc AUSGABE.bmp"));
+  PrintLine(UsageText());
   return 2;
 }
 
@@ -104,6 +119,14 @@ int main(int argc, char** argv) {
   QStringList args = app.arguments();
   args.removeFirst();
 
+  if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
+    std::fputs(UsageText().toLocal8Bit().constData(), stdout);
+    return 0;
+  }
+  if (args.contains(QStringLiteral("--version"))) {
+    std::printf("lxa-kvc %s\n", LXA_VERSION);
+    return 0;
+  }
   if (!args.isEmpty() && args.first() == QStringLiteral("--decode")) {
     if (args.size() != 3) return Usage();
     return Decode(args[1], args[2]);

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QMessageBox>
 #include <QShortcut>
 #include <QTest>
 
 #include "app/window_fixture.h"
+#include "lxa_version.h"
 
 namespace lxa {
 namespace {
@@ -49,6 +51,49 @@ TEST_F(StartUpTest, CtrlShiftMShowsTheSimulator) {
   QTest::keyClick(windows.main.get(), Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_FALSE(windows.simulator->windowState() & Qt::WindowMinimized);
   EXPECT_TRUE(windows.simulator->isVisible());
+}
+
+TEST_F(StartUpTest, F1ShowsTheVersionAndLeavesTheCaption) {
+  Windows windows = StartUp(false, SettingsFile());
+  const QString caption = windows.main->windowTitle();
+  windows.main->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(windows.main.get()));
+  QTest::keyClick(windows.main->OutputWindow, Qt::Key_F1);
+  auto* box = windows.main->findChild<QMessageBox*>(QStringLiteral("aboutBox"));
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(box->isVisible());
+  EXPECT_TRUE(box->text().contains(QStringLiteral("LXA Service Tool " LXA_VERSION)));
+  EXPECT_EQ(windows.main->windowTitle(), caption);
+  box->close();
+}
+
+TEST(ToolCommandLine, OptionsHelpVersionAndMistakes) {
+  using Kind = ToolCommand::Kind;
+  const struct {
+    QStringList args;
+    Kind kind;
+    bool simulator;
+  } cases[] = {
+      {{}, Kind::Run, false},
+      {{"--simulator"}, Kind::Run, true},
+      {{"--simulator", "--help"}, Kind::Help, true},
+      {{"--version"}, Kind::Version, false},
+      {{"--bogus", "--version"}, Kind::Version, false},
+      {{"--bogus"}, Kind::UsageError, false},
+      {{"COM3"}, Kind::UsageError, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    const ToolCommand command = ParseToolArguments(c.args);
+    EXPECT_EQ(command.kind, c.kind);
+    EXPECT_EQ(command.showSimulator, c.simulator);
+  }
+  EXPECT_EQ(ParseToolArguments({QStringLiteral("--bogus")}).error,
+            QStringLiteral("unbekannte Option --bogus"));
+  // The toolkit's own options, with their values, are left to the toolkit.
+  EXPECT_EQ(WithoutToolkitOptions({"-platform", "offscreen", "--simulator", "-style=fusion",
+                                   "-reverse", "--display", ":1", "--bogus"}),
+            QStringList({"--simulator", "--bogus"}));
 }
 
 }  // namespace
