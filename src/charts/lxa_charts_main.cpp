@@ -23,11 +23,9 @@ constexpr char kUsage[] =
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The charts are drawn off-screen; no display is needed.
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-
-  const QStringList args = QGuiApplication::arguments().mid(1);
+  // The command line first: --help, --version and mistakes start no toolkit.
+  QStringList args;
+  for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
   if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
     std::fputs(kUsage, stdout);
     return 0;
@@ -43,6 +41,10 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return 2;
   }
+
+  // The charts are drawn off-screen; no display is needed.
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
   const QDir dir(args[0]);
   if (!dir.mkpath(QStringLiteral("."))) {
     std::fprintf(stderr, "lxa-charts: cannot create %s\n", qPrintable(dir.path()));
