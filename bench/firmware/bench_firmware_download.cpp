@@ -19,7 +19,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <set>
 #include <string>
 
@@ -44,21 +43,6 @@ double CpuSeconds(int who) {
 }
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-bool MakeHexFile(const QString& dir, long bytes, QString& hex) {
-  std::mt19937 random(42);
-  QByteArray data(bytes, '\0');
-  for (char& c : data) c = static_cast<char>(random());
-  const QString bin = dir + QStringLiteral("/image.bin");
-  hex = dir + QStringLiteral("/image.hex");
-  QFile file(bin);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  file.write(data);
-  file.close();
-  return QProcess::execute(QStringLiteral("srec_cat"),
-                           {bin, QStringLiteral("-binary"), QStringLiteral("-o"), hex,
-                            QStringLiteral("-intel"), QStringLiteral("-obs=16")}) == 0;
-}
 
 qint64 CaptureSize(const test::EmulatorProcess& sim) { return QFileInfo(sim.capturePath()).size(); }
 
@@ -132,7 +116,7 @@ int main(int argc, char** argv) {
   auto wanted = [&](const char* name) { return which.empty() || which.count(name); };
   QTemporaryDir dir;
   QString hex;
-  if (!MakeHexFile(dir.path(), kib * 1024, hex)) {
+  if (!lxa::test::MakeRandomHexFile(dir.path(), kib * 1024, hex)) {
     std::fprintf(stderr, "srec_cat failed\n");
     return 1;
   }

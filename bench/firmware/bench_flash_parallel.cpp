@@ -25,7 +25,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <random>
 #include <vector>
 
 #include "support/test_support.h"
@@ -33,21 +32,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-bool MakeHexFile(const QString& dir, long bytes, QString& hex) {
-  std::mt19937 random(42);
-  QByteArray data(bytes, '\0');
-  for (char& c : data) c = static_cast<char>(random());
-  const QString bin = dir + QStringLiteral("/image.bin");
-  hex = dir + QStringLiteral("/image.hex");
-  QFile file(bin);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  file.write(data);
-  file.close();
-  return QProcess::execute(QStringLiteral("srec_cat"),
-                           {bin, QStringLiteral("-binary"), QStringLiteral("-o"), hex,
-                            QStringLiteral("-intel"), QStringLiteral("-obs=16")}) == 0;
-}
 
 struct Run {
   QJsonArray ports;
@@ -143,7 +127,7 @@ int main(int argc, char** argv) {
   const long kib = argc > 2 ? std::atol(argv[2]) : 256;
   QTemporaryDir dir;
   QString hex;
-  if (!MakeHexFile(dir.path(), kib * 1024, hex)) {
+  if (!lxa::test::MakeRandomHexFile(dir.path(), kib * 1024, hex)) {
     std::fprintf(stderr, "srec_cat failed\n");
     return 1;
   }

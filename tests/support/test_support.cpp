@@ -8,13 +8,30 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QProcess>
 #include <QThread>
+#include <random>
 #include <stdexcept>
 
 namespace lxa::test {
 
 QString BinDir() { return QStringLiteral(LXA_BIN_DIR); }
 QString SourceDir() { return QStringLiteral(LXA_SOURCE_DIR); }
+
+bool MakeRandomHexFile(const QString& dir, long bytes, QString& hex) {
+  std::mt19937 random(42);
+  QByteArray data(bytes, '\0');
+  for (char& c : data) c = static_cast<char>(random());
+  const QString bin = dir + QStringLiteral("/image.bin");
+  hex = dir + QStringLiteral("/image.hex");
+  QFile file(bin);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  file.write(data);
+  file.close();
+  return QProcess::execute(QStringLiteral("srec_cat"),
+                           {bin, QStringLiteral("-binary"), QStringLiteral("-o"), hex,
+                            QStringLiteral("-intel"), QStringLiteral("-obs=16")}) == 0;
+}
 
 // ---------------------------------------------------------------------------------------------
 

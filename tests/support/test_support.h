@@ -24,6 +24,9 @@ namespace lxa::test {
 QString BinDir();
 // Root of the source tree (for committed fixtures).
 QString SourceDir();
+// A HEX file of bytes random (but always the same) data bytes, 16 to a record, from address 0,
+// made by srec_cat in dir; hex gets its path. False when srec_cat failed.
+bool MakeRandomHexFile(const QString& dir, long bytes, QString& hex);
 
 // A pseudo-terminal pair: the code under test opens path(), the test plays the monitor on master.
 class PtyPair {
