@@ -16,7 +16,7 @@ constexpr unsigned kBootLoaderSide = Bit(ModeKind::Isp) | Bit(ModeKind::Demo);
 enum class ValueRule { None, Optional, Required };
 
 // What each kind takes: its value (and the value's range), the least @N, and the modes it fits.
-struct FaultSpec {
+struct FaultRule {
   FaultKind kind;
   const char* name;
   ValueRule value;
@@ -30,7 +30,7 @@ struct FaultSpec {
 constexpr long kMaxCount = 1000000000;
 constexpr long kMaxMs = 600000;
 
-constexpr FaultSpec kSpecs[] = {
+constexpr FaultRule kFaultRules[] = {
     {FaultKind::Silence, "silence", ValueRule::None, 0, 0, 0, true, 1, kMaxCount, kAnyMode},
     {FaultKind::HangUp, "hangup", ValueRule::None, 0, 0, 0, true, 1, kMaxCount, kAnyMode},
     {FaultKind::Garbage, "garbage", ValueRule::None, 0, 0, 0, true, 1, kMaxCount, kAnyMode},
@@ -51,11 +51,11 @@ constexpr FaultSpec kSpecs[] = {
     {FaultKind::Chatter, "chatter", ValueRule::None, 0, 0, 0, false, 0, 0, Bit(ModeKind::Isp)},
 };
 
-const FaultSpec& SpecOf(FaultKind kind) {
-  for (const FaultSpec& s : kSpecs) {
+const FaultRule& RuleOf(FaultKind kind) {
+  for (const FaultRule& s : kFaultRules) {
     if (s.kind == kind) return s;
   }
-  return kSpecs[0];
+  return kFaultRules[0];
 }
 
 // A whole decimal or 0x-hexadecimal number within [min, max].
@@ -103,50 +103,50 @@ std::optional<Fault> ParseFault(const std::string& text, std::string& error) {
     name.resize(p);
     hasValue = true;
   }
-  const FaultSpec* spec = nullptr;
-  for (const FaultSpec& s : kSpecs) {
-    if (name == s.name) spec = &s;
+  const FaultRule* rule = nullptr;
+  for (const FaultRule& s : kFaultRules) {
+    if (name == s.name) rule = &s;
   }
-  if (!spec) {
+  if (!rule) {
     error = "unknown fault '" + name + "' in '" + text + "'";
     return std::nullopt;
   }
   Fault f;
-  f.kind = spec->kind;
-  f.value = spec->defaultValue;
-  if (hasValue && spec->value == ValueRule::None) {
+  f.kind = rule->kind;
+  f.value = rule->defaultValue;
+  if (hasValue && rule->value == ValueRule::None) {
     error = "fault " + name + " takes no value: '" + text + "'";
     return std::nullopt;
   }
-  if (!hasValue && spec->value == ValueRule::Required) {
+  if (!hasValue && rule->value == ValueRule::Required) {
     error = "fault " + name + " needs a value (" + name + "=VALUE@N): '" + text + "'";
     return std::nullopt;
   }
-  if (hasValue && !ParseNumber(value, spec->minValue, spec->maxValue, f.value)) {
+  if (hasValue && !ParseNumber(value, rule->minValue, rule->maxValue, f.value)) {
     error = "fault " + name + ": the value must be a number from " +
-            std::to_string(spec->minValue) + " to " + std::to_string(spec->maxValue) + ": '" +
+            std::to_string(rule->minValue) + " to " + std::to_string(rule->maxValue) + ": '" +
             text + "'";
     return std::nullopt;
   }
-  if (hasAt && !spec->takesAt) {
+  if (hasAt && !rule->takesAt) {
     error = "fault " + name + " takes no @N: '" + text + "'";
     return std::nullopt;
   }
-  if (!hasAt && spec->takesAt) {
+  if (!hasAt && rule->takesAt) {
     error = "fault " + name + " needs its @N: '" + text + "'";
     return std::nullopt;
   }
-  if (hasAt && !ParseNumber(at, spec->minAt, spec->maxAt, f.at)) {
-    error = "fault " + name + ": @N must be a number from " + std::to_string(spec->minAt) + " to " +
-            std::to_string(spec->maxAt) + ": '" + text + "'";
+  if (hasAt && !ParseNumber(at, rule->minAt, rule->maxAt, f.at)) {
+    error = "fault " + name + ": @N must be a number from " + std::to_string(rule->minAt) + " to " +
+            std::to_string(rule->maxAt) + ": '" + text + "'";
     return std::nullopt;
   }
   return f;
 }
 
-bool FaultFitsMode(FaultKind kind, ModeKind mode) { return (SpecOf(kind).modes & Bit(mode)) != 0; }
+bool FaultFitsMode(FaultKind kind, ModeKind mode) { return (RuleOf(kind).modes & Bit(mode)) != 0; }
 
-const char* FaultName(FaultKind kind) { return SpecOf(kind).name; }
+const char* FaultName(FaultKind kind) { return RuleOf(kind).name; }
 
 const Fault* Link::FaultAt(FaultKind kind, long n) const {
   for (const Fault& f : Faults()) {
