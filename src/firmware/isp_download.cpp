@@ -14,6 +14,16 @@
 
 namespace lxa {
 
+std::optional<std::uint8_t> NextAnswerByte(SerialPort& port, const Deadline& deadline) {
+  while (port.IsOpen() && !deadline.Expired() && !port.StopRequested()) {
+    std::uint8_t b = 0;
+    std::size_t got = 0;
+    if (port.Read(&b, 1, got) == PortResult::Ok && got == 1) return b;
+    port.WaitReadable(deadline);
+  }
+  return std::nullopt;
+}
+
 int WaitIspAnswer(SerialPort& port, Deadline& deadline, TerminalSink& terminal,
                   const std::string& echo, IspWait mode, StatusWord& word) {
   int answer = 0;
@@ -33,14 +43,10 @@ int WaitIspAnswer(SerialPort& port, Deadline& deadline, TerminalSink& terminal,
   } else if (port.IsOpen()) {
     // One byte at a time: what follows the answer belongs to the next one.
     IspAnswerMatcher matcher(mode, echo.empty() ? 0 : echo.size() + 2);  // the echo and its CR LF
-    while (!matcher.Done() && port.IsOpen() && !deadline.Expired() && !port.StopRequested()) {
-      std::uint8_t b = 0;
-      std::size_t got = 0;
-      if (port.Read(&b, 1, got) != PortResult::Ok || got == 0) {
-        port.WaitReadable(deadline);
-        continue;
-      }
-      matcher.Feed(b);
+    while (!matcher.Done()) {
+      const std::optional<std::uint8_t> b = NextAnswerByte(port, deadline);
+      if (!b) break;
+      matcher.Feed(*b);
     }
     answer = matcher.Answer();
     // The device went away during the wait (adapter pulled, line hung up): no answer came.
@@ -203,15 +209,9 @@ bool CopyToFlash(JobContext& job, const IspBlock& block, StatusWord& word) {
 // before; nothing when it did not come (word then says why).
 std::optional<QByteArray> ReadAnswerLine(JobContext& job, StatusWord& word) {
   QByteArray line;
-  while (job.port.IsOpen() && !job.deadline.Expired() && !job.port.StopRequested()) {
-    std::uint8_t b = 0;
-    std::size_t got = 0;
-    if (job.port.Read(&b, 1, got) != PortResult::Ok || got == 0) {
-      job.port.WaitReadable(job.deadline);
-      continue;
-    }
-    if (b == '\n') return line;
-    if (b != '\r' && line.size() < kIspAnswerCapacity) line.append(static_cast<char>(b));
+  while (const std::optional<std::uint8_t> b = NextAnswerByte(job.port, job.deadline)) {
+    if (*b == '\n') return line;
+    if (*b != '\r' && line.size() < kIspAnswerCapacity) line.append(static_cast<char>(*b));
   }
   word |= status::kTimeout;
   return std::nullopt;

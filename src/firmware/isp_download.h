@@ -4,6 +4,7 @@
 // and each block written through RAM in UU-encoded lines and copied into flash; "G 0 A" starts the
 // new program only when every block was confirmed.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "firmware/isp_codec.h"
@@ -32,6 +33,9 @@ constexpr const char* kIspUnlockCommand = "U 23130";
 // Longest look at the input after "G 0 A".
 constexpr int kIspShowPendingMs = 300;
 
+// The boot loader's next byte, read one at a time (what follows an answer belongs to the next
+// one); nothing once the deadline has passed, the port has closed or a stop was asked.
+std::optional<std::uint8_t> NextAnswerByte(SerialPort& port, const Deadline& deadline);
 // Waits under deadline for one answer of the boot loader, first skipping the echo of echo and its
 // line end (IspAnswerMatcher). A non-zero answer sets 0x40, an expired deadline or a port that
 // closed under the wait 0x20; an answer buffer that fills without a match counts as a failure.

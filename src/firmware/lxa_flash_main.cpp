@@ -18,7 +18,6 @@
 #include "firmware/flash_cli.h"
 #include "firmware/flash_run.h"
 #include "lxa_version.h"
-#include "serial/job_host.h"
 #include "serial/port_field.h"
 #include "serial/status.h"
 
@@ -31,22 +30,6 @@ void Print(std::FILE* stream, const QString& text) {
   std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
   std::fflush(stream);
 }
-
-// The lines the file checks write, for the refusal on standard error.
-class LineCollector : public lxa::JobHost {
- public:
-  void AppendTerminal(const QString& text) override { text_ += text; }
-  void AddTerminalLine(const QString& text) override { lxa::AddLineToText(text_, text); }
-  void SetTerminalText(const QString& text) override { text_ = text; }
-  QString TerminalText() override { return text_; }
-  void CaretToEnd() override {}
-  void RepaintTerminal() override {}
-  void SetProgressRange(int, int) override {}
-  void SetProgress(int) override {}
-
- private:
-  QString text_;
-};
 
 // Live lines on a terminal, rewritten in place; plain lines at each phase change otherwise.
 class Display {
@@ -116,7 +99,7 @@ int main(int argc, char** argv) {
   if (const auto twice = lxa::flash::SameDeviceTwice(options.ports)) return UsageError(*twice);
 
   // The file is read and checked, as the procedure will check it, before any port is touched.
-  LineCollector checks;
+  lxa::flash::HeadlessWindow checks(options.file);  // its lines, for the refusal
   const lxa::StatusWord vetted =
       lxa::VetDownloadFile(lxa::flash::KindOf(options.procedure), options.file, checks);
   if (vetted != 0) {
