@@ -57,7 +57,7 @@ JobOutcome LegacyDownload(JobContext& job) {
       host.RepaintTerminal();
       SendLine(port, QStringLiteral("LoadFW?"));
       // An error byte instead of the ready line: the monitor refuses, and no line is sent.
-      word |= AwaitAnswers(job, ReceiveMode::CountLineEnds, 1);
+      word |= AwaitAnswers(job, LineEnds(1));
     }
     bool firstPass = true;
     while (word == 0 && !source.AtEnd()) {
@@ -69,13 +69,13 @@ JobOutcome LegacyDownload(JobContext& job) {
         deadline.Arm(5000);
         // An XOFF still in force when its 5 s end holds the monitor's loader full: the next line
         // would be lost, so the run fails instead of going on.
-        if (!firstPass) word |= AwaitAnswers(job, ReceiveMode::CountReads, 1);
+        if (!firstPass) word |= AwaitAnswers(job, ReadPasses(1));
       }
       progress.Update(source.pos, source.end);
       firstPass = false;
     }
     // An error byte for the last lines may come only after the last look at the input.
-    if (word == 0) word |= ClosingLines(job);
+    if (word == 0) word |= DownloadClosingLines(job);
   }
   return word;
 }
