@@ -190,12 +190,20 @@ TPicture::TPicture(QWidget* parent, const QPixmap& picture, bool centred) : QLab
   setAlignment(centred ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignTop);
 }
 
-void TPicture::mousePressEvent(QMouseEvent* event) { event->accept(); }
+void TPicture::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) clicks_.Press();
+  event->accept();
+}
+
+void TPicture::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) clicks_.DoubleClick();
+  event->accept();
+}
 
 void TPicture::mouseReleaseEvent(QMouseEvent* event) {
   QLabel::mouseReleaseEvent(event);
-  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-    emit clicked();
+  if (event->button() != Qt::LeftButton) return;
+  if (clicks_.Release(rect().contains(event->position().toPoint()))) emit clicked();
 }
 
 void TPaintBox::paintEvent(QPaintEvent*) {

@@ -84,7 +84,8 @@ class TShape : public QWidget {
   QRgb fill_ = qRgb(255, 255, 255);
 };
 
-// A picture that reports clicks.
+// A picture that reports clicks. A double click reports one click, for its first press and
+// release; the release that ends the double click is no second click.
 class TPicture : public QLabel {
   Q_OBJECT
  public:
@@ -95,7 +96,11 @@ class TPicture : public QLabel {
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  menu::ClickTracker clicks_;
 };
 
 // A paint box: draws nothing of its own and hands its painting to a handler.

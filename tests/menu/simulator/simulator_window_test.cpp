@@ -318,6 +318,22 @@ TEST_F(SimulatorWindow, OpenAndGoBackWithTransitions) {
   EXPECT_EQ(form->Navigation().state, menu::TransitionState::kIdle);
 }
 
+TEST_F(SimulatorWindow, ADoubleClickOnTheArrowGoesBackOneLevel) {
+  DoubleClick(Tile(2).panel);  // page 1 -> page 2
+  Ticks(12);
+  DoubleClick(Tile(1).panel);  // Helligkeit: page 2 -> page 3
+  Ticks(12);
+  ASSERT_EQ(form->ShownPage(), 3);
+  ASSERT_EQ(form->Navigation().history.Depth(), 2);
+
+  DoubleClick(form->btnZurueck);
+  EXPECT_EQ(form->Navigation().history.Depth(), 1);
+  Ticks(12);
+  EXPECT_EQ(form->ShownPage(), 2);
+  EXPECT_EQ(TileColour(1), kMaroon);  // the tile page 3 was opened from
+  EXPECT_FALSE(form->btnZurueck->isHidden());
+}
+
 TEST_F(SimulatorWindow, HoldingATileOpensItReleasingEarlyDoesNot) {
   form->Timer2->start();
   QWidget* tile = Tile(2).caption;
