@@ -422,6 +422,14 @@ void TForm4::BuildPage(TPanel* panel, int code) {
   btnExit->move(860, btnExit->y());
   btnZurueck->move(810, btnZurueck->y());
   DetailsPanel->resize(DetailsPanel->width(), 0);
+  CloseDetail();
+}
+
+void TForm4::CloseDetail() {
+  // The slider of a closed detail would still take the keys (and Tab would lead to it) and
+  // change a value that no longer shows. Choice tiles take no focus.
+  DetailSlider->clearFocus();
+  DetailSlider->hide();
 }
 
 void TForm4::RefreshItemTile(int code) {
@@ -491,6 +499,7 @@ void TForm4::ShowItemDetail(int code) {
       break;
     }
     case menu::DetailKind::kNothing:
+      CloseDetail();
       break;
   }
 }

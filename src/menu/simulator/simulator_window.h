@@ -214,6 +214,8 @@ class TForm4 : public QWidget {
  private:
   void FormCreate();
   void CreateDesignControls();
+  // A detail area that closes takes its slider out of reach of the keys.
+  void CloseDetail();
   void LightEntry(QObject* sender, QRgb colour);
 
   menu::ParameterStore store_;

@@ -334,6 +334,62 @@ TEST_F(SimulatorWindow, ADoubleClickOnTheArrowGoesBackOneLevel) {
   EXPECT_FALSE(form->btnZurueck->isHidden());
 }
 
+TEST_F(SimulatorWindow, KeysReachNoValueOfAClosedDetail) {
+  form->show();
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  // Keys go where the toolkit sends them: to the focus, or to the window when none has it.
+  auto press = [&](std::initializer_list<Qt::Key> keys) {
+    for (Qt::Key key : keys) {
+      QWidget* focus = QApplication::focusWidget();
+      QTest::keyClick(focus ? focus : form.get(), key);
+    }
+  };
+  // Every key that moves a slider, and Tab between them; each one is to leave the store alone.
+  auto pressEverything = [&] {
+    const menu::ParameterStore before = form->Store();
+    const std::initializer_list<Qt::Key> moves = {Qt::Key_Left, Qt::Key_Right,    Qt::Key_Down,
+                                                  Qt::Key_Up,   Qt::Key_PageUp,   Qt::Key_Home,
+                                                  Qt::Key_Tab,  Qt::Key_PageDown, Qt::Key_End};
+    for (int round = 0; round < 12; ++round) {
+      for (Qt::Key key : moves) {
+        press({key});
+        ASSERT_TRUE(form->Store().words == before.words) << "key " << key << " in round " << round;
+      }
+    }
+  };
+
+  // Page 2, then page 10 through the colour temperature, where its slider is used by keys.
+  form->BuildPage(form->TestPanel, ItemCode(2, 0));
+  form->Store().SetWord(58, 1);  // User
+  DoubleClick(Tile(0).panel);
+  Ticks(12);
+  ASSERT_EQ(form->ShownPage(), 10);
+  Click(Tile(0).panel);
+  form->DetailSlider->setFocus(Qt::MouseFocusReason);
+  ASSERT_TRUE(form->DetailSlider->hasFocus());
+  press({Qt::Key_End});
+  const std::int32_t shown = menu::ReadItemValue(form->Store(), 33);
+  ASSERT_NE(shown, 1);
+  EXPECT_EQ(Tile(0).value->text().toStdString(), menu::FormatItemValue(form->Store(), 33));
+
+  // Back on page 2: its tile shows the value set on page 10, and no key reaches the slider.
+  form->btnZurueckClick();
+  Ticks(12);
+  ASSERT_EQ(form->ShownPage(), 2);
+  EXPECT_EQ(Tile(0).value->text().toStdString(), menu::FormatItemValue(form->Store(), 33));
+  pressEverything();
+  EXPECT_EQ(menu::ReadItemValue(form->Store(), 33), shown);
+
+  // A detail that closes on its own page: the flag of item 24 after the brightness slider.
+  Click(Tile(1).panel);
+  form->DetailSlider->setFocus(Qt::MouseFocusReason);
+  ASSERT_TRUE(form->DetailSlider->hasFocus());
+  Click(Tile(6).panel);
+  ASSERT_EQ(form->DetailsPanel->height(), 0);
+  pressEverything();
+}
+
 TEST_F(SimulatorWindow, HoldingATileOpensItReleasingEarlyDoesNot) {
   form->Timer2->start();
   QWidget* tile = Tile(2).caption;
