@@ -78,6 +78,32 @@ QPixmap ButtonPicture(bool cross) {
   return picture;
 }
 
+// Segoe UI and Tahoma are missing on Linux: a condensed face keeps captions inside their tiles
+// and controls, as the narrow originals do.
+const QStringList& NarrowStandIns() {
+  static const QStringList standIns = {QStringLiteral("DejaVu Sans Condensed"),
+                                       QStringLiteral("Liberation Sans Narrow"),
+                                       QStringLiteral("Nimbus Sans Narrow")};
+  return standIns;
+}
+
+// The font in which `text` fits `width`: `font` itself where it does; otherwise the narrowest of
+// the stand-in faces at the same height, made as much smaller as it takes to fit.
+QFont FittingFont(const QFont& font, const QString& text, int width) {
+  const auto advance = [&](const QFont& f) { return QFontMetrics(f).horizontalAdvance(text); };
+  if (advance(font) <= width) return font;
+  QFont narrow = font;
+  for (const QString& family : NarrowStandIns()) {
+    QFont candidate = font;
+    candidate.setFamilies({family});
+    if (advance(candidate) < advance(narrow)) narrow = candidate;
+  }
+  while (narrow.pixelSize() > 1 && advance(narrow) > width) {
+    narrow.setPixelSize(narrow.pixelSize() - 1);
+  }
+  return narrow;
+}
+
 }  // namespace
 
 int TagOf(const QObject* control) { return control ? control->property("tag").toInt() : 0; }
@@ -85,14 +111,9 @@ int TagOf(const QObject* control) { return control ? control->property("tag").to
 void SetTag(QObject* control, int tag) { control->setProperty("tag", tag); }
 
 QFont MenuFont(const char* family, int pixelHeight) {
-  // Segoe UI and Tahoma are missing on Linux: a condensed face keeps captions inside their tiles
-  // and controls, as the narrow originals do.
   static const bool substituted = [] {
-    const QStringList standIns = {QStringLiteral("DejaVu Sans Condensed"),
-                                  QStringLiteral("Liberation Sans Narrow"),
-                                  QStringLiteral("Nimbus Sans Narrow")};
-    QFont::insertSubstitutions(QString::fromLatin1(kSegoe), standIns);
-    QFont::insertSubstitutions(QString::fromLatin1(kTahoma), standIns);
+    QFont::insertSubstitutions(QString::fromLatin1(kSegoe), NarrowStandIns());
+    QFont::insertSubstitutions(QString::fromLatin1(kTahoma), NarrowStandIns());
     return true;
   }();
   (void)substituted;
@@ -654,6 +675,12 @@ void TForm4::BuildMonitorList(int n) {
       if (QFontMetrics(big).height() <= 53) break;
     }
     e.labels[0]->setFont(big);
+    // A text wider than its label (the placeholder address) takes a narrower face.
+    for (int l = 0; l < 4; ++l) {
+      const QFont shown = l == 0 ? big : font();
+      const QFont fitting = FittingFont(shown, texts[l], places[l].width());
+      if (fitting != shown) e.labels[l]->setFont(fitting);
+    }
     const QRect editPlaces[2] = {{70, 42, 60, 12}, {135, 42, 60, 12}};
     const QString editTexts[2] = {QStringLiteral("ROOM"), QStringLiteral("GROUP")};
     for (int k = 0; k < 2; ++k) {

@@ -500,6 +500,19 @@ TEST_F(SimulatorWindow, MonitorListScrollsAndLights) {
   EXPECT_EQ(form->monitorList[0].shape->Fill(), kLightBlue);
 }
 
+TEST_F(SimulatorWindow, EveryMonitorListLabelFits) {
+  for (const TForm4::MonitorEntry& e : form->monitorList) {
+    for (const TForm4::TLabel* label : e.labels) {
+      const QFontMetrics metrics(label->font());
+      EXPECT_LE(metrics.horizontalAdvance(label->text()), label->width())
+          << label->text().toStdString();
+      // The letters themselves, standing on the baseline of a line at the label's top.
+      const QRect ink = metrics.tightBoundingRect(label->text());
+      EXPECT_LT(metrics.ascent() + ink.bottom(), label->height()) << label->text().toStdString();
+    }
+  }
+}
+
 TEST_F(SimulatorWindow, HomeViewPaintsChartsAndValues) {
   form->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
