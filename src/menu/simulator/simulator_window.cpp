@@ -247,6 +247,11 @@ TForm4::~TForm4() {
   Timer2->stop();
 }
 
+void TForm4::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (ClientScroll) ClientScroll->setGeometry(rect());
+}
+
 void TForm4::CreateDesignControls() {
   setObjectName(QStringLiteral("Form4"));
   setWindowTitle(QStringLiteral("Form4"));
@@ -260,7 +265,19 @@ void TForm4::CreateDesignControls() {
   setPalette(colours);
   setFont(MenuFont(kTahoma, 11));
 
-  HeaderPanel = Place(new TPanel(this), "HeaderPanel", 152, 473, 713, 73);
+  ClientScroll = new QScrollArea(this);  // fills the window (resizeEvent)
+  ClientScroll->setObjectName(QStringLiteral("ClientScroll"));
+  ClientScroll->setFrameShape(QFrame::NoFrame);
+  ClientScroll->setWidgetResizable(true);
+  ClientScroll->setGeometry(rect());
+  // Placed before the controls are made, so that they take the window's font as they measure.
+  ClientArea = new QWidget;
+  ClientArea->setObjectName(QStringLiteral("ClientArea"));
+  ClientArea->setAutoFillBackground(true);
+  ClientScroll->setWidget(ClientArea);
+  QWidget* const client = ClientArea;
+
+  HeaderPanel = Place(new TPanel(client), "HeaderPanel", 152, 473, 713, 73);
   Label1 = Place(new TLabel(HeaderPanel, QStringLiteral("LXA1.0 Menü")), "Label1", 33, 5, 282, 45);
   Label1->setFont(MenuFont(kSegoe, 32));
   SetTextColour(Label1, kWhite);
@@ -269,7 +286,7 @@ void TForm4::CreateDesignControls() {
       Place(new TPicture(HeaderPanel, ButtonPicture(false), false), "btnZurueck", 588, 15, 53, 47);
   btnExit = Place(new TPicture(HeaderPanel, ButtonPicture(true), true), "btnExit", 642, 9, 60, 53);
 
-  TestPanel = Place(new TPanel(this), "TestPanel", 153, 541, 713, 200);
+  TestPanel = Place(new TPanel(client), "TestPanel", 153, 541, 713, 200);
   constexpr int kBlindTops[4] = {108, 154, 131, 177};
   for (int i = 0; i < 4; ++i) {
     const QByteArray name = "Blind" + QByteArray::number(i + 1) + "Panel";
@@ -278,7 +295,7 @@ void TForm4::CreateDesignControls() {
     BlindPanels[i]->hide();
   }
 
-  DetailsPanel = Place(new TPanel(this), "DetailsPanel", 152, 741, 713, 73);
+  DetailsPanel = Place(new TPanel(client), "DetailsPanel", 152, 741, 713, 73);
   DetailValue =
       Place(new TLabel(DetailsPanel, QStringLiteral("128")), "DetailValue", 49, 12, 51, 45);
   DetailValue->setFont(MenuFont(kSegoe, 32));
@@ -293,23 +310,23 @@ void TForm4::CreateDesignControls() {
   DetailSlider = Place(new QSlider(Qt::Horizontal, DetailsPanel), "DetailSlider", 225, 24, 177, 45);
   DetailSlider->setTickPosition(QSlider::NoTicks);
 
-  Panel = Place(new TPanel(this, QStringLiteral("Panel"), true), "Panel", 40, 359, 49, 17);
+  Panel = Place(new TPanel(client, QStringLiteral("Panel"), true), "Panel", 40, 359, 49, 17);
   Panel->hide();
-  Panel1 = Place(new TPanel(this, QStringLiteral("Panel1"), true), "Panel1", 893, 488, 60, 83);
-  Panel2 = Place(new TPanel(this, QStringLiteral("Panel2"), true), "Panel2", 824, 383, 185, 41);
-  Label3 = Place(new TLabel(this, QStringLiteral("LXA1.0")), "Label3", 1112, 397, 37, 13);
-  Label6 = Place(new TLabel(this, QStringLiteral("55\"")), "Label6", 1007, 378, 60, 48);
+  Panel1 = Place(new TPanel(client, QStringLiteral("Panel1"), true), "Panel1", 893, 488, 60, 83);
+  Panel2 = Place(new TPanel(client, QStringLiteral("Panel2"), true), "Panel2", 824, 383, 185, 41);
+  Label3 = Place(new TLabel(client, QStringLiteral("LXA1.0")), "Label3", 1112, 397, 37, 13);
+  Label6 = Place(new TLabel(client, QStringLiteral("55\"")), "Label6", 1007, 378, 60, 48);
   Label6->setFont(MenuFont(kTahoma, 40));
   Label6->FitToText();
-  Shape1 = Place(new TShape(this, false), "Shape1", 888, 464, 65, 33);
+  Shape1 = Place(new TShape(client, false), "Shape1", 888, 464, 65, 33);
   SetTag(Shape1, 0);
   Shape1->setProperty(kRole, kHover);
   Shape1->installEventFilter(this);
-  PaintBox2 = Place(new TPaintBox(this), "PaintBox2", 8, 25, 1081, 328);
+  PaintBox2 = Place(new TPaintBox(client), "PaintBox2", 8, 25, 1081, 328);
   PaintBox2->setFont(MenuFont(kSegoe, 11));
-  PaintBox3 = Place(new TPaintBox(this), "PaintBox3", 920, 374, 169, 50);
+  PaintBox3 = Place(new TPaintBox(client), "PaintBox3", 920, 374, 169, 50);
 
-  ScrollBox1 = Place(new QScrollArea(this), "ScrollBox1", 975, 441, 293, 402);
+  ScrollBox1 = Place(new QScrollArea(client), "ScrollBox1", 975, 441, 293, 402);
   ScrollBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   ScrollBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   ScrollBox1->setFrameShape(QFrame::NoFrame);
@@ -373,6 +390,10 @@ void TForm4::FormCreate() {
   charts_ = RenderCharts();
   ShowItemDetail(-1);
   BuildMonitorList(kMonitorCount);
+  // The extent of the controls as they now stand: the detail area at its full height of 200, the
+  // monitor list beside the menu. The client area never gets smaller, the window may.
+  const QRect extent = ClientArea->childrenRect();
+  ClientArea->setMinimumSize(extent.right() + 1, extent.bottom() + 1);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -135,6 +135,11 @@ class TForm4 : public QWidget {
   int ShownPage() const { return shownPage_; }
   const ChartSet& Charts() const { return charts_; }
 
+  // The design's controls stand on ClientArea, as large as their extent; where the window is
+  // smaller than that (a 1366 x 768 screen), ClientScroll scrolls it.
+  QScrollArea* ClientScroll = nullptr;
+  QWidget* ClientArea = nullptr;
+
   // Design-time controls, by their object names.
   TPanel* HeaderPanel;
   TLabel* Label1;
@@ -210,6 +215,7 @@ class TForm4 : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void FormCreate();

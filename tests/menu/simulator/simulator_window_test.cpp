@@ -103,7 +103,9 @@ TEST_F(SimulatorWindow, CreationBuildsEveryControlHidden) {
   for (const Control& c : controls) {
     auto* w = fresh.findChild<QWidget*>(QString::fromLatin1(c.name));
     ASSERT_NE(w, nullptr) << c.name;
-    EXPECT_EQ(w->parentWidget()->objectName(), QString::fromLatin1(c.parent)) << c.name;
+    // The window's controls stand on its client area, which scrolls in a small window.
+    const QWidget* parent = w->parentWidget() == fresh.ClientArea ? &fresh : w->parentWidget();
+    EXPECT_EQ(parent->objectName(), QString::fromLatin1(c.parent)) << c.name;
     EXPECT_EQ(w->pos(), c.geometry.topLeft()) << c.name;
     if (c.geometry.width() >= 0) {
       EXPECT_EQ(w->size(), c.geometry.size()) << c.name;
@@ -509,6 +511,39 @@ TEST_F(SimulatorWindow, EveryMonitorListLabelFits) {
       // The letters themselves, standing on the baseline of a line at the label's top.
       const QRect ink = metrics.tightBoundingRect(label->text());
       EXPECT_LT(metrics.ascent() + ink.bottom(), label->height()) << label->text().toStdString();
+    }
+  }
+}
+
+TEST_F(SimulatorWindow, EveryControlCanBeReachedOnASmallScreen) {
+  // The window's client area on a 1366 x 768 screen, and on a smaller one still.
+  for (const QSize size : {QSize(1366, 700), QSize(1280, 600)}) {
+    form->setWindowState(Qt::WindowNoState);
+    form->resize(size);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QApplication::processEvents();
+    for (const char* name :
+         {"HeaderPanel", "btnZurueck", "btnExit", "TestPanel", "DetailsPanel", "PaintBox1",
+          "Panel1", "Panel2", "Label3", "Label6", "Shape1", "PaintBox2", "ScrollBox1"}) {
+      auto* w = form->findChild<QWidget*>(QString::fromLatin1(name));
+      ASSERT_NE(w, nullptr) << name;
+      // Scrolled into view by the nearest scroll area around it, where there is one.
+      for (QWidget* up = w->parentWidget(); up != nullptr && up != form.get();
+           up = up->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(up)) {
+          area->ensureWidgetVisible(w, 0, 0);
+          break;
+        }
+      }
+      // Whole inside every control around it, up to the window.
+      for (QWidget* up = w->parentWidget(); up != nullptr; up = up->parentWidget()) {
+        const QRect inside(w->mapTo(up, QPoint(0, 0)), w->size());
+        EXPECT_TRUE(up->rect().contains(inside))
+            << name << " at " << inside.x() << "," << inside.y() << " in "
+            << up->objectName().toStdString() << " " << up->width() << " x " << up->height();
+        if (up == form.get()) break;
+      }
     }
   }
 }
