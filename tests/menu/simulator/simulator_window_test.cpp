@@ -164,6 +164,51 @@ TEST_F(SimulatorWindow, TilesCarryTheirPageAndMore) {
   EXPECT_TRUE(Tile(5).more->isHidden());
 }
 
+TEST_F(SimulatorWindow, TheSixLabelStyles) {
+  constexpr int kSame = -1000;  // the label keeps what it had
+  constexpr int kStartTop = 7, kStartLeft = 9;
+  constexpr Qt::Alignment kStartAlign = Qt::AlignLeft | Qt::AlignTop;
+  struct Case {
+    int style;
+    int top, left, width, fontHeight;
+    Qt::Alignment alignment;
+    bool autoSize;
+  } cases[] = {
+      {-1, kSame, kSame, kSame, kSame, kStartAlign, true},
+      {0, 0, kSame, kSame, 16, kStartAlign, true},
+      {1, 50, 0, 160, 32, Qt::AlignHCenter | Qt::AlignTop, false},
+      {2, 140, 120, kSame, 12, Qt::AlignRight | Qt::AlignTop, true},
+      {3, kSame, 0, 160, 32, Qt::AlignHCenter | Qt::AlignTop, false},
+      {4, 28, 0, 70, 12, Qt::AlignHCenter | Qt::AlignTop, false},
+      {5, 55, 45, kSame, 10, Qt::AlignRight | Qt::AlignTop, true},
+  };
+  for (const Case& c : cases) {
+    TForm4::TPanel panel;
+    auto* label = new TForm4::TLabel(&panel);  // automatic size on, as a new label has it
+    label->move(kStartLeft, kStartTop);
+    QFont start(QStringLiteral("DejaVu Serif"));
+    start.setPixelSize(23);
+    label->setFont(start);
+    form->StyleLabel(label, "Wert\tValue", c.style);
+
+    EXPECT_EQ(label->text(), QStringLiteral("Wert")) << c.style;
+    EXPECT_EQ(label->y(), c.top == kSame ? kStartTop : c.top) << c.style;
+    EXPECT_EQ(label->x(), c.left == kSame ? kStartLeft : c.left) << c.style;
+    // A width the style leaves alone follows the text while the automatic size stays on.
+    const int textWidth = QFontMetrics(label->font()).horizontalAdvance(label->text());
+    EXPECT_EQ(label->width(), c.width == kSame ? textWidth : c.width) << c.style;
+    EXPECT_EQ(label->font().pixelSize(), c.fontHeight == kSame ? 23 : c.fontHeight) << c.style;
+    EXPECT_EQ(label->font().family(),
+              c.style == -1 ? QStringLiteral("DejaVu Serif") : QStringLiteral("Segoe UI"))
+        << c.style;
+    if (c.style != -1) {
+      EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(kWhite)) << c.style;
+    }
+    EXPECT_EQ(label->alignment(), c.alignment) << c.style;
+    EXPECT_EQ(label->AutoSize(), c.autoSize) << c.style;
+  }
+}
+
 TEST_F(SimulatorWindow, EveryCaptionStaysInsideItsTile) {
   for (int page = 1; page < menu::kPageCount; ++page) {
     form->BuildPage(form->TestPanel, ItemCode(page, 0));
