@@ -269,6 +269,8 @@ void TForm4::CreateDesignControls() {
   ClientScroll->setObjectName(QStringLiteral("ClientScroll"));
   ClientScroll->setFrameShape(QFrame::NoFrame);
   ClientScroll->setWidgetResizable(true);
+  // A click on the menu leaves the keyboard focus where it is (with a detail's slider).
+  ClientScroll->setFocusPolicy(Qt::NoFocus);
   ClientScroll->setGeometry(rect());
   // Placed before the controls are made, so that they take the window's font as they measure.
   ClientArea = new QWidget;

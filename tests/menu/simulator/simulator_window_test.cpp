@@ -431,6 +431,7 @@ TEST_F(SimulatorWindow, KeysReachNoValueOfAClosedDetail) {
   // A detail that closes on its own page: the flag of item 24 after the brightness slider.
   Click(Tile(1).panel);
   form->DetailSlider->setFocus(Qt::MouseFocusReason);
+  Click(Tile(1).value);  // a click on the menu leaves the focus with the slider on show
   ASSERT_TRUE(form->DetailSlider->hasFocus());
   Click(Tile(6).panel);
   ASSERT_EQ(form->DetailsPanel->height(), 0);
