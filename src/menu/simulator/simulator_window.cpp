@@ -78,6 +78,32 @@ QPixmap ButtonPicture(bool cross) {
   return picture;
 }
 
+// Segoe UI and Tahoma are missing on Linux: a condensed face keeps captions inside their tiles
+// and controls, as the narrow originals do.
+const QStringList& NarrowStandIns() {
+  static const QStringList standIns = {QStringLiteral("DejaVu Sans Condensed"),
+                                       QStringLiteral("Liberation Sans Narrow"),
+                                       QStringLiteral("Nimbus Sans Narrow")};
+  return standIns;
+}
+
+// The font in which `text` fits `width`: `font` itself where it does; otherwise the narrowest of
+// the stand-in faces at the same height, made as much smaller as it takes to fit.
+QFont FittingFont(const QFont& font, const QString& text, int width) {
+  const auto advance = [&](const QFont& f) { return QFontMetrics(f).horizontalAdvance(text); };
+  if (advance(font) <= width) return font;
+  QFont narrow = font;
+  for (const QString& family : NarrowStandIns()) {
+    QFont candidate = font;
+    candidate.setFamilies({family});
+    if (advance(candidate) < advance(narrow)) narrow = candidate;
+  }
+  while (narrow.pixelSize() > 1 && advance(narrow) > width) {
+    narrow.setPixelSize(narrow.pixelSize() - 1);
+  }
+  return narrow;
+}
+
 }  // namespace
 
 int TagOf(const QObject* control) { return control ? control->property("tag").toInt() : 0; }
@@ -85,14 +111,9 @@ int TagOf(const QObject* control) { return control ? control->property("tag").to
 void SetTag(QObject* control, int tag) { control->setProperty("tag", tag); }
 
 QFont MenuFont(const char* family, int pixelHeight) {
-  // Segoe UI and Tahoma are missing on Linux: a condensed face keeps captions inside their tiles
-  // and controls, as the narrow originals do.
   static const bool substituted = [] {
-    const QStringList standIns = {QStringLiteral("DejaVu Sans Condensed"),
-                                  QStringLiteral("Liberation Sans Narrow"),
-                                  QStringLiteral("Nimbus Sans Narrow")};
-    QFont::insertSubstitutions(QString::fromLatin1(kSegoe), standIns);
-    QFont::insertSubstitutions(QString::fromLatin1(kTahoma), standIns);
+    QFont::insertSubstitutions(QString::fromLatin1(kSegoe), NarrowStandIns());
+    QFont::insertSubstitutions(QString::fromLatin1(kTahoma), NarrowStandIns());
     return true;
   }();
   (void)substituted;
@@ -190,12 +211,20 @@ TPicture::TPicture(QWidget* parent, const QPixmap& picture, bool centred) : QLab
   setAlignment(centred ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignTop);
 }
 
-void TPicture::mousePressEvent(QMouseEvent* event) { event->accept(); }
+void TPicture::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) clicks_.Press();
+  event->accept();
+}
+
+void TPicture::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) clicks_.DoubleClick();
+  event->accept();
+}
 
 void TPicture::mouseReleaseEvent(QMouseEvent* event) {
   QLabel::mouseReleaseEvent(event);
-  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-    emit clicked();
+  if (event->button() != Qt::LeftButton) return;
+  if (clicks_.Release(rect().contains(event->position().toPoint()))) emit clicked();
 }
 
 void TPaintBox::paintEvent(QPaintEvent*) {
@@ -218,6 +247,11 @@ TForm4::~TForm4() {
   Timer2->stop();
 }
 
+void TForm4::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (ClientScroll) ClientScroll->setGeometry(rect());
+}
+
 void TForm4::CreateDesignControls() {
   setObjectName(QStringLiteral("Form4"));
   setWindowTitle(QStringLiteral("Form4"));
@@ -231,7 +265,21 @@ void TForm4::CreateDesignControls() {
   setPalette(colours);
   setFont(MenuFont(kTahoma, 11));
 
-  HeaderPanel = Place(new TPanel(this), "HeaderPanel", 152, 473, 713, 73);
+  ClientScroll = new QScrollArea(this);  // fills the window (resizeEvent)
+  ClientScroll->setObjectName(QStringLiteral("ClientScroll"));
+  ClientScroll->setFrameShape(QFrame::NoFrame);
+  ClientScroll->setWidgetResizable(true);
+  // A click on the menu leaves the keyboard focus where it is (with a detail's slider).
+  ClientScroll->setFocusPolicy(Qt::NoFocus);
+  ClientScroll->setGeometry(rect());
+  // Placed before the controls are made, so that they take the window's font as they measure.
+  ClientArea = new QWidget;
+  ClientArea->setObjectName(QStringLiteral("ClientArea"));
+  ClientArea->setAutoFillBackground(true);
+  ClientScroll->setWidget(ClientArea);
+  QWidget* const client = ClientArea;
+
+  HeaderPanel = Place(new TPanel(client), "HeaderPanel", 152, 473, 713, 73);
   Label1 = Place(new TLabel(HeaderPanel, QStringLiteral("LXA1.0 Menü")), "Label1", 33, 5, 282, 45);
   Label1->setFont(MenuFont(kSegoe, 32));
   SetTextColour(Label1, kWhite);
@@ -240,7 +288,7 @@ void TForm4::CreateDesignControls() {
       Place(new TPicture(HeaderPanel, ButtonPicture(false), false), "btnZurueck", 588, 15, 53, 47);
   btnExit = Place(new TPicture(HeaderPanel, ButtonPicture(true), true), "btnExit", 642, 9, 60, 53);
 
-  TestPanel = Place(new TPanel(this), "TestPanel", 153, 541, 713, 200);
+  TestPanel = Place(new TPanel(client), "TestPanel", 153, 541, 713, 200);
   constexpr int kBlindTops[4] = {108, 154, 131, 177};
   for (int i = 0; i < 4; ++i) {
     const QByteArray name = "Blind" + QByteArray::number(i + 1) + "Panel";
@@ -249,7 +297,7 @@ void TForm4::CreateDesignControls() {
     BlindPanels[i]->hide();
   }
 
-  DetailsPanel = Place(new TPanel(this), "DetailsPanel", 152, 741, 713, 73);
+  DetailsPanel = Place(new TPanel(client), "DetailsPanel", 152, 741, 713, 73);
   DetailValue =
       Place(new TLabel(DetailsPanel, QStringLiteral("128")), "DetailValue", 49, 12, 51, 45);
   DetailValue->setFont(MenuFont(kSegoe, 32));
@@ -264,23 +312,23 @@ void TForm4::CreateDesignControls() {
   DetailSlider = Place(new QSlider(Qt::Horizontal, DetailsPanel), "DetailSlider", 225, 24, 177, 45);
   DetailSlider->setTickPosition(QSlider::NoTicks);
 
-  Panel = Place(new TPanel(this, QStringLiteral("Panel"), true), "Panel", 40, 359, 49, 17);
+  Panel = Place(new TPanel(client, QStringLiteral("Panel"), true), "Panel", 40, 359, 49, 17);
   Panel->hide();
-  Panel1 = Place(new TPanel(this, QStringLiteral("Panel1"), true), "Panel1", 893, 488, 60, 83);
-  Panel2 = Place(new TPanel(this, QStringLiteral("Panel2"), true), "Panel2", 824, 383, 185, 41);
-  Label3 = Place(new TLabel(this, QStringLiteral("LXA1.0")), "Label3", 1112, 397, 37, 13);
-  Label6 = Place(new TLabel(this, QStringLiteral("55\"")), "Label6", 1007, 378, 60, 48);
+  Panel1 = Place(new TPanel(client, QStringLiteral("Panel1"), true), "Panel1", 893, 488, 60, 83);
+  Panel2 = Place(new TPanel(client, QStringLiteral("Panel2"), true), "Panel2", 824, 383, 185, 41);
+  Label3 = Place(new TLabel(client, QStringLiteral("LXA1.0")), "Label3", 1112, 397, 37, 13);
+  Label6 = Place(new TLabel(client, QStringLiteral("55\"")), "Label6", 1007, 378, 60, 48);
   Label6->setFont(MenuFont(kTahoma, 40));
   Label6->FitToText();
-  Shape1 = Place(new TShape(this, false), "Shape1", 888, 464, 65, 33);
+  Shape1 = Place(new TShape(client, false), "Shape1", 888, 464, 65, 33);
   SetTag(Shape1, 0);
   Shape1->setProperty(kRole, kHover);
   Shape1->installEventFilter(this);
-  PaintBox2 = Place(new TPaintBox(this), "PaintBox2", 8, 25, 1081, 328);
+  PaintBox2 = Place(new TPaintBox(client), "PaintBox2", 8, 25, 1081, 328);
   PaintBox2->setFont(MenuFont(kSegoe, 11));
-  PaintBox3 = Place(new TPaintBox(this), "PaintBox3", 920, 374, 169, 50);
+  PaintBox3 = Place(new TPaintBox(client), "PaintBox3", 920, 374, 169, 50);
 
-  ScrollBox1 = Place(new QScrollArea(this), "ScrollBox1", 975, 441, 293, 402);
+  ScrollBox1 = Place(new QScrollArea(client), "ScrollBox1", 975, 441, 293, 402);
   ScrollBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   ScrollBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   ScrollBox1->setFrameShape(QFrame::NoFrame);
@@ -344,6 +392,10 @@ void TForm4::FormCreate() {
   charts_ = RenderCharts();
   ShowItemDetail(-1);
   BuildMonitorList(kMonitorCount);
+  // The extent of the controls as they now stand: the detail area at its full height of 200, the
+  // monitor list beside the menu. The client area never gets smaller, the window may.
+  const QRect extent = ClientArea->childrenRect();
+  ClientArea->setMinimumSize(extent.right() + 1, extent.bottom() + 1);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -414,6 +466,14 @@ void TForm4::BuildPage(TPanel* panel, int code) {
   btnExit->move(860, btnExit->y());
   btnZurueck->move(810, btnZurueck->y());
   DetailsPanel->resize(DetailsPanel->width(), 0);
+  CloseDetail();
+}
+
+void TForm4::CloseDetail() {
+  // The slider of a closed detail would still take the keys (and Tab would lead to it) and
+  // change a value that no longer shows. Choice tiles take no focus.
+  DetailSlider->clearFocus();
+  DetailSlider->hide();
 }
 
 void TForm4::RefreshItemTile(int code) {
@@ -483,6 +543,7 @@ void TForm4::ShowItemDetail(int code) {
       break;
     }
     case menu::DetailKind::kNothing:
+      CloseDetail();
       break;
   }
 }
@@ -637,6 +698,12 @@ void TForm4::BuildMonitorList(int n) {
       if (QFontMetrics(big).height() <= 53) break;
     }
     e.labels[0]->setFont(big);
+    // A text wider than its label (the placeholder address) takes a narrower face.
+    for (int l = 0; l < 4; ++l) {
+      const QFont shown = l == 0 ? big : font();
+      const QFont fitting = FittingFont(shown, texts[l], places[l].width());
+      if (fitting != shown) e.labels[l]->setFont(fitting);
+    }
     const QRect editPlaces[2] = {{70, 42, 60, 12}, {135, 42, 60, 12}};
     const QString editTexts[2] = {QStringLiteral("ROOM"), QStringLiteral("GROUP")};
     for (int k = 0; k < 2; ++k) {

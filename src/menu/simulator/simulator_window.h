@@ -84,7 +84,8 @@ class TShape : public QWidget {
   QRgb fill_ = qRgb(255, 255, 255);
 };
 
-// A picture that reports clicks.
+// A picture that reports clicks. A double click reports one click, for its first press and
+// release; the release that ends the double click is no second click.
 class TPicture : public QLabel {
   Q_OBJECT
  public:
@@ -95,7 +96,11 @@ class TPicture : public QLabel {
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  menu::ClickTracker clicks_;
 };
 
 // A paint box: draws nothing of its own and hands its painting to a handler.
@@ -129,6 +134,11 @@ class TForm4 : public QWidget {
   int ChoiceCount() const { return choiceCount_; }
   int ShownPage() const { return shownPage_; }
   const ChartSet& Charts() const { return charts_; }
+
+  // The design's controls stand on ClientArea, as large as their extent; where the window is
+  // smaller than that (a 1366 x 768 screen), ClientScroll scrolls it.
+  QScrollArea* ClientScroll = nullptr;
+  QWidget* ClientArea = nullptr;
 
   // Design-time controls, by their object names.
   TPanel* HeaderPanel;
@@ -205,10 +215,13 @@ class TForm4 : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void FormCreate();
   void CreateDesignControls();
+  // A detail area that closes takes its slider out of reach of the keys.
+  void CloseDetail();
   void LightEntry(QObject* sender, QRgb colour);
 
   menu::ParameterStore store_;

@@ -103,7 +103,9 @@ TEST_F(SimulatorWindow, CreationBuildsEveryControlHidden) {
   for (const Control& c : controls) {
     auto* w = fresh.findChild<QWidget*>(QString::fromLatin1(c.name));
     ASSERT_NE(w, nullptr) << c.name;
-    EXPECT_EQ(w->parentWidget()->objectName(), QString::fromLatin1(c.parent)) << c.name;
+    // The window's controls stand on its client area, which scrolls in a small window.
+    const QWidget* parent = w->parentWidget() == fresh.ClientArea ? &fresh : w->parentWidget();
+    EXPECT_EQ(parent->objectName(), QString::fromLatin1(c.parent)) << c.name;
     EXPECT_EQ(w->pos(), c.geometry.topLeft()) << c.name;
     if (c.geometry.width() >= 0) {
       EXPECT_EQ(w->size(), c.geometry.size()) << c.name;
@@ -160,6 +162,51 @@ TEST_F(SimulatorWindow, TilesCarryTheirPageAndMore) {
   EXPECT_EQ(Tile(7).value->width(), 70);
   EXPECT_TRUE(Tile(8).panel->isHidden());
   EXPECT_TRUE(Tile(5).more->isHidden());
+}
+
+TEST_F(SimulatorWindow, TheSixLabelStyles) {
+  constexpr int kSame = -1000;  // the label keeps what it had
+  constexpr int kStartTop = 7, kStartLeft = 9;
+  constexpr Qt::Alignment kStartAlign = Qt::AlignLeft | Qt::AlignTop;
+  struct Case {
+    int style;
+    int top, left, width, fontHeight;
+    Qt::Alignment alignment;
+    bool autoSize;
+  } cases[] = {
+      {-1, kSame, kSame, kSame, kSame, kStartAlign, true},
+      {0, 0, kSame, kSame, 16, kStartAlign, true},
+      {1, 50, 0, 160, 32, Qt::AlignHCenter | Qt::AlignTop, false},
+      {2, 140, 120, kSame, 12, Qt::AlignRight | Qt::AlignTop, true},
+      {3, kSame, 0, 160, 32, Qt::AlignHCenter | Qt::AlignTop, false},
+      {4, 28, 0, 70, 12, Qt::AlignHCenter | Qt::AlignTop, false},
+      {5, 55, 45, kSame, 10, Qt::AlignRight | Qt::AlignTop, true},
+  };
+  for (const Case& c : cases) {
+    TForm4::TPanel panel;
+    auto* label = new TForm4::TLabel(&panel);  // automatic size on, as a new label has it
+    label->move(kStartLeft, kStartTop);
+    QFont start(QStringLiteral("DejaVu Serif"));
+    start.setPixelSize(23);
+    label->setFont(start);
+    form->StyleLabel(label, "Wert\tValue", c.style);
+
+    EXPECT_EQ(label->text(), QStringLiteral("Wert")) << c.style;
+    EXPECT_EQ(label->y(), c.top == kSame ? kStartTop : c.top) << c.style;
+    EXPECT_EQ(label->x(), c.left == kSame ? kStartLeft : c.left) << c.style;
+    // A width the style leaves alone follows the text while the automatic size stays on.
+    const int textWidth = QFontMetrics(label->font()).horizontalAdvance(label->text());
+    EXPECT_EQ(label->width(), c.width == kSame ? textWidth : c.width) << c.style;
+    EXPECT_EQ(label->font().pixelSize(), c.fontHeight == kSame ? 23 : c.fontHeight) << c.style;
+    EXPECT_EQ(label->font().family(),
+              c.style == -1 ? QStringLiteral("DejaVu Serif") : QStringLiteral("Segoe UI"))
+        << c.style;
+    if (c.style != -1) {
+      EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(kWhite)) << c.style;
+    }
+    EXPECT_EQ(label->alignment(), c.alignment) << c.style;
+    EXPECT_EQ(label->AutoSize(), c.autoSize) << c.style;
+  }
 }
 
 TEST_F(SimulatorWindow, EveryCaptionStaysInsideItsTile) {
@@ -318,6 +365,79 @@ TEST_F(SimulatorWindow, OpenAndGoBackWithTransitions) {
   EXPECT_EQ(form->Navigation().state, menu::TransitionState::kIdle);
 }
 
+TEST_F(SimulatorWindow, ADoubleClickOnTheArrowGoesBackOneLevel) {
+  DoubleClick(Tile(2).panel);  // page 1 -> page 2
+  Ticks(12);
+  DoubleClick(Tile(1).panel);  // Helligkeit: page 2 -> page 3
+  Ticks(12);
+  ASSERT_EQ(form->ShownPage(), 3);
+  ASSERT_EQ(form->Navigation().history.Depth(), 2);
+
+  DoubleClick(form->btnZurueck);
+  EXPECT_EQ(form->Navigation().history.Depth(), 1);
+  Ticks(12);
+  EXPECT_EQ(form->ShownPage(), 2);
+  EXPECT_EQ(TileColour(1), kMaroon);  // the tile page 3 was opened from
+  EXPECT_FALSE(form->btnZurueck->isHidden());
+}
+
+TEST_F(SimulatorWindow, KeysReachNoValueOfAClosedDetail) {
+  form->show();
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  // Keys go where the toolkit sends them: to the focus, or to the window when none has it.
+  auto press = [&](std::initializer_list<Qt::Key> keys) {
+    for (Qt::Key key : keys) {
+      QWidget* focus = QApplication::focusWidget();
+      QTest::keyClick(focus ? focus : form.get(), key);
+    }
+  };
+  // Every key that moves a slider, and Tab between them; each one is to leave the store alone.
+  auto pressEverything = [&] {
+    const menu::ParameterStore before = form->Store();
+    const std::initializer_list<Qt::Key> moves = {Qt::Key_Left, Qt::Key_Right,    Qt::Key_Down,
+                                                  Qt::Key_Up,   Qt::Key_PageUp,   Qt::Key_Home,
+                                                  Qt::Key_Tab,  Qt::Key_PageDown, Qt::Key_End};
+    for (int round = 0; round < 12; ++round) {
+      for (Qt::Key key : moves) {
+        press({key});
+        ASSERT_TRUE(form->Store().words == before.words) << "key " << key << " in round " << round;
+      }
+    }
+  };
+
+  // Page 2, then page 10 through the colour temperature, where its slider is used by keys.
+  form->BuildPage(form->TestPanel, ItemCode(2, 0));
+  form->Store().SetWord(58, 1);  // User
+  DoubleClick(Tile(0).panel);
+  Ticks(12);
+  ASSERT_EQ(form->ShownPage(), 10);
+  Click(Tile(0).panel);
+  form->DetailSlider->setFocus(Qt::MouseFocusReason);
+  ASSERT_TRUE(form->DetailSlider->hasFocus());
+  press({Qt::Key_End});
+  const std::int32_t shown = menu::ReadItemValue(form->Store(), 33);
+  ASSERT_NE(shown, 1);
+  EXPECT_EQ(Tile(0).value->text().toStdString(), menu::FormatItemValue(form->Store(), 33));
+
+  // Back on page 2: its tile shows the value set on page 10, and no key reaches the slider.
+  form->btnZurueckClick();
+  Ticks(12);
+  ASSERT_EQ(form->ShownPage(), 2);
+  EXPECT_EQ(Tile(0).value->text().toStdString(), menu::FormatItemValue(form->Store(), 33));
+  pressEverything();
+  EXPECT_EQ(menu::ReadItemValue(form->Store(), 33), shown);
+
+  // A detail that closes on its own page: the flag of item 24 after the brightness slider.
+  Click(Tile(1).panel);
+  form->DetailSlider->setFocus(Qt::MouseFocusReason);
+  Click(Tile(1).value);  // a click on the menu leaves the focus with the slider on show
+  ASSERT_TRUE(form->DetailSlider->hasFocus());
+  Click(Tile(6).panel);
+  ASSERT_EQ(form->DetailsPanel->height(), 0);
+  pressEverything();
+}
+
 TEST_F(SimulatorWindow, HoldingATileOpensItReleasingEarlyDoesNot) {
   form->Timer2->start();
   QWidget* tile = Tile(2).caption;
@@ -426,6 +546,52 @@ TEST_F(SimulatorWindow, MonitorListScrollsAndLights) {
 
   QApplication::sendEvent(form->Shape1, &enter);  // the design shape lights entry 0
   EXPECT_EQ(form->monitorList[0].shape->Fill(), kLightBlue);
+}
+
+TEST_F(SimulatorWindow, EveryMonitorListLabelFits) {
+  for (const TForm4::MonitorEntry& e : form->monitorList) {
+    for (const TForm4::TLabel* label : e.labels) {
+      const QFontMetrics metrics(label->font());
+      EXPECT_LE(metrics.horizontalAdvance(label->text()), label->width())
+          << label->text().toStdString();
+      // The letters themselves, standing on the baseline of a line at the label's top.
+      const QRect ink = metrics.tightBoundingRect(label->text());
+      EXPECT_LT(metrics.ascent() + ink.bottom(), label->height()) << label->text().toStdString();
+    }
+  }
+}
+
+TEST_F(SimulatorWindow, EveryControlCanBeReachedOnASmallScreen) {
+  // The window's client area on a 1366 x 768 screen, and on a smaller one still.
+  for (const QSize size : {QSize(1366, 700), QSize(1280, 600)}) {
+    form->setWindowState(Qt::WindowNoState);
+    form->resize(size);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QApplication::processEvents();
+    for (const char* name :
+         {"HeaderPanel", "btnZurueck", "btnExit", "TestPanel", "DetailsPanel", "PaintBox1",
+          "Panel1", "Panel2", "Label3", "Label6", "Shape1", "PaintBox2", "ScrollBox1"}) {
+      auto* w = form->findChild<QWidget*>(QString::fromLatin1(name));
+      ASSERT_NE(w, nullptr) << name;
+      // Scrolled into view by the nearest scroll area around it, where there is one.
+      for (QWidget* up = w->parentWidget(); up != nullptr && up != form.get();
+           up = up->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(up)) {
+          area->ensureWidgetVisible(w, 0, 0);
+          break;
+        }
+      }
+      // Whole inside every control around it, up to the window.
+      for (QWidget* up = w->parentWidget(); up != nullptr; up = up->parentWidget()) {
+        const QRect inside(w->mapTo(up, QPoint(0, 0)), w->size());
+        EXPECT_TRUE(up->rect().contains(inside))
+            << name << " at " << inside.x() << "," << inside.y() << " in "
+            << up->objectName().toStdString() << " " << up->width() << " x " << up->height();
+        if (up == form.get()) break;
+      }
+    }
+  }
 }
 
 TEST_F(SimulatorWindow, HomeViewPaintsChartsAndValues) {
