@@ -12,23 +12,35 @@ export LSAN_OPTIONS ?= suppressions=$(CURDIR)/tests/lsan.supp
 
 PREFIX ?= /usr/local
 
-.PHONY: deps configure build run test bench install package clean
+.PHONY: deps deps-run configure configure-run build run test bench install package clean
 
+CONFIGURE = cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DLXA_SANITIZE="$(SANITIZE)"
+
+# Everything: what the programs need to build and run, and what the tests and the package need.
 deps:
 	@scripts/install-deps
 
+# Only what building and running the programs needs.
+deps-run:
+	@scripts/install-deps run
+
 configure: deps
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DLXA_SANITIZE="$(SANITIZE)" $(CMAKE_FLAGS) >/dev/null
+	@$(CONFIGURE) -DLXA_TESTS=ON $(CMAKE_FLAGS) >/dev/null
+
+configure-run: deps-run
+	@$(CONFIGURE) $(CMAKE_FLAGS) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# Starts the monitor emulator and the tool connected to it through a demo settings file.
-run: build
+# Builds the tool, the emulator and the demo files (no test, no benchmark), then starts the
+# emulator and the tool connected to it through a demo settings file.
+run: configure-run
+	@cmake --build $(BUILD) -j $(JOBS) --target lxa_run
 	@scripts/run-demo $(BUILD)
 
 test: build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 bench: build
 	@scripts/run-benchmarks $(BUILD)

@@ -5,13 +5,17 @@ set(CPACK_PACKAGE_NAME lxa-service-tool)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR KALVORENTISK)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Service tool for LXA professional LCD monitors over RS-232")
+# Lines of at most 80 characters, as Debian's tools show them.
 set(CPACK_PACKAGE_DESCRIPTION
-  "A service technician connects the PC to the monitor's RS-232 port and updates its firmware from
-an Intel HEX file by one of three procedures (the monitor application's download, the older
-line-oriented loader, or the LPC2000 serial boot loader), talks to the monitor through a
-terminal window, sends it files, and converts bitmaps into the monitor's compressed picture
-format. The package also holds the command-line tools lxa-kvc and lxa-charts and the monitor
-emulator lxa-monitor-sim, with which every function can be tried without hardware.")
+  "A service technician connects the PC to the monitor's RS-232 port and updates
+its firmware from an Intel HEX file by one of three procedures (the monitor
+application's download, the older line-oriented loader, or the LPC2000 serial
+boot loader), talks to the monitor through a terminal window, sends it files,
+and converts bitmaps into the monitor's compressed picture format.
+The package also holds the command-line tools lxa-flash (the firmware
+downloads from scripts, on many ports at once), lxa-kvc and lxa-charts, and
+the monitor emulator lxa-monitor-sim, with which every function can be tried
+without hardware.")
 set(CPACK_PACKAGE_CONTACT "LXA service tool maintainers <service-tool@kalvorentisk.example>")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -21,8 +25,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded at run time, so invisible to dpkg-shlibdeps: the platform plugins that put a window on
-# the screen, and the narrow face that stands in for the window's Tahoma.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-extra")
+# the screen, FreeMono for the terminal's control-byte symbols, the narrow face that stands in for
+# the window's Tahoma, and Qt's German translations for its own dialogs.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-freefont-ttf")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-extra, qt6-translations-l10n")
 
 include(CPack)

@@ -11,10 +11,14 @@
 
 int main(int argc, char** argv) {
   // The command line is read before the toolkit starts: --help, --version and mistakes need no
-  // display. The toolkit's own options (-platform, -style, ...) are left to it.
+  // display. What the parser does not know may be the toolkit's own options (-platform, -style,
+  // ...): then it looks again at what the toolkit leaves.
   QStringList arguments;
   for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-  const lxa::ToolCommand command = lxa::ParseToolArguments(lxa::WithoutToolkitOptions(arguments));
+  lxa::ToolCommand command = lxa::ParseToolArguments(arguments);
+  if (command.kind == lxa::ToolCommand::Kind::UsageError) {
+    command = lxa::ParseToolArguments(lxa::WithoutToolkitOptions(argc, argv));
+  }
   switch (command.kind) {
     case lxa::ToolCommand::Kind::Help:
       std::fputs(lxa::ToolUsageText().toLocal8Bit().constData(), stdout);
@@ -33,6 +37,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("LXA Service Tool"));
   QApplication::setApplicationVersion(QStringLiteral(LXA_VERSION));
+  lxa::InstallToolkitTranslations(app);
   lxa::Windows windows;
   try {
     windows = lxa::StartUp(command.showSimulator);

@@ -176,6 +176,7 @@ TForm7::TForm7(const QString& settingsFile, QWidget* parent)
   ProgressBar1->setTextVisible(false);
   PaintBox1 = Place(new TPaintBox(this), "PaintBox1", 471, 8, 257, 159);
   Image1 = Place(new TImage(this), "Image1", 480, 16, 241, 141);
+  Image1->setToolTip(QStringLiteral("Bitmap wählen und umwandeln"));
   Image1->hide();
   txMemo = Place(new QPlainTextEdit(QStringLiteral("txMemo"), this), "txMemo", 480, 136, 237, 21);
   txMemo->hide();
@@ -668,10 +669,27 @@ void TForm7::ShowReceived(const QString& text) {
   OutputWindow->setTextCursor(caret);
 }
 
+QString BitmapDialogFolder(const QString& lastBitmap, const QStringList& filePaths) {
+  QStringList candidates{lastBitmap};
+  candidates << filePaths;
+  for (const QString& path : candidates) {
+    if (path.trimmed().isEmpty()) continue;
+    const QFileInfo folder(QFileInfo(path).absolutePath());
+    if (folder.isDir()) return folder.absoluteFilePath();
+  }
+  return {};
+}
+
 void TForm7::Image1Click() {
   if (runner_.IsJobRunning()) return;  // the conversion would hold the window thread under the job
+  QStringList fields{editFirmwareFile->text(), editFWfileRealterm->text(),
+                     editFWfileBootLoader->text()};
+  for (const QLineEdit* edit : editSendFile) fields << edit->text();
+  const QString folder = BitmapDialogFolder(lastBitmap_, fields);
+  if (!folder.isEmpty()) OpenDialog1->setDirectory(folder);
   const QString path = chooseOpenFile(kBitmapFilter);
   if (path.isEmpty() || !QFileInfo::exists(path)) return;
+  lastBitmap_ = QFileInfo(path).absoluteFilePath();
   ConvertPicture(path, *this);
 }
 

@@ -58,6 +58,10 @@ class TImage : public QLabel {
   QPixmap picture_;
 };
 
+// The folder the bitmap dialog opens in: that of the bitmap chosen last; before any, that of the
+// first of filePaths (the window's file fields) whose folder exists; empty when there is none.
+QString BitmapDialogFolder(const QString& lastBitmap, const QStringList& filePaths);
+
 class TForm7 : public QWidget, public JobWindow, public ConversionHost {
   Q_OBJECT
  public:
@@ -181,6 +185,8 @@ class TForm7 : public QWidget, public JobWindow, public ConversionHost {
   QElapsedTimer clock_;
   // Line ends and control characters of everything put into the terminal, as it shows them.
   DisplayMapper display_;
+  // The bitmap chosen last for the picture conversion; its folder is where the dialog opens next.
+  QString lastBitmap_;
   // The encoding of the last loaded terminal file; Save Terminal writes in it.
   TextEncoding terminalEncoding_ = TextEncoding::Windows1252;
 

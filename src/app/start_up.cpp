@@ -1,71 +1,100 @@
 #include "app/start_up.h"
 
+#include <QApplication>
+#include <QCommandLineParser>
 #include <QKeySequence>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QShortcut>
+#include <QTranslator>
+#include <vector>
 
 #include "lxa_version.h"
 
 namespace lxa {
 
 ToolCommand ParseToolArguments(const QStringList& arguments) {
+  QCommandLineParser parser;
+  // -simulator as well as --simulator, as the toolkit's own options are written.
+  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+  const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+  const QCommandLineOption version(QStringLiteral("version"));
+  const QCommandLineOption simulator(QStringLiteral("simulator"));
+  parser.addOptions({help, version, simulator});
+  const bool parsed = parser.parse(QStringList{QStringLiteral("lxa-service-tool")} + arguments);
+
   ToolCommand command;
-  for (const QString& arg : arguments) {
-    if (arg == QStringLiteral("--help") || arg == QStringLiteral("-h")) {
-      command.kind = ToolCommand::Kind::Help;
-      return command;
+  command.showSimulator = parser.isSet(simulator);
+  if (parser.isSet(help)) {
+    command.kind = ToolCommand::Kind::Help;
+  } else if (parser.isSet(version)) {
+    command.kind = ToolCommand::Kind::Version;
+  } else if (!parsed) {
+    command.kind = ToolCommand::Kind::UsageError;
+    const QStringList unknown = parser.unknownOptionNames();
+    if (!unknown.isEmpty()) {
+      // The option as it was written, with its dashes.
+      QString written = QStringLiteral("--") + unknown.first();
+      for (const QString& arg : arguments) {
+        QString name = arg.section(QLatin1Char('='), 0, 0);
+        if (name.startsWith(QLatin1Char('-')) &&
+            name.remove(QRegularExpression("^-+")) == unknown.first()) {
+          written = arg.section(QLatin1Char('='), 0, 0);
+          break;
+        }
+      }
+      command.error = QStringLiteral("unbekannte Option %1").arg(written);
+    } else {
+      // A value where none belongs, or none where one is needed; the parser names the option
+      // between quotes.
+      const QString text = parser.errorText();
+      const QString option = text.section(QLatin1Char('\''), 1, 1);
+      command.error = text.startsWith(QStringLiteral("Missing"))
+                          ? QStringLiteral("die Option %1 braucht einen Wert").arg(option)
+                          : QStringLiteral("die Option %1 nimmt keinen Wert").arg(option);
     }
-    if (arg == QStringLiteral("--version")) {
-      command.kind = ToolCommand::Kind::Version;
-      return command;
-    }
-    if (arg == QStringLiteral("--simulator")) {
-      command.showSimulator = true;
-    } else if (command.kind == ToolCommand::Kind::Run) {
-      command.kind = ToolCommand::Kind::UsageError;
-      command.error = arg.startsWith(QLatin1Char('-'))
-                          ? QStringLiteral("unbekannte Option %1").arg(arg)
-                          : QStringLiteral("unerwartetes Argument %1").arg(arg);
-    }
+  } else if (!parser.positionalArguments().isEmpty()) {
+    command.kind = ToolCommand::Kind::UsageError;
+    command.error =
+        QStringLiteral("unerwartetes Argument %1").arg(parser.positionalArguments().first());
   }
   return command;
 }
 
-QStringList WithoutToolkitOptions(const QStringList& arguments) {
-  // QGuiApplication's and QApplication's options, with or without a value of their own.
-  static const QStringList kWithValue{"platform",
-                                      "platformpluginpath",
-                                      "platformtheme",
-                                      "plugin",
-                                      "qwindowgeometry",
-                                      "geometry",
-                                      "qwindowtitle",
-                                      "title",
-                                      "qwindowicon",
-                                      "icon",
-                                      "session",
-                                      "style",
-                                      "stylesheet",
-                                      "display",
-                                      "name",
-                                      "dialogs",
-                                      "qmljsdebugger"};
-  static const QStringList kAlone{"reverse", "widgetcount", "nograb", "dograb", "testability"};
+QStringList WithoutToolkitOptions(int argc, char** argv) {
+  // The toolkit takes its own options away when it starts; here it starts on the offscreen
+  // platform, so that no display is needed, and ends again at once.
+  std::vector<char*> copy(argv, argv + argc);
+  copy.push_back(nullptr);
+  int count = argc;
+  const bool hadPlatform = qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+  qputenv("QT_QPA_PLATFORM", "offscreen");
   QStringList rest;
-  for (qsizetype i = 0; i < arguments.size(); ++i) {
-    const QString& arg = arguments[i];
-    QString name = arg;
-    while (name.startsWith(QLatin1Char('-'))) name.remove(0, 1);
-    const qsizetype equals = name.indexOf(QLatin1Char('='));
-    if (equals >= 0) name.truncate(equals);
-    if (arg.startsWith(QLatin1Char('-')) && kWithValue.contains(name)) {
-      if (equals < 0) ++i;  // the value follows
-      continue;
-    }
-    if (arg.startsWith(QLatin1Char('-')) && kAlone.contains(name)) continue;
-    rest << arg;
+  {
+    QApplication probe(count, copy.data());
+    rest = QCoreApplication::arguments();
   }
+  if (hadPlatform) {
+    qputenv("QT_QPA_PLATFORM", platform);
+  } else {
+    qunsetenv("QT_QPA_PLATFORM");
+  }
+  if (!rest.isEmpty()) rest.removeFirst();
   return rest;
+}
+
+bool InstallToolkitTranslations(QCoreApplication& app) {
+  // Qt's own dialogs and messages (file dialogs, message boxes, edit menus) in German, like the
+  // window; without Debian's qt6-translations-l10n they stay English.
+  static QTranslator translator;
+  if (!translator.load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qt"),
+                       QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    return false;
+  }
+  return app.installTranslator(&translator);
 }
 
 QString ToolUsageText() {

@@ -3,6 +3,7 @@
 // window, created hidden; then the main window is shown. The simulator can be seen two ways:
 // started with --simulator it is shown beside the main window, and Ctrl+Shift+M in the main window
 // shows it or brings it to the front.
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -18,18 +19,22 @@ struct Windows {
   std::unique_ptr<TForm4> simulator;
 };
 
-// What the command line (without the program's name, and without the toolkit's own options,
-// which QApplication takes away) asks for.
+// What the command line (without the program's name) asks for. The toolkit's own options
+// (-platform offscreen, -style fusion, ...) are mistakes here: they are taken away first by
+// WithoutToolkitOptions when the command line holds anything this parser does not know.
 struct ToolCommand {
   enum class Kind { Run, Help, Version, UsageError } kind = Kind::Run;
   bool showSimulator = false;  // --simulator
   QString error;               // for UsageError
 };
 ToolCommand ParseToolArguments(const QStringList& arguments);
-// The arguments without the toolkit's own options (-platform offscreen, -style=fusion, ...) and
-// their values, for a look at the command line before the toolkit starts (--help, --version and
-// mistakes need no display).
-QStringList WithoutToolkitOptions(const QStringList& arguments);
+// The arguments (without the program's name) that are left when the toolkit has taken its own
+// options away. Starts and ends a toolkit of its own on the offscreen platform, so it needs no
+// display; call it only while no QApplication exists.
+QStringList WithoutToolkitOptions(int argc, char** argv);
+// Loads Qt's German translations for the toolkit's own dialogs and messages; false when they are
+// not installed.
+bool InstallToolkitTranslations(QCoreApplication& app);
 QString ToolUsageText();
 // Whether the command line asks for the simulator to be shown (--simulator); arguments with the
 // program's name first.

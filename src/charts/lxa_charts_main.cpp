@@ -1,5 +1,6 @@
 // lxa-charts DIR: renders the measurement chart set and writes every drawn chart as
 // DIR/<name>.png, for documentation and for looking at the charts without the simulator window.
+#include <QCommandLineParser>
 #include <QDir>
 #include <QGuiApplication>
 #include <QStringList>
@@ -10,44 +11,66 @@
 
 namespace {
 constexpr char kUsage[] =
-    "usage: lxa-charts DIR\n"
+    "Aufruf: lxa-charts VERZEICHNIS\n"
     "\n"
-    "Renders the colour-measurement charts of the monitor's menu simulator (chromaticity\n"
-    "diagrams with the spectral locus, gamut triangle, tolerance fields and EBU test colours)\n"
-    "and writes every drawn chart as DIR/<name>.png; DIR is created when missing. Each file\n"
-    "written is printed on its own line. No display is needed.\n"
+    "Zeichnet die Farbmessungs-Diagramme des Menü-Simulators (Normfarbtafeln mit\n"
+    "Spektralfarbenzug, Farbdreieck, Toleranzfeldern und EBU-Testfarben) und schreibt jedes\n"
+    "gezeichnete Diagramm als VERZEICHNIS/<Name>.png; VERZEICHNIS wird angelegt, wenn es\n"
+    "fehlt. Jede geschriebene Datei steht auf einer eigenen Zeile. Eine Anzeige wird nicht\n"
+    "gebraucht.\n"
     "\n"
-    "  --help, --version\n"
+    "  -h, --help   diese Hilfe\n"
+    "  --version    die Version\n"
     "\n"
-    "Exit status: 0 when every chart was written, 1 otherwise, 2 for a usage error.\n";
+    "Exit-Status: 0 wenn jedes Diagramm geschrieben wurde, 1 sonst, 2 bei falschem Aufruf.\n";
+
+QString OptionAsWritten(const QString& name) {
+  return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+}
+
+int UsageError(const QString& why) {
+  std::fprintf(stderr, "lxa-charts: %s\n\n%s", qPrintable(why), kUsage);
+  return 2;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
   // The command line first: --help, --version and mistakes start no toolkit.
-  QStringList args;
+  QStringList args{QStringLiteral("lxa-charts")};
   for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
-  if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
+  QCommandLineParser parser;
+  const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+  const QCommandLineOption version(QStringLiteral("version"));
+  parser.addOptions({help, version});
+  const bool parsed = parser.parse(args);
+  if (parser.isSet(help)) {
     std::fputs(kUsage, stdout);
     return 0;
   }
-  if (args.contains(QStringLiteral("--version"))) {
+  if (parser.isSet(version)) {
     std::printf("lxa-charts %s\n", LXA_VERSION);
     return 0;
   }
-  if (args.size() != 1 || args[0].isEmpty() || args[0].startsWith(QLatin1Char('-'))) {
-    if (!args.isEmpty() && args[0].startsWith(QLatin1Char('-'))) {
-      std::fprintf(stderr, "lxa-charts: unknown option %s\n\n", qPrintable(args[0]));
-    }
-    std::fputs(kUsage, stderr);
-    return 2;
+  if (!parsed) {
+    return UsageError(parser.unknownOptionNames().isEmpty()
+                          ? QStringLiteral("falscher Aufruf")
+                          : QStringLiteral("unbekannte Option %1")
+                                .arg(OptionAsWritten(parser.unknownOptionNames().first())));
   }
+  const QStringList positional = parser.positionalArguments();
+  if (positional.size() != 1 || positional[0].isEmpty()) {
+    return UsageError(positional.isEmpty() ? QStringLiteral("VERZEICHNIS fehlt")
+                                           : QStringLiteral("genau ein VERZEICHNIS erwartet"));
+  }
+  const QString target = positional[0];
 
   // The charts are drawn off-screen; no display is needed.
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
-  const QDir dir(args[0]);
+  const QDir dir(target);
   if (!dir.mkpath(QStringLiteral("."))) {
-    std::fprintf(stderr, "lxa-charts: cannot create %s\n", qPrintable(dir.path()));
+    std::fprintf(stderr, "lxa-charts: Verzeichnis kann nicht angelegt werden: %s\n",
+                 qPrintable(dir.path()));
     return 1;
   }
 
@@ -59,7 +82,8 @@ int main(int argc, char** argv) {
     if (chart.bitmap.save(path, "PNG")) {
       std::printf("%s\n", qPrintable(path));
     } else {
-      std::fprintf(stderr, "lxa-charts: cannot write %s\n", qPrintable(path));
+      std::fprintf(stderr, "lxa-charts: Datei kann nicht geschrieben werden: %s\n",
+                   qPrintable(path));
       status = 1;
     }
   }

@@ -2,6 +2,7 @@
 //   lxa-kvc INPUT.bmp [--out-dir DIR]    writes kvc_B.c, kvc_B.kvc and kvc_B.bmp
 //   lxa-kvc --decode FILE.kvc OUT.bmp     turns a .kvc file back into a 24-bit bitmap
 // Messages go to standard error; the exit status is 0 only when every file was written.
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QImage>
 #include <QSaveFile>
@@ -42,13 +43,17 @@ QString UsageText() {
       "kvc_<Name>.kvc (binär) und die Vorschau kvc_<Name>.bmp, neben der Bitmap oder in\n"
       "VERZEICHNIS. --decode macht aus einer .kvc-Datei wieder eine 24-Bit-Bitmap.\n"
       "\n"
-      "  --help, --version\n"
+      "  --out-dir VERZEICHNIS   die drei Dateien dorthin statt neben die Bitmap\n"
+      "  --decode                eine .kvc-Datei in eine Bitmap zurückwandeln\n"
+      "  -h, --help              diese Hilfe\n"
+      "  --version               die Version\n"
       "\n"
       "Exit-Status: 0 wenn jede Datei geschrieben wurde, 1 bei einem Fehler, 2 bei falschem "
       "Aufruf.\n");
 }
 
-int Usage() {
+int Usage(const QString& why) {
+  PrintLine(QStringLiteral("lxa-kvc: ") + why + QStringLiteral("\n"));
   PrintLine(UsageText());
   return 2;
 }
@@ -116,37 +121,47 @@ int Decode(const QString& input, const QString& output) {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  QStringList args = app.arguments();
-  args.removeFirst();
+  QCommandLineParser parser;
+  const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+  const QCommandLineOption version(QStringLiteral("version"));
+  const QCommandLineOption decode(QStringLiteral("decode"));
+  const QCommandLineOption outDir(QStringLiteral("out-dir"), QString(), QStringLiteral("DIR"));
+  parser.addOptions({help, version, decode, outDir});
+  const bool parsed = parser.parse(QCoreApplication::arguments());
 
-  if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
+  if (parser.isSet(help)) {
     std::fputs(UsageText().toLocal8Bit().constData(), stdout);
     return 0;
   }
-  if (args.contains(QStringLiteral("--version"))) {
+  if (parser.isSet(version)) {
     std::printf("lxa-kvc %s\n", LXA_VERSION);
     return 0;
   }
-  if (!args.isEmpty() && args.first() == QStringLiteral("--decode")) {
-    if (args.size() != 3) return Usage();
-    return Decode(args[1], args[2]);
+  if (!parsed) {
+    const QStringList unknown = parser.unknownOptionNames();
+    return Usage(unknown.isEmpty() ? QStringLiteral("--out-dir braucht ein VERZEICHNIS")
+                                   : QStringLiteral("unbekannte Option %1")
+                                         .arg((unknown.first().size() == 1 ? QStringLiteral("-")
+                                                                           : QStringLiteral("--")) +
+                                              unknown.first()));
   }
-
-  QString input;
-  QString outDir;
-  for (qsizetype i = 0; i < args.size(); ++i) {
-    if (args[i] == QStringLiteral("--out-dir")) {
-      if (i + 1 >= args.size() || !outDir.isEmpty()) return Usage();
-      outDir = args[++i];
-      if (outDir.isEmpty()) return Usage();
-    } else if (args[i].startsWith(QStringLiteral("--")) || !input.isEmpty()) {
-      return Usage();
-    } else {
-      input = args[i];
-    }
+  const QStringList files = parser.positionalArguments();
+  if (parser.isSet(decode)) {
+    if (parser.isSet(outDir)) return Usage(QStringLiteral("--decode nimmt kein --out-dir"));
+    if (files.size() != 2)
+      return Usage(QStringLiteral("--decode braucht DATEI.kvc und AUSGABE.bmp"));
+    return Decode(files[0], files[1]);
   }
-  if (input.isEmpty()) return Usage();
+  const QStringList dirs = parser.values(outDir);
+  if (dirs.size() > 1) return Usage(QStringLiteral("--out-dir ist mehrfach angegeben"));
+  if (!dirs.isEmpty() && dirs.first().isEmpty()) {
+    return Usage(QStringLiteral("--out-dir braucht ein VERZEICHNIS"));
+  }
+  if (files.size() != 1 || files.first().isEmpty()) {
+    return Usage(files.isEmpty() ? QStringLiteral("BILD.bmp fehlt")
+                                 : QStringLiteral("genau ein BILD.bmp erwartet"));
+  }
 
   StderrHost host;
-  return lxa::ConvertPicture(input, host, outDir) ? 0 : 1;
+  return lxa::ConvertPicture(files.first(), host, dirs.value(0)) ? 0 : 1;
 }

@@ -43,6 +43,24 @@ bool SavePreview(const QString& path, const QImage& preview) {
   return file.commit();
 }
 
+// What the bitmap reader found wrong, in the window's language (the reader's own texts are
+// English).
+QString ReadFailure(QImageReader::ImageReaderError error, const QString& path) {
+  switch (error) {
+    case QImageReader::FileNotFoundError:
+      return QStringLiteral("Die Bilddatei wurde nicht gefunden: %1").arg(path);
+    case QImageReader::DeviceError:
+      return QStringLiteral("Die Bilddatei kann nicht gelesen werden: %1").arg(path);
+    case QImageReader::UnsupportedFormatError:
+      return QStringLiteral("Die Datei ist keine lesbare Bitmap: %1").arg(path);
+    case QImageReader::InvalidDataError:
+      return QStringLiteral("Die Bilddaten sind fehlerhaft: %1").arg(path);
+    case QImageReader::UnknownError:
+      break;
+  }
+  return QStringLiteral("Das Bild kann nicht geladen werden: %1").arg(path);
+}
+
 }  // namespace
 
 PicturePathParts SplitPicturePath(const QString& path) {
@@ -84,7 +102,7 @@ bool ConvertPicture(const QString& sourcePath, ConversionHost& host,
   QImageReader reader(sourcePath);
   QImage source = reader.read();
   if (source.isNull()) {
-    host.ReportToolkitError(reader.errorString());
+    host.ReportToolkitError(ReadFailure(reader.error(), sourcePath));
     return false;
   }
   source = AsRgb32(std::move(source));

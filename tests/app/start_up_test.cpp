@@ -67,6 +67,14 @@ TEST_F(StartUpTest, F1ShowsTheVersionAndLeavesTheCaption) {
   box->close();
 }
 
+TEST_F(StartUpTest, TheToolkitsOwnDialogsSpeakGerman) {
+  ASSERT_TRUE(InstallToolkitTranslations(*QCoreApplication::instance()))
+      << "Qt's German translations (qt6-translations-l10n) are missing";
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"));
+  EXPECT_EQ(QCoreApplication::translate("QFileDialog", "File &name:"),
+            QStringLiteral("Datei&name:"));
+}
+
 TEST(ToolCommandLine, OptionsHelpVersionAndMistakes) {
   using Kind = ToolCommand::Kind;
   const struct {
@@ -81,6 +89,9 @@ TEST(ToolCommandLine, OptionsHelpVersionAndMistakes) {
       {{"--bogus", "--version"}, Kind::Version, false},
       {{"--bogus"}, Kind::UsageError, false},
       {{"COM3"}, Kind::UsageError, false},
+      {{"-simulator"}, Kind::Run, true},
+      {{"-h"}, Kind::Help, false},
+      {{"--simulator=1"}, Kind::UsageError, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -90,10 +101,12 @@ TEST(ToolCommandLine, OptionsHelpVersionAndMistakes) {
   }
   EXPECT_EQ(ParseToolArguments({QStringLiteral("--bogus")}).error,
             QStringLiteral("unbekannte Option --bogus"));
-  // The toolkit's own options, with their values, are left to the toolkit.
-  EXPECT_EQ(WithoutToolkitOptions({"-platform", "offscreen", "--simulator", "-style=fusion",
-                                   "-reverse", "--display", ":1", "--bogus"}),
-            QStringList({"--simulator", "--bogus"}));
+  EXPECT_EQ(ParseToolArguments({QStringLiteral("--simulator"), QStringLiteral("-styl=x")}).error,
+            QStringLiteral("unbekannte Option -styl"));
+  EXPECT_EQ(ParseToolArguments({QStringLiteral("--simulator=1")}).error,
+            QStringLiteral("die Option --simulator nimmt keinen Wert"));
+  EXPECT_EQ(ParseToolArguments({QStringLiteral("COM3")}).error,
+            QStringLiteral("unerwartetes Argument COM3"));
 }
 
 }  // namespace

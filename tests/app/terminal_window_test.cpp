@@ -267,6 +267,50 @@ TEST_F(TerminalWindowTest, UnlockWordRevealsThePictureControl) {
   }
 }
 
+TEST_F(TerminalWindowTest, PictureControlSaysWhatItDoesAndItsDialogOpensWhereTheLastBitmapWas) {
+  QTemporaryDir firmware;
+  QTemporaryDir pictures;
+  const QString hex = firmware.filePath(QStringLiteral("fw.hex"));
+  StoreSettings(
+      {{SettingPath(kComNo), QStringLiteral("/nonexistent/port")}, {SettingPath(kFwFile), hex}});
+  auto form = WindowFixture::Open();
+  EXPECT_EQ(form->Image1->toolTip(), QStringLiteral("Bitmap wählen und umwandeln"));
+
+  const QString bitmap = pictures.filePath(QStringLiteral("logo.bmp"));
+  ASSERT_TRUE(QImage(4, 2, QImage::Format_RGB32).save(bitmap, "BMP"));
+  QStringList openedIn;
+  form->chooseOpenFile = [&](const QString&) {
+    openedIn << form->OpenDialog1->directory().absolutePath();
+    return bitmap;
+  };
+  form->Image1Click();  // before any bitmap: the firmware file's folder
+  form->Image1Click();  // then the folder of the bitmap chosen last
+  EXPECT_EQ(openedIn, QStringList({QDir(firmware.path()).absolutePath(),
+                                   QDir(pictures.path()).absolutePath()}));
+}
+
+TEST(BitmapDialogFolder, LastBitmapThenTheFirstFieldWhoseFolderExists) {
+  QTemporaryDir a;
+  QTemporaryDir b;
+  const QString inA = a.filePath(QStringLiteral("x.bmp"));
+  const QString inB = b.filePath(QStringLiteral("y.hex"));
+  const QString gone = a.filePath(QStringLiteral("gone/z.hex"));
+  const struct {
+    QString last;
+    QStringList fields;
+    QString folder;
+  } cases[] = {
+      {inA, {inB}, a.path()},
+      {QString(), {QString(), gone, inB}, b.path()},
+      {QString(), {QStringLiteral("  "), gone}, QString()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fields.join(QLatin1Char('|')).toStdString());
+    EXPECT_EQ(BitmapDialogFolder(c.last, c.fields),
+              c.folder.isEmpty() ? QString() : QDir(c.folder).absolutePath());
+  }
+}
+
 TEST_F(TerminalWindowTest, OverlongTypedLinesAreRefusedNotCut) {
   test::PtyPair pty;
   auto form = Open(pty.path());

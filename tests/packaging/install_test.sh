@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh prefix and checks what landed there: the programs, the desktop
-# entry, the icons and the AppStream metadata, nothing outside the prefix, and that the desktop
-# entry and the metadata pass their validators where those are installed.
+# entry, the icons, the AppStream metadata, the manual pages, the copyright file and the changelog,
+# nothing outside the prefix, and that the desktop entry and the metadata pass their validators
+# where those are installed.
 set -euo pipefail
 build=$1
 work=$(mktemp -d)
@@ -22,6 +23,10 @@ expected=(
   share/metainfo/de.kalvorentisk.LxaServiceTool.metainfo.xml
   share/icons/hicolor/scalable/apps/lxa-service-tool.svg
   share/icons/hicolor/256x256/apps/lxa-service-tool.png
+  share/man/man1/lxa-service-tool.1.gz share/man/man1/lxa-flash.1.gz share/man/man1/lxa-kvc.1.gz
+  share/man/man1/lxa-charts.1.gz share/man/man1/lxa-monitor-sim.1.gz
+  share/doc/lxa-service-tool/copyright share/doc/lxa-service-tool/changelog.gz
+  share/lintian/overrides/lxa-service-tool
 )
 for f in "${expected[@]}"; do
   [ -f "$root/$f" ] || { echo "missing: $f"; exit 1; }

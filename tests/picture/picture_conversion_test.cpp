@@ -251,13 +251,17 @@ TEST(ConvertPicture, CorruptBitmapGivesTheToolkitErrorAndNothingElse) {
   struct Corrupt {
     const char* name;
     QByteArray content;
+    const char* says;  // in German; the message ends with the file's path
   };
   const std::vector<Corrupt> cases = {
-      {"header cut", bytes.left(30)},
-      {"7 bits per pixel", patched(28, QByteArray("\x07\x00", 2))},
-      {"huge size", patched(18, QByteArray("\xFF\xFF\xFF\x0F\xFF\xFF\xFF\x0F", 8))},
-      {"not a bitmap", QByteArray("BMthis is not a bitmap at all")},
-      {"missing file", QByteArray()},
+      {"header cut", bytes.left(30), "Die Bilddatei ist unvollständig "},
+      {"7 bits per pixel", patched(28, QByteArray("\x07\x00", 2)),
+       "Die Bilddaten sind fehlerhaft: "},
+      {"huge size", patched(18, QByteArray("\xFF\xFF\xFF\x0F\xFF\xFF\xFF\x0F", 8)),
+       "Die Bilddatei ist unvollständig "},
+      {"not a bitmap", QByteArray("BMthis is not a bitmap at all"),
+       "Die Bilddaten sind fehlerhaft: "},
+      {"missing file", QByteArray(), "Die Bilddatei wurde nicht gefunden: "},
   };
   for (const Corrupt& c : cases) {
     QTemporaryDir work;
@@ -269,7 +273,10 @@ TEST(ConvertPicture, CorruptBitmapGivesTheToolkitErrorAndNothingElse) {
     }
     RecordingHost host;
     EXPECT_FALSE(ConvertPicture(source, host)) << c.name;
-    EXPECT_EQ(host.errors.size(), 1) << c.name;
+    ASSERT_EQ(host.errors.size(), 1) << c.name;
+    EXPECT_TRUE(host.errors[0].startsWith(QString::fromUtf8(c.says)) &&
+                host.errors[0].endsWith(source))
+        << c.name << ": " << host.errors[0].toStdString();
     EXPECT_TRUE(host.lines.isEmpty()) << c.name;
     EXPECT_TRUE(host.shown.empty()) << c.name;
     EXPECT_TRUE(QFile::exists(source) == !c.content.isEmpty());

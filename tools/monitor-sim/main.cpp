@@ -8,6 +8,7 @@
 // serves until SIGTERM or SIGINT; then writes --image-out and removes the link. --stream FILE sends
 // the file's bytes (paced by --baud) once the host has set its line, as a talkative monitor would.
 #include <fcntl.h>
+#include <getopt.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -98,55 +99,96 @@ long ParseBaud(const std::string& text) {
 }
 
 Options ParseOptions(int argc, char** argv) {
+  enum : int {
+    kHelp = 1000,
+    kVersion,
+    kLink,
+    kMode,
+    kBaud,
+    kImageOut,
+    kLog,
+    kCapture,
+    kFiles,
+    kStream,
+    kFault
+  };
+  static const option kLongOptions[] = {
+      {"help", no_argument, nullptr, kHelp},
+      {"version", no_argument, nullptr, kVersion},
+      {"link", required_argument, nullptr, kLink},
+      {"mode", required_argument, nullptr, kMode},
+      {"baud", required_argument, nullptr, kBaud},
+      {"image-out", required_argument, nullptr, kImageOut},
+      {"log", required_argument, nullptr, kLog},
+      {"capture", required_argument, nullptr, kCapture},
+      {"files", required_argument, nullptr, kFiles},
+      {"stream", required_argument, nullptr, kStream},
+      {"fault", required_argument, nullptr, kFault},
+      {nullptr, 0, nullptr, 0},
+  };
   Options o;
   std::optional<FileKind> files;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    auto value = [&]() -> std::string {
-      if (i + 1 >= argc) Usage(arg + " needs a value");
-      return argv[++i];
-    };
-    if (arg == "--help") {
-      std::cout << kUsage;
-      std::exit(0);
-    } else if (arg == "--version") {
-      std::cout << "lxa-monitor-sim " << LXA_VERSION << "\n";
-      std::exit(0);
-    } else if (arg == "--link") {
-      o.link = value();
-    } else if (arg == "--mode") {
-      const std::string text = value();
-      const auto mode = ParseModeKind(text);
-      if (!mode) Usage("unknown mode: " + text);
-      o.mode = *mode;
-    } else if (arg == "--baud") {
-      o.baud = ParseBaud(value());
-    } else if (arg == "--image-out") {
-      o.imageOut = value();
-    } else if (arg == "--log") {
-      o.log = value();
-    } else if (arg == "--capture") {
-      o.capture = value();
-    } else if (arg == "--files") {
-      const std::string text = value();
-      if (text == "text") {
-        files = FileKind::Text;
-      } else if (text == "binary") {
-        files = FileKind::Binary;
-      } else {
-        Usage("--files takes text or binary, not '" + text + "'");
+  opterr = 0;  // the mistakes are reported below, with the usage
+  optind = 1;
+  for (;;) {
+    const int previous = optind;
+    const int c = getopt_long(argc, argv, ":", kLongOptions, nullptr);
+    if (c == -1) break;
+    const std::string value = optarg ? optarg : "";
+    switch (c) {
+      case kHelp:
+        std::cout << kUsage;
+        std::exit(0);
+      case kVersion:
+        std::cout << "lxa-monitor-sim " << LXA_VERSION << "\n";
+        std::exit(0);
+      case kLink:
+        o.link = value;
+        break;
+      case kMode: {
+        const auto mode = ParseModeKind(value);
+        if (!mode) Usage("unknown mode: " + value);
+        o.mode = *mode;
+        break;
       }
-    } else if (arg == "--stream") {
-      o.stream = value();
-    } else if (arg == "--fault") {
-      std::string error;
-      const auto fault = ParseFault(value(), error);
-      if (!fault) Usage(error);
-      o.faults.push_back(*fault);
-    } else {
-      Usage("unknown option: " + arg);
+      case kBaud:
+        o.baud = ParseBaud(value);
+        break;
+      case kImageOut:
+        o.imageOut = value;
+        break;
+      case kLog:
+        o.log = value;
+        break;
+      case kCapture:
+        o.capture = value;
+        break;
+      case kFiles:
+        if (value == "text") {
+          files = FileKind::Text;
+        } else if (value == "binary") {
+          files = FileKind::Binary;
+        } else {
+          Usage("--files takes text or binary, not '" + value + "'");
+        }
+        break;
+      case kStream:
+        o.stream = value;
+        break;
+      case kFault: {
+        std::string error;
+        const auto fault = ParseFault(value, error);
+        if (!fault) Usage(error);
+        o.faults.push_back(*fault);
+        break;
+      }
+      case ':':
+        Usage(std::string(argv[optind - 1]) + " needs a value");
+      default:
+        Usage("unknown option: " + std::string(argv[std::min(previous, argc - 1)]));
     }
   }
+  if (optind < argc) Usage("unexpected argument: " + std::string(argv[optind]));
   if (o.link.empty()) Usage("--link is required");
   if (files) {
     if (o.mode != ModeKind::Monitor) Usage("--files is for --mode monitor only");

@@ -97,6 +97,8 @@ TEST(CommandLine, MistakesAreRefusedWithTheUsageAndStatus2) {
       {{"--baud", "-9600"}, "--baud needs a rate"},
       {{"--bogus"}, "unknown option: --bogus"},
       {{"--fault"}, "--fault needs a value"},
+      {{"--mode", "isp", "stray"}, "unexpected argument: stray"},
+      {{"--l", "x"}, "unknown option: --l"},  // ambiguous: --link or --log
   };
   for (const auto& c : cases) {
     const QStringList arguments = QStringList{QStringLiteral("--link"), link} + c.arguments;
