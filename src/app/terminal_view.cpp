@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QStringMatcher>
 #include <QSyntaxHighlighter>
 #include <QTextBlock>
 #include <QToolTip>
@@ -367,15 +368,27 @@ QMimeData* TerminalView::createMimeDataFromSelection() const {
 
 bool TerminalView::Find(const QString& needle, bool backward) {
   if (needle.isEmpty()) return false;
-  const QTextDocument::FindFlags flags =
-      backward ? QTextDocument::FindBackward : QTextDocument::FindFlags();
-  QTextCursor hit = document()->find(needle, textCursor(), flags);
-  if (hit.isNull()) {
-    QTextCursor round(document());
-    if (backward) round.movePosition(QTextCursor::End);
-    hit = document()->find(needle, round, flags);
+  // One pass over the whole text from the caret (behind a selection going forward, before it
+  // going back), round the end; paragraph ends are one character each there, as in the document.
+  const QString text = document()->toRawText();
+  const QTextCursor caret = textCursor();
+  qsizetype at = -1;
+  if (!backward) {
+    const QStringMatcher matcher(needle, Qt::CaseInsensitive);
+    at = matcher.indexIn(text, caret.selectionEnd());
+    if (at < 0) at = matcher.indexIn(QStringView(text).left(caret.selectionEnd()), 0);
+  } else {
+    const qsizetype before = caret.selectionStart() - needle.size();
+    if (before >= 0) at = text.lastIndexOf(needle, before, Qt::CaseInsensitive);
+    if (at < 0) {
+      at = text.lastIndexOf(needle, -1, Qt::CaseInsensitive);
+      if (at >= 0 && at < caret.selectionStart()) at = -1;  // that one was looked at already
+    }
   }
-  if (hit.isNull()) return false;
+  if (at < 0) return false;
+  QTextCursor hit(document());
+  hit.setPosition(static_cast<int>(at));
+  hit.setPosition(static_cast<int>(at + needle.size()), QTextCursor::KeepAnchor);
   setTextCursor(hit);
   ensureCursorVisible();
   return true;
