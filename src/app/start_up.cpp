@@ -10,7 +10,16 @@ namespace lxa {
 
 ToolCommand ParseToolArguments(const QStringList& arguments) {
   ToolCommand command;
-  for (const QString& arg : arguments) {
+  for (qsizetype i = 0; i < arguments.size(); ++i) {
+    const QString& arg = arguments[i];
+    if (arg == QStringLiteral("--capture") && i + 1 < arguments.size()) {
+      command.captureFile = arguments[++i];
+      continue;
+    }
+    if (arg.startsWith(QStringLiteral("--capture=")) && arg.size() > 10) {
+      command.captureFile = arg.mid(10);
+      continue;
+    }
     if (arg == QStringLiteral("--help") || arg == QStringLiteral("-h")) {
       command.kind = ToolCommand::Kind::Help;
       return command;
@@ -70,7 +79,7 @@ QStringList WithoutToolkitOptions(const QStringList& arguments) {
 
 QString ToolUsageText() {
   return QStringLiteral(
-      "Aufruf: lxa-service-tool [--simulator]\n"
+      "Aufruf: lxa-service-tool [--simulator] [--capture DATEI]\n"
       "\n"
       "Das LXA Service Tool: Firmware von LXA-Monitoren über RS-232 aktualisieren, mit dem "
       "Monitor\n"
@@ -80,6 +89,8 @@ QString ToolUsageText() {
       "($XDG_CONFIG_HOME/KALVORENTISK/VRN1.0.json).\n"
       "\n"
       "  --simulator   zeigt beim Start auch den Menü-Simulator (im Fenster: Strg+Umschalt+M)\n"
+      "  --capture DATEI  schneidet alles, was der Monitor sendet, in DATEI mit (hinten "
+      "angefügt)\n"
       "  --help        diese Hilfe\n"
       "  --version     die Version\n"
       "\n"

@@ -90,6 +90,14 @@ TEST(ToolCommandLine, OptionsHelpVersionAndMistakes) {
   }
   EXPECT_EQ(ParseToolArguments({QStringLiteral("--bogus")}).error,
             QStringLiteral("unbekannte Option --bogus"));
+  // A capture file, in either form; the option without one is a mistake.
+  for (const QStringList& args :
+       {QStringList{"--capture", "log.bin", "--simulator"}, QStringList{"--capture=log.bin"}}) {
+    const ToolCommand command = ParseToolArguments(args);
+    EXPECT_EQ(command.kind, Kind::Run);
+    EXPECT_EQ(command.captureFile, QStringLiteral("log.bin"));
+  }
+  EXPECT_EQ(ParseToolArguments({QStringLiteral("--capture")}).kind, Kind::UsageError);
   // The toolkit's own options, with their values, are left to the toolkit.
   EXPECT_EQ(WithoutToolkitOptions({"-platform", "offscreen", "--simulator", "-style=fusion",
                                    "-reverse", "--display", ":1", "--bogus"}),
