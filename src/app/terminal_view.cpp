@@ -530,9 +530,8 @@ void TerminalView::mouseReleaseEvent(QMouseEvent* event) {
   if (!heldBack_.isEmpty()) ShowReceived(std::exchange(heldBack_, QString()));
 }
 
-void TerminalView::contextMenuEvent(QContextMenuEvent* event) {
-  mouseHeld_ = false;  // the menu takes the release
-  QMenu* menu = createStandardContextMenu(event->pos());
+QMenu* TerminalView::ContextMenu(const QPoint& position) {
+  QMenu* menu = createStandardContextMenu(position);
   menu->addSeparator();
   menu->addAction(QStringLiteral("Suchen…"), QKeySequence::Find, this, [this] { OpenFind(); });
   if (capture_.IsOpen()) {
@@ -542,9 +541,16 @@ void TerminalView::contextMenuEvent(QContextMenuEvent* event) {
       if (const QString path = chooseCaptureFile(); !path.isEmpty()) StartCapture(path);
     });
   }
+  return menu;
+}
+
+void TerminalView::contextMenuEvent(QContextMenuEvent* event) {
+  // The menu takes the button's release: what waited is shown now.
+  mouseHeld_ = false;
+  if (!heldBack_.isEmpty()) ShowReceived(std::exchange(heldBack_, QString()));
+  QMenu* menu = ContextMenu(event->pos());
   menu->setAttribute(Qt::WA_DeleteOnClose);
   menu->popup(event->globalPos());
-  if (!heldBack_.isEmpty()) ShowReceived(std::exchange(heldBack_, QString()));
 }
 
 bool TerminalView::event(QEvent* event) {

@@ -11,6 +11,7 @@
 #include "serial/terminal.h"
 
 class QIODevice;
+class QMenu;
 class QMimeData;
 
 namespace lxa {
@@ -67,6 +68,9 @@ class TerminalView : public QPlainTextEdit {
   void Capture(const QByteArray& bytes);
   // Where "Mitschnitt starten…" asks for the file; tests replace it.
   std::function<QString()> chooseCaptureFile;
+
+  // The terminal's context menu: the edit's own entries, find, and starting or ending a capture.
+  QMenu* ContextMenu(const QPoint& position);
 
   // While a mouse button is held in the terminal, received text waits; it is shown on release.
   bool IsHoldingBack() const { return mouseHeld_; }

@@ -7,10 +7,14 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
+#include <QMenu>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <memory>
 
 #include "app/window_fixture.h"
 
@@ -187,6 +191,34 @@ TEST_F(TerminalViewTest, ReceivedTextGoesWhereItWentWhileTheFindFieldIsOpen) {
   view.ShowReceived(QStringLiteral(" ok\r\n"));
   EXPECT_EQ(view.Text(), QStringLiteral("alpha\r\nbeta\r\n ok\r\n"));
   EXPECT_EQ(view.textCursor().selectedText(), QStringLiteral("alpha"));
+}
+
+TEST_F(TerminalViewTest, TheContextMenuStartsAndEndsACapture) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("c.log"));
+  view.chooseCaptureFile = [&] { return path; };
+  auto entry = [&](const QString& text) -> QAction* {
+    std::unique_ptr<QMenu> menu(view.ContextMenu(QPoint(1, 1)));
+    for (QAction* action : menu->actions()) {
+      if (action->text() == text) {
+        action->trigger();
+        return action;
+      }
+    }
+    return nullptr;
+  };
+  ASSERT_NE(entry(QStringLiteral("Mitschnitt starten…")), nullptr);
+  EXPECT_TRUE(view.IsCapturing());
+  view.Capture("abc");
+  view.Capture(QByteArray("\0\r\n", 3));
+  ASSERT_NE(entry(QStringLiteral("Mitschnitt beenden")), nullptr);
+  EXPECT_FALSE(view.IsCapturing());
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), QByteArray("abc\0\r\n", 6));
+  EXPECT_EQ(view.Text(), QStringLiteral("Mitschnitt nach %1 gestartet\r\n"
+                                        "Mitschnitt nach %1 beendet (6 Bytes)\r\n")
+                             .arg(path));
 }
 
 TEST_F(TerminalViewTest, ControlCharactersAreNamedAndStandOut) {
