@@ -357,6 +357,8 @@ void TForm7::AppendTerminal(const QString& text) {
 void TForm7::AddTerminalLine(const QString& text) {
   OutputWindow->AddLine(text);
   RepaintTerminal();
+  // A job that lost the device says so through here: the attempts begin once it has finished.
+  if (!port_.Device().isEmpty() && text == ConnectionLostLine(port_.Device())) StartReconnecting();
 }
 
 void TForm7::SetTerminalText(const QString& text) { OutputWindow->SetText(text); }
@@ -564,9 +566,8 @@ void TForm7::Timer1Timer() {
 
 void TForm7::SayIfHungUp() {
   if (!port_.TakeHangUp()) return;
-  AddTerminalLine(ConnectionLostLine(port_.Device()));
+  AddTerminalLine(ConnectionLostLine(port_.Device()));  // and the attempts to reconnect begin
   UpdatePortToolTip();
-  StartReconnecting();
 }
 
 void TForm7::StartReconnecting() {

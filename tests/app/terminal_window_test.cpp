@@ -446,6 +446,7 @@ TEST_F(TerminalWindowTest, AnUnplugDuringAJobIsSaidOnceBesideItsReport) {
   QTest::qWait(300);  // the poll runs again and says nothing more
   EXPECT_EQ(form->TerminalText(), QStringLiteral("one?\r\none? Fehler: Zeitüberschreitung\r\n") +
                                       ConnectionLostLine(device) + QStringLiteral("\r\n"));
+  EXPECT_TRUE(form->reconnectTimer->isActive());  // tries the port again, now the job is over
 }
 
 TEST_F(TerminalWindowTest, EnterSendsControlSymbolsAsTheBytesTheyStandFor) {
