@@ -13,6 +13,7 @@
 #include <QTextBlock>
 #include <QToolTip>
 #include <algorithm>
+#include <utility>
 
 #include "serial/text_codec.h"
 
@@ -268,6 +269,12 @@ void TerminalView::ShowReceived(const QString& text) {
   if (text.isEmpty()) return;
   if (mouseHeld_) {
     heldBack_ += text;
+    // A release that never came (the button let go outside every window) must not let the text
+    // pile up: beyond this much it is shown all the same.
+    constexpr qsizetype kMostHeldBack = 1 << 20;
+    if (heldBack_.size() <= kMostHeldBack) return;
+    mouseHeld_ = false;
+    ShowReceived(std::exchange(heldBack_, QString()));
     return;
   }
   ViewKeeper view(*this);

@@ -104,6 +104,14 @@ TEST_F(TerminalViewTest, ReceivedTextWaitsWhileAMouseButtonIsHeld) {
   // Shown at the caret the click left, nothing lost.
   EXPECT_TRUE(view.Text().contains(QStringLiteral(" one two\r\n"))) << view.Text().toStdString();
   EXPECT_EQ(view.Text().size(), QStringLiteral("abc\r\n one two\r\n").size());
+  // A hold never lets more than about 1 MB pile up.
+  QTest::mousePress(view.viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+  view.ShowReceived(QString(1 << 19, QLatin1Char('x')));
+  EXPECT_TRUE(view.IsHoldingBack());
+  view.ShowReceived(QString((1 << 19) + 1, QLatin1Char('y')));
+  EXPECT_FALSE(view.IsHoldingBack());
+  EXPECT_EQ(view.Text().count(QLatin1Char('y')), (1 << 19) + 1);
+  QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, QPoint(5, 5));
 }
 
 TEST_F(TerminalViewTest, CopyGivesTheLinesAsReceived) {
