@@ -250,14 +250,13 @@ Figures Stream(const QTemporaryDir& dir, const QByteArray& stream, const QString
     out.medianKey = latencies[latencies.size() / 2];
   }
 
-  if (capture) {
-    form.OutputWindow->StopCapture();
-    QFile c(captureFile);
-    c.open(QIODevice::ReadOnly);
-    out.captured = c.readAll() == stream ? 1 : 0;
-  }
-  // Save Terminal, without the typed keys.
-  form.SetTerminalText(form.TerminalText().remove(QLatin1Char(kTyped)));
+  // Save Terminal, without the typed keys and the line that says the capture ended (quitting the
+  // event loop closed the window, which ends the capture).
+  QString shown = form.TerminalText().remove(QLatin1Char(kTyped));
+  if (const qsizetype end = shown.lastIndexOf(QStringLiteral("\r\nMitschnitt nach "));
+      capture && end >= 0)
+    shown.truncate(end);
+  form.SetTerminalText(shown);
   const QString saved = dir.filePath(QStringLiteral("saved.txt"));
   form.chooseSaveFile = [&](const QString&) { return saved; };
   form.Button4Click();
@@ -276,6 +275,16 @@ Figures Stream(const QTemporaryDir& dir, const QByteArray& stream, const QString
         static_cast<long long>(expected.size()),
         file.mid(std::max<qsizetype>(0, i - 20), 40).toHex().constData(),
         expected.mid(std::max<qsizetype>(0, i - 20), 40).toHex().constData());
+    // A pause of the stream longer than a poll tick (a busy machine) starts a new burst, which
+    // gets its blank: such differences are no lost bytes.
+    std::printf("  blanks beyond the expected: %lld, line ends beyond the expected: %lld\n",
+                static_cast<long long>(file.count(' ') - expected.count(' ')),
+                static_cast<long long>(file.count('\n') - expected.count('\n')));
+  }
+  if (capture) {
+    QFile c(captureFile);
+    c.open(QIODevice::ReadOnly);
+    out.captured = c.readAll() == stream ? 1 : 0;
   }
   sim.terminate();
   sim.waitForFinished();
