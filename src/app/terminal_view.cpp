@@ -560,26 +560,23 @@ void TerminalView::contextMenuEvent(QContextMenuEvent* event) {
   menu->popup(event->globalPos());
 }
 
-bool TerminalView::event(QEvent* event) {
-  if (event->type() == QEvent::ToolTip) {
-    auto* help = static_cast<QHelpEvent*>(event);
-    const QPoint at = viewport()->mapFromGlobal(help->globalPos());
-    QTextCursor c = cursorForPosition(at);
-    QString name;
-    // The character under the mouse: the one the cursor stands before or after.
-    for (const int position : {c.position(), c.position() - 1}) {
-      if (position < 0) continue;
-      name = ControlCharacterName(document()->characterAt(position));
-      if (!name.isEmpty()) break;
-    }
-    if (name.isEmpty()) {
-      QToolTip::hideText();
-    } else {
-      QToolTip::showText(help->globalPos(), name, this);
-    }
-    return true;
+bool TerminalView::viewportEvent(QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return QPlainTextEdit::viewportEvent(event);
+  // The mouse resting on a control character names it.
+  const auto* help = static_cast<QHelpEvent*>(event);
+  const QTextCursor at = cursorForPosition(help->pos());
+  // The character under the mouse: the one behind the nearest boundary, or the one before it.
+  int position = at.position();
+  if (help->pos().x() < cursorRect(at).x()) --position;
+  const QString name =
+      position >= 0 ? ControlCharacterName(document()->characterAt(position)) : QString();
+  if (name.isEmpty()) {
+    QToolTip::hideText();
+    event->ignore();
+  } else {
+    QToolTip::showText(help->globalPos(), name, viewport());
   }
-  return QPlainTextEdit::event(event);
+  return true;
 }
 
 }  // namespace lxa

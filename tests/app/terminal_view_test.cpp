@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QToolTip>
 #include <memory>
 
 #include "app/window_fixture.h"
@@ -257,6 +258,19 @@ TEST_F(TerminalViewTest, ControlCharactersAreNamedAndStandOut) {
     }
   }
   EXPECT_EQ(marked, (QList<int>{1, 2, 3}));
+  // The mouse resting on one names it.
+  auto toolTipAt = [&](int position) {
+    QTextCursor c(view.document());
+    c.setPosition(position);
+    const QPoint at = view.cursorRect(c).center() + QPoint(2, 0);
+    QHelpEvent help(QEvent::ToolTip, at, view.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view.viewport(), &help);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+  };
+  EXPECT_EQ(toolTipAt(1), QStringLiteral("ESC (0x1B)"));
+  EXPECT_EQ(toolTipAt(3), QStringLiteral("Byte 0x81 (in Windows-1252 nicht belegt)"));
+  toolTipAt(4);  // no control character: the tip goes
+  EXPECT_TRUE(WaitFor([] { return !QToolTip::isVisible(); }));
 }
 
 }  // namespace
