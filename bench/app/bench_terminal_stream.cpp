@@ -1,16 +1,21 @@
 // The terminal under load, in the real window (offscreen) fed by the monitor emulator:
 //   1. 1 MB without any line end at an emulated 460800 baud;
 //   2. 20 MB of text lines, unpaced (as fast as the pseudo-terminal carries them);
-//   3. Load Terminal of a 3 MB file of one line.
+//   3. Load Terminal of a 3 MB file of one line;
+//   4. find over 100,000 lines;
+//   5. the memory of 100,000 lines of 100 characters: steady, the peak of putting them in, and
+//      what Select All plus Copy and Save Terminal add.
+// The first stream runs with a capture to a file, which must equal the stream.
 // For the streams: the longest stall of the window's event loop, the latency of keys typed into the
 // terminal meanwhile (from the key's event to the end of its handling), the CPU time, the peak
 // memory the stream added (against the text the terminal keeps), and whether every byte is
 // accounted for: Save Terminal's file must equal the stream, apart from the first blank, the
-// control bytes (saved as '?'), the typed keys and the lines beyond the scrollback limit.
+// typed keys and the lines beyond the scrollback limit.
 #include <sys/resource.h>
 #include <time.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -29,6 +34,7 @@
 
 #include "app/main_window.h"
 #include "app/settings.h"
+#include "app/terminal_view.h"
 #include "serial/terminal.h"
 #include "serial/text_codec.h"
 
@@ -91,7 +97,7 @@ QByteArray Lines(qsizetype size) {
 }
 
 // What Save Terminal must write for a stream shown from an empty terminal: one blank before it,
-// control bytes as '?', the newest paragraphs within the scrollback limit.
+// control bytes as themselves, the newest paragraphs within the scrollback limit.
 QByteArray ExpectedFile(const QByteArray& stream) {
   lxa::DisplayMapper mapper;
   const std::vector<lxa::DisplayPiece> pieces =
@@ -118,6 +124,7 @@ struct Figures {
   long baseKb = 0, peakKb = 0;
   qsizetype keptBytes = 0;
   bool accounted = false;
+  int captured = -1;  // -1 no capture, 0 the capture differs from the stream, 1 it equals it
 };
 
 void WriteSettings(const QString& file, const QString& port, int entry) {
@@ -131,7 +138,8 @@ void WriteSettings(const QString& file, const QString& port, int entry) {
 }
 
 // Streams the bytes from the emulator into the window while a key is typed every 100 ms.
-Figures Stream(const QTemporaryDir& dir, const QByteArray& stream, const QString& baud) {
+Figures Stream(const QTemporaryDir& dir, const QByteArray& stream, const QString& baud,
+               bool capture = false) {
   const QString streamFile = dir.filePath(QStringLiteral("stream.bin"));
   QFile f(streamFile);
   f.open(QIODevice::WriteOnly);
@@ -150,6 +158,9 @@ Figures Stream(const QTemporaryDir& dir, const QByteArray& stream, const QString
   Figures out;
   lxa::TForm7 form(settings);
   form.show();
+  form.SetTerminalText(QString());
+  const QString captureFile = dir.filePath(QStringLiteral("capture.bin"));
+  if (capture) form.OutputWindow->StartCapture(captureFile);
   form.SetTerminalText(QString());
   form.OutputWindow->setFocus();
   QApplication::processEvents();
@@ -239,8 +250,13 @@ Figures Stream(const QTemporaryDir& dir, const QByteArray& stream, const QString
     out.medianKey = latencies[latencies.size() / 2];
   }
 
-  // Save Terminal, without the typed keys.
-  form.SetTerminalText(form.TerminalText().remove(QLatin1Char(kTyped)));
+  // Save Terminal, without the typed keys and the line that says the capture ended (quitting the
+  // event loop closed the window, which ends the capture).
+  QString shown = form.TerminalText().remove(QLatin1Char(kTyped));
+  if (const qsizetype end = shown.lastIndexOf(QStringLiteral("\r\nMitschnitt nach "));
+      capture && end >= 0)
+    shown.truncate(end);
+  form.SetTerminalText(shown);
   const QString saved = dir.filePath(QStringLiteral("saved.txt"));
   form.chooseSaveFile = [&](const QString&) { return saved; };
   form.Button4Click();
@@ -259,6 +275,16 @@ Figures Stream(const QTemporaryDir& dir, const QByteArray& stream, const QString
         static_cast<long long>(expected.size()),
         file.mid(std::max<qsizetype>(0, i - 20), 40).toHex().constData(),
         expected.mid(std::max<qsizetype>(0, i - 20), 40).toHex().constData());
+    // A pause of the stream longer than a poll tick (a busy machine) starts a new burst, which
+    // gets its blank: such differences are no lost bytes.
+    std::printf("  blanks beyond the expected: %lld, line ends beyond the expected: %lld\n",
+                static_cast<long long>(file.count(' ') - expected.count(' ')),
+                static_cast<long long>(file.count('\n') - expected.count('\n')));
+  }
+  if (capture) {
+    QFile c(captureFile);
+    c.open(QIODevice::ReadOnly);
+    out.captured = c.readAll() == stream ? 1 : 0;
   }
   sim.terminate();
   sim.waitForFinished();
@@ -283,6 +309,88 @@ void Print(const char* what, const QByteArray& stream, const QString& baud, cons
       f.baseKb / 1024.0, f.peakKb / 1024.0, added, f.keptBytes / 1048576.0,
       added / (f.keptBytes / 1048576.0));
   std::printf("  every byte accounted for: %s\n", f.accounted ? "yes" : "NO");
+  if (f.captured >= 0)
+    std::printf("  capture file equals the stream: %s\n", f.captured ? "yes" : "NO");
+}
+
+QString HundredCharacterLines(int count) {
+  QString text;
+  text.reserve(count * 102);
+  for (int i = 0; i < count; ++i) {
+    QString line = QStringLiteral("L%1:").arg(i, 8, 10, QLatin1Char('0'));
+    while (line.size() < 100) line += QLatin1Char('a' + (line.size() * 7 + i) % 26);
+    text += line + QStringLiteral("\r\n");
+  }
+  return text;
+}
+
+// Find over 100,000 lines from the end: a match in the middle (round the end) and a miss (the whole
+// text).
+bool FindFigures() {
+  lxa::TerminalView view;
+  view.resize(709, 373);
+  view.show();
+  view.SetText(HundredCharacterLines(99'999));
+  QApplication::processEvents();
+  auto timed = [&](const QString& needle, bool& found) {
+    view.CaretToEnd();
+    QElapsedTimer clock;
+    clock.start();
+    found = view.Find(needle);
+    return clock.nsecsElapsed() / 1e6;
+  };
+  bool first = false, miss = true;
+  const double firstMs = timed(QStringLiteral("L00050000:"), first);
+  const double missMs = timed(QStringLiteral("no such text"), miss);
+  std::printf(
+      "Find over 100,000 lines: line 50,000 from the end %.1f ms (found: %s), a miss %.1f ms\n",
+      firstMs, first ? "yes" : "NO", missMs);
+  return first && !miss;
+}
+
+// Memory of 100,000 lines of 100 characters in the terminal.
+bool MemoryFigures(const QTemporaryDir& dir) {
+  lxa::TerminalView view;
+  view.resize(709, 373);
+  view.show();
+  QApplication::processEvents();
+  const QString text = HundredCharacterLines(99'999);
+  const double textMb = text.size() / 1048576.0;  // bytes in the 8-bit code page
+  const long before = StatusKb("VmRSS:");
+  ResetPeakMemory();
+  view.SetText(text);
+  view.CaretToEnd();
+  QApplication::processEvents();
+  const long steady = StatusKb("VmRSS:");
+  const long fillPeak = StatusKb("VmHWM:");
+
+  ResetPeakMemory();
+  view.selectAll();
+  view.copy();
+  QApplication::processEvents();
+  const long copyPeak = StatusKb("VmHWM:");
+  const bool copied =
+      QApplication::clipboard()->text() == QString(text).replace(QStringLiteral("\r\n"), "\n");
+  QApplication::clipboard()->clear();
+  QApplication::processEvents();
+
+  const long beforeSave = StatusKb("VmRSS:");
+  ResetPeakMemory();
+  QFile out(dir.filePath(QStringLiteral("saved.txt")));
+  out.open(QIODevice::WriteOnly);
+  const bool saved = view.WriteLines(out, lxa::TextEncoding::Windows1252);
+  out.close();
+  const long savePeak = StatusKb("VmHWM:");
+  std::printf(
+      "100,000 lines of 100 characters (%.1f MB of text): steady %.1f MB added, peak while "
+      "putting them in %.1f MB added\n  Select All plus Copy: peak %.1f MB above steady (%.2fx "
+      "the text), copied whole: %s\n  Save Terminal: peak %.1f MB above steady (%.2fx the text), "
+      "file %.1f MB\n",
+      textMb, (steady - before) / 1024.0, (fillPeak - before) / 1024.0,
+      (copyPeak - steady) / 1024.0, (copyPeak - steady) / 1024.0 / textMb, copied ? "yes" : "NO",
+      (savePeak - beforeSave) / 1024.0, (savePeak - beforeSave) / 1024.0 / textMb,
+      out.size() / 1048576.0);
+  return copied && saved;
 }
 
 }  // namespace
@@ -291,16 +399,18 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  // Optionally one of them: "line" (1 MB without a line end), "lines" (20 MB), "load".
+  // Optionally one of them: "line" (1 MB without a line end), "lines" (20 MB), "load", "find",
+  // "memory".
   const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
   auto wanted = [&](const char* name) { return only.isEmpty() || only == QLatin1String(name); };
   bool ok = true;
   if (wanted("line")) {
     QTemporaryDir dir;
     const QByteArray stream = NoLineEnds(1'000'000);
-    const Figures f = Stream(dir, stream, QStringLiteral("460800"));
-    Print("1 MB without a line end at 460800 baud", stream, QStringLiteral("460800"), f);
-    ok = ok && f.accounted;
+    const Figures f = Stream(dir, stream, QStringLiteral("460800"), true);
+    Print("1 MB without a line end at 460800 baud, captured to a file", stream,
+          QStringLiteral("460800"), f);
+    ok = ok && f.accounted && f.captured == 1;
   }
   if (wanted("lines")) {
     QTemporaryDir dir;
@@ -340,6 +450,11 @@ int main(int argc, char** argv) {
         "%s\n",
         static_cast<long long>(loaded), static_cast<long long>(shown), same ? "yes" : "NO");
     ok = ok && same;
+  }
+  if (wanted("find")) ok = FindFigures() && ok;
+  if (wanted("memory")) {
+    QTemporaryDir dir;
+    ok = MemoryFigures(dir) && ok;
   }
   return ok ? 0 : 1;
 }

@@ -41,6 +41,8 @@ int main(int argc, char** argv) {
   lxa::Windows windows;
   try {
     windows = lxa::StartUp(command.showSimulator);
+    if (!command.captureFile.isEmpty())
+      windows.main->OutputWindow->StartCapture(command.captureFile);
   } catch (const std::exception& e) {
     QMessageBox::critical(nullptr, QStringLiteral("LXA Service Tool"),
                           QString::fromLocal8Bit(e.what()));

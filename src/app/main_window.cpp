@@ -43,18 +43,6 @@ constexpr qint64 kLargestTerminalFile = 10'000'000;
 
 bool IsEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
-using paragraph::kContinuation;
-using paragraph::kLineStart;
-using paragraph::kScrollbackMarker;
-
-// Starts a new paragraph at cursor, in the given state; the paragraph it splits keeps its own.
-void BreakParagraph(QTextCursor& cursor, int state) {
-  const int before = cursor.block().userState();
-  cursor.insertBlock();
-  cursor.block().previous().setUserState(before);
-  cursor.block().setUserState(state);
-}
-
 // A typed command that finds the port closed.
 QString NotSentLine(const QString& device, const QString& fieldText) {
   const QString what = device.isEmpty()
@@ -187,7 +175,7 @@ TForm7::TForm7(const QString& settingsFile, QWidget* parent)
   Button5 =
       Place(new QPushButton(QStringLiteral("Send Terminal"), this), "Button5", 642, 173, 75, 25);
 
-  OutputWindow = Place(new QPlainTextEdit(this), "OutputWindow", 20, 204, 709, 373);
+  OutputWindow = Place(new TerminalView(this), "OutputWindow", 20, 204, 709, 373);
   OutputWindow->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   OutputWindow->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   // Where Courier New is missing, DejaVu Sans Mono stands in; FreeMono has the symbols of the
@@ -198,8 +186,6 @@ TForm7::TForm7(const QString& settingsFile, QWidget* parent)
   mono.setStyleHint(QFont::Monospace);
   mono.setPixelSize(13);
   OutputWindow->setFont(mono);
-  // The terminal is a log that may grow to its scrollback limit: no undo history beside it.
-  OutputWindow->setUndoRedoEnabled(false);
   QPalette colours = OutputWindow->palette();
   colours.setColor(QPalette::Base, Qt::black);
   colours.setColor(QPalette::Text, Qt::white);
@@ -250,6 +236,13 @@ TForm7::TForm7(const QString& settingsFile, QWidget* parent)
   Timer1 = new QTimer(this);
   Timer1->setObjectName(QStringLiteral("Timer1"));
   Timer1->setInterval(100);
+  reconnectTimer = new QTimer(this);
+  reconnectTimer->setObjectName(QStringLiteral("reconnectTimer"));
+  reconnectTimer->setInterval(1000);
+  connect(reconnectTimer, &QTimer::timeout, this, &TForm7::TryReconnect);
+  OutputWindow->chooseCaptureFile = [this] {
+    return chooseSaveFile(QStringLiteral("Mitschnitt (*.log *.LOG *.txt *.TXT);;Alle (*)"));
+  };
 
   // The port field offers the serial devices of this machine, in a list wide enough to read them.
   listSerialDevices = SerialDevices;
@@ -265,6 +258,7 @@ TForm7::TForm7(const QString& settingsFile, QWidget* parent)
     w->installEventFilter(this);
   }
   connect(editComNr, &QLineEdit::textChanged, this, &TForm7::editComNrChange);
+  connect(editComNr, &QLineEdit::textEdited, this, &TForm7::StopReconnecting);
   connect(editCOMSettings, &QComboBox::activated, this, [this](int index) {
     settingsIndex_ = index;
     editCOMSettingsChange();
@@ -285,7 +279,9 @@ TForm7::TForm7(const QString& settingsFile, QWidget* parent)
   });
   // A completion the field made after the last key counts as typed as well.
   connect(editCOMSettings->lineEdit(), &QLineEdit::editingFinished, this, [this, typedSettings] {
+    const bool typed = settingsTyped_;
     if (settingsTyped_ && typedSettings()) editCOMSettingsChange();
+    if (typed) SayIfSettingsAreNoEntry();
   });
   connect(btnUpdate, &QPushButton::clicked, this, &TForm7::btnUpdateClick);
   connect(Button1, &QPushButton::clicked, this, &TForm7::Button1Click);
@@ -355,83 +351,22 @@ void TForm7::ApplySettings(const SettingsValues& v) {
 // Terminal operations
 
 void TForm7::AppendTerminal(const QString& text) {
-  QTextCursor end(OutputWindow->document());
-  end.movePosition(QTextCursor::End);
-  InsertShown(end, text);
+  OutputWindow->Append(text);
   RepaintTerminal();
 }
 
 void TForm7::AddTerminalLine(const QString& text) {
-  // An empty last paragraph: the text is empty or ends with a line end.
-  const bool atLineStart = OutputWindow->document()->lastBlock().length() <= 1;
-  AppendTerminal(atLineStart ? text + QStringLiteral("\r\n") : QStringLiteral("\r\n") + text);
+  OutputWindow->AddLine(text);
+  RepaintTerminal();
+  // A job that lost the device says so through here: the attempts begin once it has finished.
+  if (!port_.Device().isEmpty() && text == ConnectionLostLine(port_.Device())) StartReconnecting();
 }
 
-void TForm7::SetTerminalText(const QString& text) {
-  display_.Reset();
-  const TerminalPage page = PageForText(display_.Map(text));
-  OutputWindow->setPlainText(page.text);
-  QTextBlock block = OutputWindow->document()->firstBlock();
-  for (const int kind : page.kinds) {
-    block.setUserState(kind);
-    block = block.next();
-  }
-}
+void TForm7::SetTerminalText(const QString& text) { OutputWindow->SetText(text); }
 
-QString TForm7::TerminalText() {
-  QString text;
-  const QTextDocument* doc = OutputWindow->document();
-  text.reserve(doc->characterCount() + doc->blockCount());
-  for (QTextBlock block = doc->firstBlock(); block.isValid(); block = block.next()) {
-    if (block != doc->firstBlock() && block.userState() != kContinuation)
-      text += QStringLiteral("\r\n");
-    QString paragraph = block.text();
-    paragraph.replace(QChar::LineSeparator,
-                      QStringLiteral("\r\n"));  // a soft line break ends a line
-    text += paragraph;
-  }
-  return text;
-}
+QString TForm7::TerminalText() { return OutputWindow->Text(); }
 
-void TForm7::InsertShown(QTextCursor& cursor, const QString& text) {
-  const std::vector<DisplayPiece> pieces =
-      SplitForDisplay(display_.Map(text), cursor.positionInBlock());
-  cursor.beginEditBlock();
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    if (i > 0) BreakParagraph(cursor, pieces[i].continuesLine ? kContinuation : kLineStart);
-    if (!pieces[i].text.isEmpty()) cursor.insertText(pieces[i].text);
-  }
-  cursor.endEditBlock();
-  TrimScrollback();
-}
-
-void TForm7::TrimScrollback() {
-  QTextDocument* doc = OutputWindow->document();
-  const bool marked = doc->firstBlock().userState() == kScrollbackMarker;
-  const int excess = doc->blockCount() - (marked ? 1 : 0) - kScrollbackLines;
-  if (excess <= 0) return;
-  const QTextBlock from = marked ? doc->firstBlock().next() : doc->firstBlock();
-  const QTextBlock kept = doc->findBlockByNumber(from.blockNumber() + excess);
-  QTextCursor cut(doc);
-  cut.beginEditBlock();
-  cut.setPosition(from.position());
-  cut.setPosition(kept.position(), QTextCursor::KeepAnchor);
-  cut.removeSelectedText();
-  cut.block().setUserState(kLineStart);  // the line it continued is gone
-  if (!marked) {
-    cut.insertText(ScrollbackLine());
-    BreakParagraph(cut, kLineStart);
-    doc->firstBlock().setUserState(kScrollbackMarker);
-  }
-  cut.endEditBlock();
-}
-
-void TForm7::CaretToEnd() {
-  QTextCursor c = OutputWindow->textCursor();
-  c.movePosition(QTextCursor::End);
-  OutputWindow->setTextCursor(c);
-  OutputWindow->ensureCursorVisible();
-}
+void TForm7::CaretToEnd() { OutputWindow->CaretToEnd(); }
 
 void TForm7::RepaintTerminal() { OutputWindow->viewport()->repaint(); }
 
@@ -451,7 +386,7 @@ void TForm7::SetPollEnabled(bool enabled) {
   } else {
     Timer1->stop();
     // What the poll gathered before the job came is shown, not lost, and so is a hang-up.
-    if (const QString rest = received_.Flush(); !rest.isEmpty()) ShowReceived(rest);
+    if (const QString rest = received_.Flush(); !rest.isEmpty()) OutputWindow->ShowReceived(rest);
     SayIfHungUp();
   }
 }
@@ -559,8 +494,7 @@ void TForm7::Button4Click() {
   const QString path = chooseSaveFile(kTextFilter);
   if (path.isEmpty()) return;
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) ||
-      file.write(EncodeTerminalFile(TerminalLines(TerminalText()), terminalEncoding_)) < 0 ||
+  if (!file.open(QIODevice::WriteOnly) || !OutputWindow->WriteLines(file, terminalEncoding_) ||
       !file.commit()) {
     ReportToolkitError(QStringLiteral("%1: %2").arg(path, file.errorString()));
   }
@@ -583,7 +517,7 @@ void TForm7::editSendFileDblClick(int slot) {
 
 void TForm7::OutputWindowKeyDown(int key) {
   if (!IsEnter(key)) return;
-  const QString line = LineForEnter();
+  const QString line = OutputWindow->LineForEnter();
   const QByteArray narrow = NarrowText(line);
   if (HoldsCommandCharacter(narrow) && !runner_.IsJobRunning()) {
     // A refusal is said once the terminal has taken its line break, so the typed line stays as it
@@ -591,7 +525,7 @@ void TForm7::OutputWindowKeyDown(int key) {
     QString refusal;
     if (narrow.size() > kMaxLineBytes) {
       int number = 0;
-      LineForEnter(&number);
+      OutputWindow->LineForEnter(&number);
       refusal = LineOverCommandLimitMessage(number, line);
     } else if (!port_.IsOpen()) {
       refusal = NotSentLine(port_.Device(), editComNr->text());
@@ -607,30 +541,6 @@ void TForm7::OutputWindowKeyDown(int key) {
     Image1->show();
     DrawDashedFrame(PaintBox1);
   }
-}
-
-QString TForm7::LineForEnter(int* number) const {
-  // The logical line: the caret's paragraph with the pieces of the same line before and after it.
-  const QTextCursor caret = OutputWindow->textCursor();
-  QTextBlock first = caret.block();
-  while (first.userState() == kContinuation && first.previous().isValid()) first = first.previous();
-  QString line;
-  qsizetype at = 0;
-  for (QTextBlock b = first; b.isValid() && (b == first || b.userState() == kContinuation);
-       b = b.next()) {
-    if (b == caret.block()) at = line.size() + caret.positionInBlock();
-    line += b.text();
-  }
-  if (number) {
-    *number = 0;
-    for (QTextBlock b = OutputWindow->document()->firstBlock(); b.isValid() && b != first;
-         b = b.next()) {
-      if (b.userState() != kContinuation)
-        *number += 1 + static_cast<int>(b.text().count(QChar::LineSeparator));
-    }
-    *number += static_cast<int>(line.left(at).count(QChar::LineSeparator));
-  }
-  return LineAtCaret(line, at);
 }
 
 void TForm7::DrawDashedFrame(TPaintBox* box) {
@@ -649,24 +559,52 @@ void TForm7::Timer1Timer() {
     }
     if (bytes.isEmpty()) port_.CheckHangUp();
   }
+  OutputWindow->Capture(bytes);
   if (const QString shown = received_.Tick(bytes, clock_.elapsed()); !shown.isEmpty())
-    ShowReceived(shown);
+    OutputWindow->ShowReceived(shown);
   SayIfHungUp();
 }
 
 void TForm7::SayIfHungUp() {
   if (!port_.TakeHangUp()) return;
-  AddTerminalLine(ConnectionLostLine(port_.Device()));
+  AddTerminalLine(ConnectionLostLine(port_.Device()));  // and the attempts to reconnect begin
   UpdatePortToolTip();
 }
 
-void TForm7::ShowReceived(const QString& text) {
-  // The text goes in exactly at the caret (a selection is kept, not replaced), and the caret
-  // stands behind it.
-  QTextCursor caret = OutputWindow->textCursor();
-  caret.setPosition(caret.position());
-  InsertShown(caret, text);
-  OutputWindow->setTextCursor(caret);
+void TForm7::StartReconnecting() {
+  if (!closed_) reconnectTimer->start();
+}
+
+void TForm7::StopReconnecting() { reconnectTimer->stop(); }
+
+void TForm7::TryReconnect() {
+  // A job holds the port meanwhile; the attempts go on once it has finished.
+  if (runner_.IsJobRunning()) return;
+  if (port_.IsOpen()) {
+    StopReconnecting();
+    return;
+  }
+  // Silent: the port's messages were said at the hang-up; only success is said.
+  if (!OpenPort(port_, editComNr->text(), settingsIndex_, true)) return;
+  StopReconnecting();
+  const bool set = ApplyLineSettings(port_, settingsIndex_);
+  AddTerminalLine(set ? QStringLiteral("Verbunden mit %1 (%2)")
+                            .arg(port_.Device(), LineSettingsText(port_.AppliedSettings()))
+                      : QStringLiteral("Verbunden mit %1, Leitungseinstellungen nicht gesetzt")
+                            .arg(port_.Device()));
+  UpdatePortToolTip();
+}
+
+void TForm7::SayIfSettingsAreNoEntry() {
+  const QString typed = editCOMSettings->currentText().trimmed();
+  if (settingsIndex_ >= 0 || typed.isEmpty()) {
+    settingsNoEntrySaid_.clear();
+    return;
+  }
+  if (typed == settingsNoEntrySaid_) return;
+  settingsNoEntrySaid_ = typed;
+  AddTerminalLine(QStringLiteral("„%1“ ist kein Eintrag – es gilt %2")
+                      .arg(typed, LineSettingsText(settingsIndex_)));
 }
 
 QString BitmapDialogFolder(const QString& lastBitmap, const QStringList& filePaths) {
@@ -738,26 +676,7 @@ bool TForm7::eventFilter(QObject* watched, QEvent* event) {
     if (dbl) editFWfileBootLoaderDblClick();
     if (key) editFWfileBootLoaderKeyDown(key);
   } else if (watched == OutputWindow) {
-    if (key && !inTerminalKey_) {
-      OutputWindowKeyDown(key);
-      // The terminal handles the key now, so that the paragraph where its edit begins keeps what
-      // it was (a line of its own or the next piece of a long line) when the edit joins it with
-      // the next: the text toolkit keeps the later paragraph's mark there.
-      const QTextCursor caret = OutputWindow->textCursor();
-      int start = caret.selectionStart();
-      if (!caret.hasSelection() && key == Qt::Key_Backspace) start = std::max(0, start - 1);
-      const QTextBlock first = OutputWindow->document()->findBlock(start);
-      const int number = first.blockNumber();
-      const int state = first.userState();
-      inTerminalKey_ = true;
-      QCoreApplication::sendEvent(OutputWindow, event);
-      inTerminalKey_ = false;
-      if (QTextBlock joined = OutputWindow->document()->findBlockByNumber(number);
-          joined.isValid()) {
-        joined.setUserState(state);
-      }
-      return true;
-    }
+    if (key) OutputWindowKeyDown(key);
   } else {
     for (int i = 0; i < 6; ++i) {
       if (watched == editSendFile[i] && dbl) editSendFileDblClick(i + 1);
@@ -778,6 +697,8 @@ void TForm7::FormClose() {
   // A running job is told to stop: its window calls return at once from now on, it ends at its
   // next wait, and this thread waits for it. Nothing is killed.
   Timer1->stop();
+  reconnectTimer->stop();
+  OutputWindow->StopCapture();
   bridge_.Cancel();
   runner_.StopJob();
 }

@@ -20,6 +20,7 @@
 #include <functional>
 
 #include "app/settings.h"
+#include "app/terminal_view.h"
 #include "app/thread_bridge.h"
 #include "picture/picture_conversion.h"
 #include "serial/job_host.h"
@@ -119,13 +120,15 @@ class TForm7 : public QWidget, public JobWindow, public ConversionHost {
   QPushButton* Button3;
   QPushButton* Button4;
   QPushButton* Button5;
-  QPlainTextEdit* OutputWindow;
+  TerminalView* OutputWindow;
   std::array<QLineEdit*, 6> editSendFile;
   std::array<QPushButton*, 6> sendFileButton;  // Button6 ... Button11
   QFileDialog* OpenDialog1;
   QFileDialog* SaveDialog1;
   QTimer* Timer1;
   QCompleter* comCompleter;  // the port field's list of devices
+  // After a hang-up: tries the same port again about once a second while no job runs.
+  QTimer* reconnectTimer;
 
  public slots:
   void editComNrExit();
@@ -179,25 +182,21 @@ class TForm7 : public QWidget, public JobWindow, public ConversionHost {
   // A port change that came while a job ran; done when the job has finished.
   bool reopenPending_ = false;
   bool closed_ = false;
-  bool inTerminalKey_ = false;
   // The poll's gathered text, shown once the monitor pauses (or at least every 500 ms).
   ReceivedText received_;
   QElapsedTimer clock_;
-  // Line ends and control characters of everything put into the terminal, as it shows them.
-  DisplayMapper display_;
   // The bitmap chosen last for the picture conversion; its folder is where the dialog opens next.
   QString lastBitmap_;
   // The encoding of the last loaded terminal file; Save Terminal writes in it.
   TextEncoding terminalEncoding_ = TextEncoding::Windows1252;
+  // The typed settings text last said to be no entry, so that it is said once.
+  QString settingsNoEntrySaid_;
 
-  void ShowReceived(const QString& text);
-  // Puts text into the terminal at cursor: line ends as paragraphs, long lines in pieces, and
-  // the oldest paragraphs dropped beyond the scrollback limit.
-  void InsertShown(QTextCursor& cursor, const QString& text);
-  void TrimScrollback();
-  // The command line Enter sends: the logical line at the caret, up to soft line breaks. number
-  // (when given) gets its index among the terminal's lines.
-  QString LineForEnter(int* number = nullptr) const;
+  // A hang-up starts the attempts to reconnect; a port change by the technician ends them.
+  void StartReconnecting();
+  void StopReconnecting();
+  void TryReconnect();
+  void SayIfSettingsAreNoEntry();
   void RefreshPortList();
   void UpdatePortToolTip();
   void SayIfHungUp();

@@ -22,11 +22,13 @@ ToolCommand ParseToolArguments(const QStringList& arguments) {
   const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
   const QCommandLineOption version(QStringLiteral("version"));
   const QCommandLineOption simulator(QStringLiteral("simulator"));
-  parser.addOptions({help, version, simulator});
+  const QCommandLineOption capture(QStringLiteral("capture"), QString(), QStringLiteral("DATEI"));
+  parser.addOptions({help, version, simulator, capture});
   const bool parsed = parser.parse(QStringList{QStringLiteral("lxa-service-tool")} + arguments);
 
   ToolCommand command;
   command.showSimulator = parser.isSet(simulator);
+  command.captureFile = parser.value(capture);
   if (parser.isSet(help)) {
     command.kind = ToolCommand::Kind::Help;
   } else if (parser.isSet(version)) {
@@ -99,7 +101,7 @@ bool InstallToolkitTranslations(QCoreApplication& app) {
 
 QString ToolUsageText() {
   return QStringLiteral(
-      "Aufruf: lxa-service-tool [--simulator]\n"
+      "Aufruf: lxa-service-tool [--simulator] [--capture DATEI]\n"
       "\n"
       "Das LXA Service Tool: Firmware von LXA-Monitoren über RS-232 aktualisieren, mit dem "
       "Monitor\n"
@@ -109,6 +111,8 @@ QString ToolUsageText() {
       "($XDG_CONFIG_HOME/KALVORENTISK/VRN1.0.json).\n"
       "\n"
       "  --simulator   zeigt beim Start auch den Menü-Simulator (im Fenster: Strg+Umschalt+M)\n"
+      "  --capture DATEI  schneidet alles, was der Monitor sendet, in DATEI mit (hinten "
+      "angefügt)\n"
       "  --help        diese Hilfe\n"
       "  --version     die Version\n"
       "\n"

@@ -25,6 +25,7 @@ struct Windows {
 struct ToolCommand {
   enum class Kind { Run, Help, Version, UsageError } kind = Kind::Run;
   bool showSimulator = false;  // --simulator
+  QString captureFile;         // --capture FILE: the terminal captures into it from the start
   QString error;               // for UsageError
 };
 ToolCommand ParseToolArguments(const QStringList& arguments);

@@ -80,24 +80,43 @@ QString DecodeTerminalFile(const QByteArray& bytes, TextEncoding& encoding) {
   return normal;
 }
 
-QByteArray EncodeTerminalFile(const QStringList& lines, TextEncoding encoding) {
-  const QString text =
-      lines.isEmpty() ? QString() : lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+QByteArray ByteOrderMark(TextEncoding encoding) {
   switch (encoding) {
     case TextEncoding::Utf8Bom:
-      return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+      return QByteArray("\xEF\xBB\xBF");
+    case TextEncoding::Utf16LeBom:
+      return QByteArray("\xFF\xFE");
+    case TextEncoding::Utf16BeBom:
+      return QByteArray("\xFE\xFF");
+    case TextEncoding::Windows1252:
+      break;
+  }
+  return {};
+}
+
+QByteArray EncodeTerminalLine(const QString& line, TextEncoding encoding) {
+  const QString text = SymbolsToControlCharacters(line) + QStringLiteral("\r\n");
+  switch (encoding) {
+    case TextEncoding::Utf8Bom:
+      return text.toUtf8();
     case TextEncoding::Utf16LeBom: {
       QStringEncoder e(QStringConverter::Utf16LE);
-      return QByteArray("\xFF\xFE") + QByteArray(e(text));
+      return QByteArray(e(text));
     }
     case TextEncoding::Utf16BeBom: {
       QStringEncoder e(QStringConverter::Utf16BE);
-      return QByteArray("\xFE\xFF") + QByteArray(e(text));
+      return QByteArray(e(text));
     }
     case TextEncoding::Windows1252:
       break;
   }
   return EncodeWindows1252(text);
+}
+
+QByteArray EncodeTerminalFile(const QStringList& lines, TextEncoding encoding) {
+  QByteArray bytes = ByteOrderMark(encoding);
+  for (const QString& line : lines) bytes += EncodeTerminalLine(line, encoding);
+  return bytes;
 }
 
 // ---------------------------------------------------------------------------------------------

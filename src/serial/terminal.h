@@ -32,16 +32,21 @@ enum class TextEncoding { Windows1252, Utf8Bom, Utf16LeBom, Utf16BeBom };
 // A terminal file's text, every line end (CR, LF or CR LF) made CR LF.
 QString DecodeTerminalFile(const QByteArray& bytes, TextEncoding& encoding);
 // Lines written back, each followed by CR LF, in the encoding (with its byte-order mark). A
-// character Windows-1252 lacks is written as '?'.
+// control symbol is written as the byte it stands for; a character Windows-1252 lacks as '?'.
 QByteArray EncodeTerminalFile(const QStringList& lines, TextEncoding encoding);
+// The pieces of such a file, for writing it line by line: its byte-order mark (empty for
+// Windows-1252), and one line followed by CR LF.
+QByteArray ByteOrderMark(TextEncoding encoding);
+QByteArray EncodeTerminalLine(const QString& line, TextEncoding encoding);
 
 // ---------------------------------------------------------------------------------------------
 // What the monitor sent, as the terminal shows it
 
 // Line ends and control characters as the terminal shows them: CR LF, a lone CR, a lone LF and
 // U+2029 each end a line ('\n'); a tab stays; every other control character shows as its symbol
-// (U+2400 plus its code, DEL as U+2421), so that each one is visible and distinct. Save Terminal
-// writes those symbols as '?' in a Windows-1252 file. A CR at the end of one piece is remembered,
+// (U+2400 plus its code, DEL as U+2421), so that each one is visible and distinct, one character
+// per byte. Save Terminal writes each symbol as its byte again, and Enter and Send Terminal send
+// it as that byte (NarrowText). A CR at the end of one piece is remembered,
 // so that an LF at the start of the next piece completes its CR LF instead of ending a second line.
 class DisplayMapper {
  public:

@@ -6,10 +6,26 @@
 
 namespace lxa {
 
+int ControlByteOfSymbol(QChar c) {
+  const char16_t u = c.unicode();
+  if (u >= 0x2400 && u < 0x2420) return u - 0x2400;
+  if (u == 0x2421) return 0x7F;
+  return -1;
+}
+
+QString SymbolsToControlCharacters(const QString& text) {
+  QString plain = text;
+  for (QChar& c : plain) {
+    if (const int byte = ControlByteOfSymbol(c); byte >= 0) c = QChar(char16_t(byte));
+  }
+  return plain;
+}
+
 QByteArray NarrowText(const QString& text) {
   QString kept;
   kept.reserve(text.size());
   for (QChar c : text) {
+    if (const int byte = ControlByteOfSymbol(c); byte >= 0) c = QChar(char16_t(byte));
     if (c.unicode() >= 0x20) kept.append(c);
   }
   QStringEncoder encoder("windows-1252");

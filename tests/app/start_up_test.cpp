@@ -107,6 +107,15 @@ TEST(ToolCommandLine, OptionsHelpVersionAndMistakes) {
             QStringLiteral("die Option --simulator nimmt keinen Wert"));
   EXPECT_EQ(ParseToolArguments({QStringLiteral("COM3")}).error,
             QStringLiteral("unerwartetes Argument COM3"));
+  // A capture file, in either form; the option without one is a mistake.
+  for (const QStringList& args :
+       {QStringList{"--capture", "log.bin", "--simulator"}, QStringList{"--capture=log.bin"}}) {
+    const ToolCommand command = ParseToolArguments(args);
+    EXPECT_EQ(command.kind, Kind::Run);
+    EXPECT_EQ(command.captureFile, QStringLiteral("log.bin"));
+  }
+  EXPECT_EQ(ParseToolArguments({QStringLiteral("--capture")}).error,
+            QStringLiteral("die Option --capture braucht einen Wert"));
 }
 
 }  // namespace

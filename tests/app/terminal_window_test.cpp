@@ -108,9 +108,31 @@ TEST_F(TerminalWindowTest, LineEndsAndControlBytesAreShownAndSavedAsDocumented) 
   QTest::mouseClick(form->Button4, Qt::LeftButton);
   QFile saved(out);
   ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-  EXPECT_EQ(saved.readAll(), QByteArray(" okstatus 019891\r\nokstatus\r\na????\tb\r\nend\r\n"));
+  // Each symbol is saved as the byte it stands for.
+  EXPECT_EQ(saved.readAll(),
+            QByteArray(" okstatus 019891\r\nokstatus\r\na\x00\x01\x1B\x7F\tb\r\nend\r\n", 42));
   // Save Terminal asks before it overwrites a file.
   EXPECT_FALSE(form->SaveDialog1->testOption(QFileDialog::DontConfirmOverwrite));
+}
+
+TEST_F(TerminalWindowTest, SavingGivesBackEveryReceivedByteValue) {
+  test::PtyPair pty;
+  auto form = Open(pty.path());
+  form->SetTerminalText(QString());
+  QByteArray bytes;
+  for (int b = 0; b < 256; ++b) {
+    if (b != '\r' && b != '\n') bytes += static_cast<char>(b);
+  }
+  pty.Write(bytes);
+  ASSERT_TRUE(WaitFor([&] { return form->TerminalText().size() == 1 + bytes.size(); }));
+  QTemporaryDir files;
+  const QString out = files.filePath(QStringLiteral("all.txt"));
+  form->chooseSaveFile = [&](const QString&) { return out; };
+  QTest::mouseClick(form->Button4, Qt::LeftButton);
+  QFile saved(out);
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  // The blank the poll puts before a burst, the bytes as they came, the line end of the last line.
+  EXPECT_EQ(saved.readAll(), " " + bytes + "\r\n");
 }
 
 TEST_F(TerminalWindowTest, EveryControlByteHasAVisibleSymbolOfItsOwn) {
@@ -468,6 +490,157 @@ TEST_F(TerminalWindowTest, AnUnplugDuringAJobIsSaidOnceBesideItsReport) {
   QTest::qWait(300);  // the poll runs again and says nothing more
   EXPECT_EQ(form->TerminalText(), QStringLiteral("one?\r\none? Fehler: Zeitüberschreitung\r\n") +
                                       ConnectionLostLine(device) + QStringLiteral("\r\n"));
+  EXPECT_TRUE(form->reconnectTimer->isActive());  // tries the port again, now the job is over
+}
+
+TEST_F(TerminalWindowTest, EnterSendsControlSymbolsAsTheBytesTheyStandFor) {
+  test::PtyPair pty;
+  auto form = Open(pty.path());
+  struct Case {
+    QByteArray line;  // as the monitor sent it
+    QByteArray sent;  // what Enter at its end sends
+  } cases[] = {
+      {QByteArray("\x1B[1mSTATUS OK"), QByteArray()},  // no command character is left
+      {QByteArray("STATUS \x03"), QByteArray()},
+      {QByteArray("A=1\x00", 4), QByteArray(" A=1\r\n")},  // with the blank before the text
+      {QByteArray("B=\x7F\x0E"), QByteArray(" B=\x7F\r\n")},
+  };
+  for (const Case& c : cases) {
+    form->SetTerminalText(QString());
+    pty.Write(c.line);
+    ASSERT_TRUE(WaitFor([&] { return form->TerminalText().size() == 1 + c.line.size(); }));
+    form->OutputWindow->setFocus();
+    form->OutputWindow->moveCursor(QTextCursor::End);
+    QTest::keyClick(form->OutputWindow, Qt::Key_Return);
+    EXPECT_EQ(pty.ReadAll(), c.sent) << c.line.toStdString();
+  }
+}
+
+TEST_F(TerminalWindowTest, ACommandTypedDuringAStreamGoesOutAsTyped) {
+  test::PtyPair pty;
+  auto form = Open(pty.path());
+  form->SetTerminalText(QString());
+  form->OutputWindow->setFocus();
+  form->OutputWindow->moveCursor(QTextCursor::End);
+  // The monitor talks between the keys: a partial line, its end, the next partial line.
+  const QByteArray pieces[] = {"L00000863:xxxx", "yyyy\r\nL00000864:", "zz"};
+  const QString command = QStringLiteral("STRM00=1");
+  int shown = 0;
+  for (int i = 0; i < command.size(); ++i) {
+    QTest::keyClicks(form->OutputWindow, command.mid(i, 1));
+    if (i % 3 == 1 && shown < 3) {
+      pty.Write(pieces[shown]);
+      const QString tail = QString::fromLatin1(pieces[shown]).right(2);
+      ASSERT_TRUE(WaitFor([&] { return form->TerminalText().contains(tail); }));
+      ++shown;
+    }
+  }
+  QTest::keyClick(form->OutputWindow, Qt::Key_Return);
+  EXPECT_EQ(pty.ReadAll(), QByteArray("STRM00=1\r\n"));
+  EXPECT_EQ(form->TerminalText(),
+            QStringLiteral(" L00000863:xxxx yyyy\r\nL00000864: zz\r\nSTRM00=1\r\n"));
+}
+
+TEST_F(TerminalWindowTest, ASettingsTextThatIsNoEntryIsSaidOnce) {
+  test::PtyPair pty;
+  auto form = Open(pty.path());
+  QLineEdit* settings = form->editCOMSettings->lineEdit();
+  settings->setFocus();
+  settings->selectAll();
+  QTest::keyClicks(settings, QStringLiteral("460800,8,N,1"));
+  QTest::keyClick(settings, Qt::Key_Return);
+  form->OutputWindow->setFocus();  // leaving the field finishes the edit once more
+  QApplication::processEvents();
+  const QString said = QStringLiteral("„460800,8,N,1“ ist kein Eintrag – es gilt 115200,8,E,1");
+  EXPECT_EQ(form->TerminalText().count(said), 1) << form->TerminalText().toStdString();
+  EXPECT_EQ(form->SettingsIndex(), -1);
+  // An entry is no news.
+  settings->setFocus();
+  settings->selectAll();
+  QTest::keyClicks(settings, QStringLiteral("460800,8,E,1"));
+  QTest::keyClick(settings, Qt::Key_Return);
+  EXPECT_EQ(form->TerminalText().count(QStringLiteral("ist kein Eintrag")), 1);
+}
+
+TEST_F(TerminalWindowTest, ACaptureHoldsEveryByteTheMonitorSent) {
+  test::PtyPair pty;
+  auto form = Open(pty.path());
+  QTemporaryDir files;
+  const QString path = files.filePath(QStringLiteral("capture.log"));
+  ASSERT_TRUE(form->OutputWindow->StartCapture(path));
+  EXPECT_TRUE(
+      form->TerminalText().contains(QStringLiteral("Mitschnitt nach %1 gestartet").arg(path)));
+  QByteArray stream;
+  for (int i = 0; stream.size() < 1'000'000; ++i) {
+    stream += QStringLiteral("L%1:").arg(i, 8, 10, QLatin1Char('0')).toLatin1();
+    for (int b = 0; b < 40; ++b) stream += static_cast<char>((i * 7 + b * 13) & 0xFF);
+  }
+  stream.truncate(1'000'000);
+  std::thread monitor([&] { pty.Write(stream); });
+  QFile file(path);
+  ASSERT_TRUE(WaitFor([&] { return file.size() >= stream.size(); }, 30000)) << file.size();
+  monitor.join();
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), stream);
+  // The context menu offers to end it, and it says so with the file's path.
+  EXPECT_TRUE(form->OutputWindow->IsCapturing());
+  form->OutputWindow->StopCapture();
+  EXPECT_FALSE(form->OutputWindow->IsCapturing());
+  EXPECT_TRUE(form->TerminalText().contains(
+      QStringLiteral("Mitschnitt nach %1 beendet (1000000 Bytes)").arg(path)));
+}
+
+TEST_F(TerminalWindowTest, ACaptureStopsWithALineWhenTheFileTakesNoMore) {
+  test::PtyPair pty;
+  auto form = Open(pty.path());
+  ASSERT_TRUE(form->OutputWindow->StartCapture(QStringLiteral("/dev/full")));
+  pty.Write("abc");
+  ASSERT_TRUE(WaitFor([&] { return !form->OutputWindow->IsCapturing(); }));
+  EXPECT_TRUE(form->TerminalText().contains(
+      QStringLiteral("Fehler: Mitschnitt nach /dev/full abgebrochen nach 0 Bytes: ")));
+  ASSERT_TRUE(WaitFor([&] { return form->TerminalText().contains(QStringLiteral(" abc")); }));
+  // A file that cannot be made is said at once.
+  EXPECT_FALSE(form->OutputWindow->StartCapture(QStringLiteral("/nonexistent/dir/c.log")));
+  EXPECT_TRUE(form->TerminalText().contains(
+      QStringLiteral("Fehler: Mitschnitt nach /nonexistent/dir/c.log nicht möglich: ")));
+}
+
+TEST_F(TerminalWindowTest, TheSamePortIsReconnectedWhenTheMonitorComesBack) {
+  QTemporaryDir links;
+  const QString link = links.filePath(QStringLiteral("ttyUSB0"));
+  auto first = std::make_unique<test::EmulatorProcess>();
+  ASSERT_TRUE(first->started());
+  ASSERT_TRUE(QFile::link(QFile::symLinkTarget(first->link()), link));
+  auto form = Open(link);
+  ASSERT_TRUE(form->Port().IsOpen());
+  form->SetTerminalText(QString());
+
+  // The adapter is pulled: its pty goes away, and with it the device's name (a pty number left
+  // behind the link could be taken meanwhile by an emulator of another test running in parallel).
+  QFile::remove(link);
+  first->Stop();
+  ASSERT_TRUE(WaitFor([&] { return !form->Port().IsOpen(); }));
+  QTest::qWait(2500);            // attempts meanwhile say nothing
+  test::EmulatorProcess second;  // it comes back, behind the same link
+  ASSERT_TRUE(second.started());
+  ASSERT_TRUE(QFile::link(QFile::symLinkTarget(second.link()), link));
+  const QString back = QStringLiteral("Verbunden mit %1 (115200,8,E,1)").arg(link);
+  ASSERT_TRUE(WaitFor([&] { return form->TerminalText().contains(back); }, 10000))
+      << form->TerminalText().toStdString();
+  EXPECT_EQ(form->TerminalText(),
+            ConnectionLostLine(link) + QStringLiteral("\r\n") + back + QStringLiteral("\r\n"));
+  TypeLine(*form, QStringLiteral("Bright=5"));
+  ASSERT_TRUE(WaitFor([&] { return form->TerminalText().contains(QStringLiteral(" Bright=5")); }))
+      << form->TerminalText().toStdString();
+
+  // Typing in the port field ends the attempts.
+  second.Stop();
+  ASSERT_TRUE(WaitFor([&] { return !form->Port().IsOpen(); }));
+  EXPECT_TRUE(form->reconnectTimer->isActive());
+  form->editComNr->setFocus();
+  QTest::keyClick(form->editComNr, Qt::Key_End);
+  QTest::keyClicks(form->editComNr, QStringLiteral("x"));
+  EXPECT_FALSE(form->reconnectTimer->isActive());
 }
 
 }  // namespace

@@ -94,6 +94,21 @@ TEST(NarrowText, ControlsDroppedWindows1252Kept) {
   EXPECT_EQ(MonitorText(QByteArray("\x80\xE4")), QStringLiteral("€ä"));
 }
 
+TEST(NarrowText, ControlSymbolsCountAsTheBytesTheyStandFor) {
+  struct Case {
+    QString shown;
+    QByteArray sent;
+  } cases[] = {
+      {QStringLiteral("\u241B[1mSTATUS OK"), QByteArray("[1mSTATUS OK")},
+      {QStringLiteral("STATUS \u2403"), QByteArray("STATUS ")},
+      {QStringLiteral("A=1\u2400"), QByteArray("A=1")},
+      {QStringLiteral("x\u2421\u240Ey"), QByteArray("x\x7Fy")},
+      {QStringLiteral("\u2420\u2424"), QByteArray("??")},  // symbols of no byte the terminal shows
+      {QStringLiteral("\u0081\u009D"), QByteArray("\x81\x9D")},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NarrowText(c.shown), c.sent) << c.shown.toStdString();
+}
+
 TEST(OpenPort, MissingDeviceReportsBothMessagesAndNamesTheDevice) {
   struct Case {
     QString field;

@@ -76,8 +76,8 @@ TEST(TerminalFiles, WhatWindows1252LacksIsAQuestionMarkWhateverElseTheTextHolds)
       {QStringLiteral("\u4E2D \u0100 \u20AC"), QByteArray("? ? \x80\r\n")},
       // A character outside the Basic Multilingual Plane is one '?', and changes nothing else.
       {QStringLiteral("\U0001F600 \u4E2D \u0100 \u20AC"), QByteArray("? ? ? \x80\r\n")},
-      // The symbols the terminal shows for control bytes.
-      {QStringLiteral("a\u2401\u241B\u2421\tb"), QByteArray("a???\tb\r\n")},
+      // The symbols the terminal shows for control bytes are saved as those bytes.
+      {QStringLiteral("a\u2401\u241B\u2421\tb"), QByteArray("a\x01\x1B\x7F\tb\r\n")},
   };
   for (const Case& c : cases) {
     const QByteArray file = EncodeTerminalFile({c.line}, TextEncoding::Windows1252);
