@@ -7,6 +7,8 @@ QString PageText(std::uint16_t value) {
 }
 
 void Drain(JobContext& job) {
+  // A network server may still hold bytes the monitor sent before: they go too.
+  job.port.PurgeRemoteInput();
   int lines = 0;
   ReceiveAnswers(job.port, job.deadline, job.host, ReceiveMode::Drain, lines, 0);
 }

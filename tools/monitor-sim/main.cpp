@@ -1,8 +1,8 @@
 // lxa-monitor-sim: the monitor at the other end of a pseudo-terminal.
 //
-//   lxa-monitor-sim --link PATH [--mode monitor|isp|demo] [--baud N] [--image-out FILE]
-//                   [--log FILE] [--capture FILE] [--files text|binary] [--stream FILE]
-//                   [--fault WHAT]...
+//   lxa-monitor-sim --link PATH [--mode monitor|isp|demo] [--baud N] [--latency MS]
+//                   [--image-out FILE] [--log FILE] [--capture FILE] [--files text|binary]
+//                   [--stream FILE] [--fault WHAT]...
 //
 // Creates a pseudo-terminal, links PATH to it, prints the device path as its first output line and
 // serves until SIGTERM or SIGINT; then writes --image-out and removes the link. --stream FILE sends
@@ -44,6 +44,7 @@ struct Options {
   std::string link;
   ModeKind mode = ModeKind::Monitor;
   long baud = 0;
+  long latencyMs = 0;  // held back before every answer: an adapter's timer, a network's round trip
   std::string imageOut;
   std::string log;
   std::string capture;
@@ -54,7 +55,7 @@ struct Options {
 
 constexpr const char* kUsage =
     R"(usage: lxa-monitor-sim --link PATH [--mode monitor|isp|demo] [--baud N]
-                       [--log FILE] [--capture FILE] [--image-out FILE]
+                       [--latency MS] [--log FILE] [--capture FILE] [--image-out FILE]
                        [--files text|binary] [--stream FILE] [--fault WHAT]...
        lxa-monitor-sim --help | --version
 
@@ -70,6 +71,8 @@ it, prints the device path and serves until SIGTERM or SIGINT.
                        it also takes text and binary files (make run uses it)
   --files text|binary  with --mode monitor: file pieces instead of command lines
   --baud N             pace the line like a real one at N baud
+  --latency MS         hold every answer back MS milliseconds, as a USB
+                       adapter's latency timer or a network's round trip does
   --log FILE           one line per event: line settings, bytes, protocol steps
   --capture FILE       append every byte received from the host
   --image-out FILE     write the firmware received or flashed, at the end
@@ -121,6 +124,16 @@ Options ParseOptions(int argc, char** argv) {
       o.mode = *mode;
     } else if (arg == "--baud") {
       o.baud = ParseBaud(value());
+    } else if (arg == "--latency") {
+      const std::string text = value();
+      char* end = nullptr;
+      errno = 0;
+      const long ms = std::strtol(text.c_str(), &end, 10);
+      if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0])) || *end != '\0' ||
+          errno != 0 || ms > 10000) {
+        Usage("--latency needs milliseconds from 0 to 10000, not '" + text + "'");
+      }
+      o.latencyMs = ms;
     } else if (arg == "--image-out") {
       o.imageOut = value();
     } else if (arg == "--log") {
@@ -200,7 +213,7 @@ class Emulator final : public Link {
     if (silent_ || master_ < 0 || hangupPending_) return;
     ++answers_;
     Log("tx: " + EscapeBytes(bytes.data(), bytes.size()));
-    out_.insert(out_.end(), bytes.begin(), bytes.end());
+    Queue(bytes);
     if (FaultAt(FaultKind::Garbage, answers_)) {
       std::mt19937 random(static_cast<unsigned>(answers_));
       Bytes junk(64);
@@ -209,7 +222,7 @@ class Emulator final : public Link {
       junk[1] = 0x80;
       junk[2] = 0xFF;
       Log("fault: garbage after answer " + std::to_string(answers_));
-      out_.insert(out_.end(), junk.begin(), junk.end());
+      Queue(junk);
     }
     if (FaultAt(FaultKind::Silence, answers_)) {
       Log("fault: silent after answer " + std::to_string(answers_));
@@ -218,7 +231,7 @@ class Emulator final : public Link {
     if (FaultAt(FaultKind::HangUp, answers_)) {
       hangupPending_ = true;
       hangupQuietFrom_ = Clock::now() + std::chrono::milliseconds(20);
-      hangupBy_ = Clock::now() + std::chrono::milliseconds(200);
+      hangupBy_ = Clock::now() + std::chrono::milliseconds(200 + o_.latencyMs);
     }
   }
 
@@ -238,9 +251,31 @@ class Emulator final : public Link {
     return static_cast<std::size_t>(pending);
   }
 
-  std::size_t OutputPending() const override { return out_.size(); }
+  std::size_t OutputPending() const override {
+    std::size_t n = out_.size();
+    for (const Held& held : held_) n += held.bytes.size();
+    return n;
+  }
 
  private:
+  // An answer goes on the line --latency milliseconds after the mode gave it.
+  struct Held {
+    Clock::time_point due;
+    Bytes bytes;
+  };
+  void Queue(const Bytes& bytes) {
+    if (o_.latencyMs > 0)
+      held_.push_back({Clock::now() + std::chrono::milliseconds(o_.latencyMs), bytes});
+    else
+      out_.insert(out_.end(), bytes.begin(), bytes.end());
+  }
+  void ReleaseHeld() {
+    const auto now = Clock::now();
+    while (!held_.empty() && held_.front().due <= now) {
+      out_.insert(out_.end(), held_.front().bytes.begin(), held_.front().bytes.end());
+      held_.pop_front();
+    }
+  }
   bool OpenPty();
   void CheckLineSettings();
   void Flush();
@@ -276,6 +311,7 @@ class Emulator final : public Link {
   bool streamed_ = false;
   long answers_ = 0;
   std::deque<std::uint8_t> out_;
+  std::deque<Held> held_;
   Clock::time_point nextOut_ = Clock::now();
   Clock::time_point nextIn_ = Clock::now();
   std::optional<Clock::time_point> timerAt_;
@@ -376,6 +412,7 @@ void Emulator::HangUp() {
   if (slave_ >= 0) close(slave_);
   master_ = slave_ = -1;
   out_.clear();
+  held_.clear();
 }
 
 int Emulator::Run() {
@@ -414,9 +451,9 @@ int Emulator::Run() {
   for (;;) {
     // The hang-up comes after the answer: once the host has read it (its bytes reach the host's
     // side a moment after they are written), or at the latest 200 ms on.
-    if (hangupPending_ && !out_.empty())
+    if (hangupPending_ && (!out_.empty() || !held_.empty()))
       hangupQuietFrom_ = Clock::now() + std::chrono::milliseconds(20);
-    if (hangupPending_ && out_.empty() &&
+    if (hangupPending_ && out_.empty() && held_.empty() &&
         ((Clock::now() >= hangupQuietFrom_ && HostHasRead()) || Clock::now() >= hangupBy_)) {
       hangupPending_ = false;
       HangUp();
@@ -429,6 +466,7 @@ int Emulator::Run() {
       timeout = std::clamp(static_cast<int>(ms), 0, timeout);
     };
     if (timerAt_) until(*timerAt_);
+    if (!held_.empty()) until(held_.front().due);
     if (hangupPending_) timeout = std::min(timeout, 1);  // the host's read is not seen by poll()
     if (!out_.empty() && CharacterTime() > 0 && nextOut_ > now) until(nextOut_);
     if (CharacterTime() > 0 && nextIn_ > now) until(nextIn_);
@@ -448,6 +486,7 @@ int Emulator::Run() {
       timerAt_.reset();
       mode_->OnTimer();
     }
+    ReleaseHeld();
     Flush();
   }
 
