@@ -59,6 +59,7 @@ bool Ser2net::Start(const std::vector<Connection>& connections) {
       yaml += QByteArray("  accepter: ") + (c.rfc2217 ? "telnet(rfc2217),tcp," : "tcp,") +
               "127.0.0.1," + QByteArray::number(ports_.back()) + "\n";
       yaml += "  connector: serialdev," + c.device.toUtf8() + "," + c.line.toUtf8() + ",local\n";
+      if (!c.chardelay) yaml += "  options:\n    chardelay: false\n";
     }
     QFile file(dir_.filePath(QStringLiteral("ser2net.yaml")));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;

@@ -24,6 +24,9 @@ class Ser2net {
     QString device;
     bool rfc2217 = true;  // else a raw TCP port
     QString line = QStringLiteral("115200n81");
+    // ser2net's wait of two characters (at least 1 ms) before it passes the device's bytes on,
+    // which every answer then costs.
+    bool chardelay = true;
   };
   ~Ser2net();
   // Starts ser2net on free loopback ports and waits until every one of them listens.
