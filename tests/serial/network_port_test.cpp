@@ -120,6 +120,38 @@ TEST(NetworkPort, EveryByteValueCrossesBothWaysAmongTelnetCommands) {
   EXPECT_EQ(ReadBytes(port, static_cast<int>(all.size())), all);
 }
 
+TEST(NetworkPort, AWriteCutByItsTimeLimitNeverSplitsAnEscaped0xFF) {
+  // A server that stops reading: the sockets fill up and a write of 0xFF bytes (each sent as two)
+  // ends at its limit. With and without a byte before them, the pairs start at even and at odd
+  // places, so that a cut falls after the first of a pair either way. Whatever the port says went
+  // out must arrive, and the next byte must not be taken for a Telnet command.
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    Rfc2217Server server;
+    SerialPort port;
+    ASSERT_EQ(port.Open(server.Url(), 2), PortResult::Ok);
+    server.SetReading(false);
+    QByteArray block(65536, '\xFF');
+    if (round % 2) block[0] = 'x';
+    QByteArray expected;
+    PortResult result = PortResult::Ok;
+    for (int i = 0; i < 400 && result == PortResult::Ok; ++i) {
+      std::size_t written = 0;
+      result = port.Write(block.constData(), block.size(), written);
+      expected += block.left(static_cast<qsizetype>(written));
+    }
+    ASSERT_EQ(result, PortResult::TimedOut);
+    server.SetReading(true);
+    std::size_t written = 0;
+    ASSERT_EQ(port.Write("A", 1, written), PortResult::Ok);
+    expected += 'A';
+    ASSERT_TRUE(server.WaitForData(static_cast<int>(expected.size()), 10000));
+    ASSERT_TRUE(server.WaitForData(static_cast<int>(expected.size()) + 1, 300) == false);
+    EXPECT_TRUE(server.Data() == expected)
+        << server.Data().size() << " bytes arrived, " << expected.size() << " were written";
+  }
+}
+
 TEST(NetworkPort, FailedConnectionsNameHostAndPort) {
   const QString refused = QStringLiteral("rfc2217://127.0.0.1:%1").arg(test::FreeLoopbackPort());
   const struct {

@@ -166,6 +166,14 @@ void Rfc2217Server::Drop() {
   Wake();
 }
 
+void Rfc2217Server::SetReading(bool reading) {
+  {
+    std::lock_guard lock(mutex_);
+    reading_ = reading;
+  }
+  Wake();
+}
+
 bool Rfc2217Server::WaitForData(int count, int timeoutMs) {
   std::unique_lock lock(mutex_);
   return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
@@ -254,9 +262,11 @@ void Rfc2217Server::Serve() {
   for (;;) {
     QByteArray out;
     bool drop = false;
+    bool reading = true;
     {
       std::lock_guard lock(mutex_);
       if (stop_) break;
+      reading = reading_;
       drop = drop_;
       drop_ = false;
       if (client >= 0) out.swap(outgoing_);
@@ -269,7 +279,8 @@ void Rfc2217Server::Serve() {
       ::close(client);
       client = -1;
     }
-    pollfd fds[2] = {{wake_, POLLIN, 0}, {client >= 0 ? client : listen_, POLLIN, 0}};
+    pollfd fds[2] = {{wake_, POLLIN, 0},
+                     {client >= 0 ? client : listen_, static_cast<short>(reading ? POLLIN : 0), 0}};
     if (::poll(fds, 2, -1) < 0) continue;
     if (fds[0].revents & POLLIN) {
       std::uint64_t v;

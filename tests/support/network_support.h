@@ -68,6 +68,8 @@ class Rfc2217Server {
   void SendRaw(const QByteArray& bytes);
   // Closes the client's connection.
   void Drop();
+  // Stops or resumes reading from the client: its bytes pile up in the sockets until it resumes.
+  void SetReading(bool reading);
   // Waits until the data received holds count bytes, or the commands count, or timeoutMs passes.
   bool WaitForData(int count, int timeoutMs = 3000);
   bool WaitForCommands(std::size_t count, int timeoutMs = 3000);
@@ -87,6 +89,7 @@ class Rfc2217Server {
   QByteArray data_;
   QByteArray outgoing_;
   bool drop_ = false;
+  bool reading_ = true;
   bool stop_ = false;
   // The parser's state (server thread only).
   int state_ = 0;
