@@ -154,9 +154,12 @@ PortResult SerialPort::OpenNetwork(const QString& device, int settingsIndex) {
     lastFailure_ = OpenFailure::NoComPort;
     return PortResult::Failed;
   }
-  if (!isOpen_) {
-    // Closed by the server at once, before it took any setting (a port another client holds).
+  if (!isOpen_ || peerClosed_) {
+    // Closed by the server at once, before it took any setting (a port another client holds;
+    // ser2net says so in a line of text first).
+    Close();
     hungUp_ = false;
+    notices_.clear();
     lastFailure_ = OpenFailure::Refused;
     return settings == PortResult::Stopped ? PortResult::Stopped : PortResult::Failed;
   }

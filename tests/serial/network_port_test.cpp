@@ -281,6 +281,12 @@ TEST(NetworkPort, CommandAndAnswerThroughSer2netOverRfc2217AndRawTcp) {
               command.left(command.size() - 2) + "\n");
   }
   EXPECT_TRUE(rfcSim.Log().contains(QStringLiteral("line: 115200 8N1")));
+  // A port another client holds: ser2net says so and closes; the open fails as refused.
+  SerialPort first, second;
+  ASSERT_EQ(first.Open(ser2net.Url(0), 2), PortResult::Ok);
+  EXPECT_EQ(second.Open(ser2net.Url(0), 2), PortResult::Failed);
+  EXPECT_EQ(second.LastFailure(), OpenFailure::Refused);
+  EXPECT_FALSE(second.TakeHangUp());
 }
 
 }  // namespace
