@@ -91,7 +91,8 @@ QString OpenFailureLine(const SerialPort& port, const QString& portFieldText) {
     case OpenFailure::NoDevice:
       return QStringLiteral(
                  "Fehler: COM-Nr „%1“ nennt keinen Port (eine Nummer n oder COMn für "
-                 "/dev/ttyS<n-1>, einen Gerätenamen wie ttyUSB0 oder einen Pfad)")
+                 "/dev/ttyS<n-1>, einen Gerätenamen wie ttyUSB0, einen Pfad oder eine Netzadresse "
+                 "wie rfc2217://HOST:PORT)")
           .arg(portFieldText);
     case OpenFailure::NotFound: {
       // A number names a COM port: say which device that is.
