@@ -7,9 +7,12 @@
 #include <unistd.h>
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <thread>
 
 #include "serial/deadline.h"
+#include "serial/file_sending.h"
 #include "serial/job_frame.h"
 #include "serial/port_field.h"
 #include "serial/serial_port.h"
@@ -287,6 +290,35 @@ TEST(NetworkPort, CommandAndAnswerThroughSer2netOverRfc2217AndRawTcp) {
   EXPECT_EQ(second.Open(ser2net.Url(0), 2), PortResult::Failed);
   EXPECT_EQ(second.LastFailure(), OpenFailure::Refused);
   EXPECT_FALSE(second.TakeHangUp());
+}
+
+TEST(NetworkPort, SendFileCarriesEveryByteValueThroughARawSocket) {
+  QTemporaryDir dir;
+  const QString received = dir.filePath(QStringLiteral("received.bin"));
+  test::EmulatorProcess emulator({QStringLiteral("--files"), QStringLiteral("binary"),
+                                  QStringLiteral("--image-out"), received});
+  ASSERT_TRUE(emulator.started());
+  test::Ser2net ser2net;
+  ASSERT_TRUE(ser2net.Start({{emulator.link(), false}}));
+  QByteArray content;
+  for (int round = 0; round < 3; ++round)
+    for (int b = 0; b < 256; ++b) content += static_cast<char>(b);
+  const QString path = dir.filePath(QStringLiteral("all-bytes.bin"));
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+  }
+  SerialPort port;
+  MemoryHost host;
+  FileImage image;
+  const StatusWord word = RunJob(SendFileJob(), port, host, image, {ser2net.Url(0), 1, path}, 2);
+  EXPECT_EQ(word, 0) << host.TerminalText().toStdString();
+  port.Close();
+  emulator.Stop();
+  QFile file(received);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), content);
 }
 
 }  // namespace

@@ -55,13 +55,12 @@ struct Options {
 
 constexpr const char* kUsage =
     R"(usage: lxa-monitor-sim --link PATH [--mode monitor|isp|demo] [--baud N]
-                       [--latency MS] [--log FILE] [--capture FILE] [--image-out FILE]
-                       [--files text|binary] [--stream FILE] [--fault WHAT]...
+         [--latency MS] [--log FILE] [--capture FILE] [--image-out FILE]
+         [--files text|binary] [--stream FILE] [--fault WHAT]...
        lxa-monitor-sim --help | --version
 
-The LXA monitor at the other end of a pseudo-terminal, for trying the service
-tool and testing it without hardware. It makes a pseudo-terminal, links PATH to
-it, prints the device path and serves until SIGTERM or SIGINT.
+The LXA monitor on a pseudo-terminal, for trying and testing the service tool
+without hardware: links PATH to it, prints its path, ends on SIGTERM/SIGINT.
 
   --link PATH          the link to make (required): the tool's port field
   --mode monitor       the monitor's application: command lines, "LoadFWVRN?"
@@ -71,8 +70,7 @@ it, prints the device path and serves until SIGTERM or SIGINT.
                        it also takes text and binary files (make run uses it)
   --files text|binary  with --mode monitor: file pieces instead of command lines
   --baud N             pace the line like a real one at N baud
-  --latency MS         hold every answer back MS milliseconds, as a USB
-                       adapter's latency timer or a network's round trip does
+  --latency MS         hold every answer back MS ms (an adapter, a network)
   --log FILE           one line per event: line settings, bytes, protocol steps
   --capture FILE       append every byte received from the host
   --image-out FILE     write the firmware received or flashed, at the end
