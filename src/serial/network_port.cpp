@@ -56,6 +56,7 @@ PortResult SerialPort::OpenNetwork(const QString& device, int settingsIndex) {
     return PortResult::Ok;
   }
   Close();
+  if (device != device_) modemLinesSaid_ = false;  // said once for each server
   device_ = device;
   lastFailure_ = OpenFailure::None;
   lastErrno_ = 0;
