@@ -9,7 +9,16 @@
 // paced at 11); and the job's CPU seconds (this process: the job runs on the calling thread).
 // Goals: <= 1.05 for the application and boot-loader downloads.
 //
-//   bench-firmware-download [KiB, default 256] [app] [legacy] [isp] [lpc21isp]   (default: all)
+// latency: each procedure with the emulator holding every answer back 0, 1 and 16 ms
+// (lxa-monitor-sim --latency), as a USB adapter's latency timer or a network's round trip does:
+// the round trips (answers the tool waited for, the emulator's tx: lines) and the transfer time
+// divided by the wire bound at each latency.
+// net: the boot-loader and application downloads through Debian's ser2net on loopback
+// (rfc2217://), divided by the wire bound, with ser2net's character delay on (its default) and off.
+// Goal: <= 1.10.
+//
+//   bench-firmware-download [KiB, default 256] [app] [legacy] [isp] [lpc21isp] [latency] [net]
+//   (default: all)
 #include <sys/resource.h>
 
 #include <QFile>
@@ -23,6 +32,7 @@
 #include <string>
 
 #include "firmware/firmware_jobs.h"
+#include "support/network_support.h"
 #include "support/test_support.h"
 
 using namespace lxa;
@@ -50,31 +60,83 @@ void Report(const char* name, StatusWord word, qint64 wireBytes, double transfer
             double cpu) {
   const double bound = static_cast<double>(wireBytes) * kBitsPerCharacter / kBaud;
   std::printf(
-      "%-22s status 0x%04x  %8lld bytes on the wire  bound %7.2f s  transfer %7.2f s (%.3f)  "
+      "%-32s status 0x%04x  %8lld bytes on the wire  bound %7.2f s  transfer %7.2f s (%.3f)  "
       "job %7.2f s (%.3f)  CPU %.2f s\n",
       name, static_cast<unsigned>(word), static_cast<long long>(wireBytes), bound, transfer,
       transfer / bound, total, total / bound, cpu);
   std::fflush(stdout);
 }
 
-void Run(const char* name, const Job& job, const QString& mode, const QString& hex) {
-  test::EmulatorProcess sim(
-      {QStringLiteral("--mode"), mode, QStringLiteral("--baud"), QString::number(kBaud)});
+struct Measured {
+  StatusWord word = 0xFFFF;
+  qint64 wireBytes = 0;
+  double transfer = 0;
+  double total = 0;
+  double cpu = 0;
+  int roundTrips = 0;
+  double Bound() const { return static_cast<double>(wireBytes) * kBitsPerCharacter / kBaud; }
+};
+
+// One job against a paced emulator, its answers held back latencyMs, reached directly or through
+// ser2net (rfc2217://) in front of it.
+Measured Measure(const char* name, const Job& job, const QString& mode, const QString& hex,
+                 int latencyMs = 0, bool throughSer2net = false, bool chardelay = true) {
+  Measured m;
+  test::EmulatorProcess sim({QStringLiteral("--mode"), mode, QStringLiteral("--baud"),
+                             QString::number(kBaud), QStringLiteral("--latency"),
+                             QString::number(latencyMs)});
   if (!sim.started()) {
     std::fprintf(stderr, "%s: the emulator does not start\n", name);
-    return;
+    return m;
+  }
+  test::Ser2net ser2net;
+  QString port = sim.link();
+  if (throughSer2net) {
+    if (!ser2net.Start({{sim.link(), true, QStringLiteral("115200n81"), chardelay}})) {
+      std::fprintf(stderr, "%s: ser2net does not start\n", name);
+      return m;
+    }
+    port = ser2net.Url(0);
   }
   TimedHost host;
-  SerialPort port;
+  SerialPort serial;
   FileImage image;
+  // Through ser2net the server sets the pty; 8N1 is all a pty carries.
+  const int settings = throughSer2net ? 2 : -1;
   const double cpu0 = CpuSeconds(RUSAGE_SELF);
   const auto t0 = Clock::now();
-  const StatusWord word = RunJob(job, port, host, image, {sim.link(), -1, hex});
+  m.word = RunJob(job, serial, host, image, {port, settings, hex});
   const auto t1 = Clock::now();
-  const double cpu = CpuSeconds(RUSAGE_SELF) - cpu0;
-  ClosePort(port);
+  m.cpu = CpuSeconds(RUSAGE_SELF) - cpu0;
+  ClosePort(serial);
   sim.Stop();
-  Report(name, word, CaptureSize(sim), Seconds(host.end - host.start), Seconds(t1 - t0), cpu);
+  m.wireBytes = CaptureSize(sim);
+  m.transfer = Seconds(host.end - host.start);
+  m.total = Seconds(t1 - t0);
+  m.roundTrips = static_cast<int>(sim.Log().count(QStringLiteral("\ntx: ")));
+  return m;
+}
+
+void Run(const char* name, const Job& job, const QString& mode, const QString& hex) {
+  const Measured m = Measure(name, job, mode, hex);
+  Report(name, m.word, m.wireBytes, m.transfer, m.total, m.cpu);
+}
+
+void RunLatencies(const char* name, const Job& job, const QString& mode, const QString& hex) {
+  std::printf("%-22s", name);
+  std::fflush(stdout);
+  int roundTrips = -1;
+  for (const int ms : {0, 1, 16}) {
+    const Measured m = Measure(name, job, mode, hex, ms);
+    if (roundTrips < 0) {
+      roundTrips = m.roundTrips;
+      std::printf(" %6d round trips", roundTrips);
+    }
+    std::printf("  %2d ms: %7.2f s (%.3f)%s", ms, m.transfer, m.transfer / m.Bound(),
+                m.word ? " FAILED" : "");
+    std::fflush(stdout);
+  }
+  std::printf("\n");
 }
 
 void RunLpc21isp(const QString& hex) {
@@ -108,9 +170,10 @@ int main(int argc, char** argv) {
       which.insert(argv[i]);
     }
   }
-  if (kib > 480 || which.size() > 4) {
+  if (kib > 480 || which.size() > 6) {
     std::fprintf(stderr,
-                 "usage: bench-firmware-download [KiB 1..480] [app] [legacy] [isp] [lpc21isp]\n");
+                 "usage: bench-firmware-download [KiB 1..480] [app] [legacy] [isp] [lpc21isp] "
+                 "[latency] [net]\n");
     return 2;
   }
   auto wanted = [&](const char* name) { return which.empty() || which.count(name); };
@@ -129,5 +192,24 @@ int main(int argc, char** argv) {
     Run("boot-loader download", BootloaderDownloadJob(), QStringLiteral("isp"), hex);
   if (wanted("lpc21isp")) RunLpc21isp(hex);
   if (wanted("legacy")) Run("legacy download", LegacyDownloadJob(), QStringLiteral("monitor"), hex);
+  if (wanted("latency")) {
+    std::printf("answers held back 0, 1, 16 ms: transfer time (÷ wire bound)\n");
+    RunLatencies("application download", ApplicationDownloadJob(), QStringLiteral("monitor"), hex);
+    RunLatencies("legacy download", LegacyDownloadJob(), QStringLiteral("monitor"), hex);
+    RunLatencies("boot-loader download", BootloaderDownloadJob(), QStringLiteral("isp"), hex);
+  }
+  if (wanted("net")) {
+    std::printf("through ser2net on loopback (rfc2217://), goal <= 1.10\n");
+    for (const bool chardelay : {true, false}) {
+      for (const bool isp : {true, false}) {
+        const std::string name = std::string(isp ? "boot-loader" : "application") +
+                                 (chardelay ? " via ser2net" : " ser2net, chardelay off");
+        const Measured m = Measure(
+            name.c_str(), isp ? BootloaderDownloadJob() : ApplicationDownloadJob(),
+            isp ? QStringLiteral("isp") : QStringLiteral("monitor"), hex, 0, true, chardelay);
+        Report(name.c_str(), m.word, m.wireBytes, m.transfer, m.total, m.cpu);
+      }
+    }
+  }
   return 0;
 }

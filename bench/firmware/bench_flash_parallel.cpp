@@ -9,7 +9,10 @@
 // verification adds in time and wire bytes. Goals: every port <= 1.05, CPU < 5 % of one core,
 // verification < 1 % of the download.
 //
-//   bench-flash-parallel [ports, default 8] [KiB, default 256]
+// With "net", every emulator is reached through ser2net on loopback (rfc2217://, its character
+// delay off) and one run with verification is made. Goal: every port <= 1.10.
+//
+//   bench-flash-parallel [ports, default 8] [KiB, default 256] [net]
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -25,8 +28,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "support/network_support.h"
 #include "support/test_support.h"
 
 namespace {
@@ -69,8 +74,10 @@ Run Flash(const QStringList& arguments) {
   return run;
 }
 
-Run FlashAll(const QString& dir, const QString& hex, int ports, bool verify) {
+Run FlashAll(const QString& dir, const QString& hex, int ports, bool verify, bool net = false) {
   std::vector<std::unique_ptr<lxa::test::EmulatorProcess>> sims;
+  std::vector<lxa::test::Ser2net::Connection> connections;
+  lxa::test::Ser2net ser2net;
   QStringList args{QStringLiteral("--procedure"), QStringLiteral("isp"),
                    verify ? QStringLiteral("--verify") : QStringLiteral("--no-verify")};
   for (int i = 0; i < ports; ++i) {
@@ -81,7 +88,18 @@ Run FlashAll(const QString& dir, const QString& hex, int ports, bool verify) {
       std::fprintf(stderr, "emulator %d does not start\n", i);
       return {};
     }
-    args << QStringLiteral("--port") << sims.back()->link();
+    if (net)
+      connections.push_back({sims.back()->link(), true, QStringLiteral("115200n81"), false});
+    else
+      args << QStringLiteral("--port") << sims.back()->link();
+  }
+  if (net) {
+    if (!ser2net.Start(connections)) {
+      std::fprintf(stderr, "ser2net does not start\n");
+      return {};
+    }
+    for (std::size_t i = 0; i < connections.size(); ++i)
+      args << QStringLiteral("--port") << ser2net.Url(i);
   }
   const QString json =
       dir + (verify ? QStringLiteral("/verified.json") : QStringLiteral("/plain.json"));
@@ -93,7 +111,7 @@ Run FlashAll(const QString& dir, const QString& hex, int ports, bool verify) {
   return run;
 }
 
-void Report(const char* what, const Run& run) {
+void Report(const char* what, const Run& run, double goal = 1.05) {
   std::printf("%s: exit %d, wall %.2f s, lxa-flash CPU %.3f s = %.2f %% of one core\n", what,
               run.exitCode, run.wall, run.cpu, 100.0 * run.cpu / run.wall);
   double worst = 0;
@@ -111,7 +129,7 @@ void Report(const char* what, const Run& run) {
         static_cast<long long>(p[QStringLiteral("wire_bytes")].toInteger()), bound, transfer,
         transfer / bound, whole, whole / bound);
   }
-  std::printf("  worst transfer / bound: %.3f (goal <= 1.05)\n", worst);
+  std::printf("  worst transfer / bound: %.3f (goal <= %.2f)\n", worst, goal);
 }
 
 double Mean(const Run& run, const char* key) {
@@ -131,7 +149,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "srec_cat failed\n");
     return 1;
   }
+  const bool net = argc > 3 && std::string(argv[3]) == "net";
   std::printf("%d ports, %ld KiB, boot loader at 115200 baud\n", ports, kib);
+  if (net) {
+    const Run through = FlashAll(dir.path(), hex, ports, true, true);
+    Report("through ser2net (rfc2217://), with verification", through, 1.10);
+    return through.exitCode == 0 ? 0 : 1;
+  }
   const Run verified = FlashAll(dir.path(), hex, ports, true);
   Report("with verification", verified);
   const Run plain = FlashAll(dir.path(), hex, ports, false);

@@ -6,7 +6,11 @@ QString PageText(std::uint16_t value) {
   return QStringLiteral("Page: 0x%1").arg(value, 4, 16, QLatin1Char('0'));
 }
 
-void Drain(JobContext& job) { DropPendingInput(job.port); }
+void Drain(JobContext& job) {
+  // A network server may still hold bytes the monitor sent before: they go too.
+  job.port.PurgeRemoteInput();
+  DropPendingInput(job.port);
+}
 
 StatusWord AwaitAnswers(JobContext& job, Wanted wanted) {
   return WaitFailure(ReceiveAnswers(job.port, job.deadline, job.host, wanted).end);

@@ -18,7 +18,7 @@ QString PageText(std::uint16_t value);
 // it; source then reads it from the start. Returns the status bits.
 StatusWord LoadAndCheck(JobContext& job, bool asNewLine, HexSource& source, HexRecord& scratch);
 
-// Throws away what is waiting on the port.
+// Throws away what is waiting on the port, and what a network server holds for it.
 void Drain(JobContext& job);
 // Waits under the job's deadline for wanted answers and returns the status bits of a wait that did
 // not get them: an error byte, no answer in time, or a port that closed under the wait.

@@ -34,6 +34,8 @@ void BeginJob(const Job& job, JobContext& context, JobWindow& window) {
     window.SetTerminalText(QString());
     window.RepaintTerminal();
   }
+  // What a network server refused or cannot do, after the emptied terminal so that it stays.
+  for (const QString& line : context.port.TakeNotices()) window.AddTerminalLine(line);
 }
 
 // After the job's work: the report, the bytes sent, what comes after the report, the window's line
@@ -89,7 +91,8 @@ QString OpenFailureLine(const SerialPort& port, const QString& portFieldText) {
     case OpenFailure::NoDevice:
       return QStringLiteral(
                  "Fehler: COM-Nr „%1“ nennt keinen Port (eine Nummer n oder COMn für "
-                 "/dev/ttyS<n-1>, einen Gerätenamen wie ttyUSB0 oder einen Pfad)")
+                 "/dev/ttyS<n-1>, einen Gerätenamen wie ttyUSB0, einen Pfad oder eine Netzadresse "
+                 "wie rfc2217://HOST:PORT)")
           .arg(portFieldText);
     case OpenFailure::NotFound: {
       // A number names a COM port: say which device that is.
@@ -102,6 +105,19 @@ QString OpenFailureLine(const SerialPort& port, const QString& portFieldText) {
     }
     case OpenFailure::NotATerminal:
       return QStringLiteral("Fehler: %1 ist keine serielle Schnittstelle").arg(device);
+    case OpenFailure::BadAddress:
+      return QStringLiteral(
+                 "Fehler: %1 ist keine gültige Netzadresse (rfc2217://HOST:PORT oder "
+                 "socket://HOST:PORT, IPv6 in Klammern: [::1]:7000)")
+          .arg(device);
+    case OpenFailure::UnknownHost:
+      return QStringLiteral("Fehler: %1: Rechner unbekannt").arg(device);
+    case OpenFailure::Refused:
+      return QStringLiteral("Fehler: %1: Verbindung abgelehnt").arg(device);
+    case OpenFailure::ConnectTimedOut:
+      return QStringLiteral("Fehler: %1: keine Verbindung innerhalb von 3 s").arg(device);
+    case OpenFailure::NoComPort:
+      return QStringLiteral("Fehler: %1 bietet keine Port-Steuerung (RFC 2217) an").arg(device);
     case OpenFailure::None:
       return {};
     case OpenFailure::Other:
@@ -121,6 +137,8 @@ StatusWord ReopenPort(SerialPort& port, TerminalSink& terminal, const QString& p
   ReportStatus(terminal, word);
   if (!opened)
     terminal.AppendTerminal(OpenFailureLine(port, portFieldText) + QStringLiteral("\r\n"));
+  for (const QString& line : port.TakeNotices())
+    terminal.AppendTerminal(line + QStringLiteral("\r\n"));
   return word;
 }
 

@@ -1,5 +1,6 @@
 #include "serial/port_field.h"
 
+#include "serial/network_address.h"
 #include "serial/text_codec.h"
 
 namespace lxa {
@@ -22,6 +23,8 @@ QString DevicePath(const QString& fieldText) {
   const QString text = fieldText.trimmed();
   if (text.isEmpty()) return {};
   if (text.startsWith(QLatin1Char('/'))) return text;
+  // A network port as it stands: the port says what is wrong with a malformed one.
+  if (IsNetworkPortText(text)) return NetworkPortName(text);
   // "COM7" is COM7 as the number 7 is.
   if (text.size() > 3 && text.startsWith(QStringLiteral("COM"), Qt::CaseInsensitive)) {
     bool number = false;
@@ -56,6 +59,9 @@ QString PortDescription(const SerialPort& port) {
   if (!port.IsOpen()) {
     return port.Device().isEmpty() ? QStringLiteral("Kein Port offen")
                                    : QStringLiteral("%1 ist nicht offen").arg(port.Device());
+  }
+  if (port.SettingsFixedByServer()) {
+    return QStringLiteral("%1 offen, Leitungseinstellungen fest am Server").arg(port.Device());
   }
   if (port.AppliedSettings() < -1) {
     return QStringLiteral("%1 offen, Leitungseinstellungen nicht gesetzt").arg(port.Device());

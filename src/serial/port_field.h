@@ -12,7 +12,8 @@ namespace lxa {
 int ReadPortNumber(const QString& fieldText);
 // The device the port field names: a path starting with '/' as it stands, a bare device name
 // ("ttyUSB0", "serial/by-id/...") below /dev/, otherwise COMn as /dev/ttyS<n-1>, where the text is
-// the number n or "COMn". Empty when it names nothing.
+// the number n or "COMn", and a network port ("rfc2217://HOST:PORT", "socket://HOST:PORT") with its
+// scheme in small letters. Empty when it names nothing.
 QString DevicePath(const QString& fieldText);
 
 // Opens the device the port field names (see SerialPort::Open). Without closeFirst the port is

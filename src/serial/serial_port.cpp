@@ -1,6 +1,7 @@
 #include "serial/serial_port.h"
 
 #include <fcntl.h>
+#include <linux/serial.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
@@ -13,6 +14,8 @@
 #include <cerrno>
 
 #include "serial/deadline.h"
+#include "serial/network_address.h"
+#include "serial/telnet_codec.h"
 
 namespace lxa {
 
@@ -107,29 +110,60 @@ void ConfigureTermios(termios& t, int settingsIndex) {
 // ---------------------------------------------------------------------------------------------
 // Open and close
 
+SerialPort::SerialPort() = default;
+
 SerialPort::~SerialPort() { Close(); }
 
 void SerialPort::Close() {
   if (handle_ >= 0) {
-    ::ioctl(handle_, TIOCNXCL);  // the exclusive flag outlives the descriptor otherwise
+    // The exclusive flag outlives the descriptor otherwise.
+    if (kind_ == Kind::Device) ::ioctl(handle_, TIOCNXCL);
     ::close(handle_);
   }
   handle_ = -1;
   isOpen_ = false;
   appliedSettings_ = -2;
+  kind_ = Kind::Device;
+  codec_.reset();
+  inbox_.clear();
+  inboxAt_ = 0;
+  peerClosed_ = false;
+  owedIac_ = false;
 }
 
 void SerialPort::MarkVanished() {
   if (isOpen_) {
-    ::close(handle_);
-    handle_ = -1;
-    isOpen_ = false;
-    appliedSettings_ = -2;
+    Close();
     hungUp_ = true;
   }
 }
 
+QStringList SerialPort::TakeNotices() {
+  QStringList notices;
+  notices.swap(notices_);
+  return notices;
+}
+
+void SerialPort::AddNotice(const QString& line) {
+  if (notices_.size() < 8 && !notices_.contains(line)) notices_.append(line);
+}
+
+namespace {
+
+// Asks the driver to hand received bytes on at once instead of holding them for its latency timer
+// (16 ms on common USB adapters), where it offers the flag; ptys and others do not, quietly.
+void AskForLowLatency(int fd) {
+  serial_struct serial{};
+  if (::ioctl(fd, TIOCGSERIAL, &serial) != 0) return;
+  if (serial.flags & ASYNC_LOW_LATENCY) return;
+  serial.flags |= ASYNC_LOW_LATENCY;
+  ::ioctl(fd, TIOCSSERIAL, &serial);
+}
+
+}  // namespace
+
 PortResult SerialPort::Open(const QString& device, int settingsIndex) {
+  if (IsNetworkPortText(device)) return OpenNetwork(NetworkPortName(device), settingsIndex);
   // A descriptor whose device hung up meanwhile (adapter pulled and plugged in again, emulator
   // restarted) is dead, though: it is closed and the device opened afresh.
   if (isOpen_ && device == device_ && LookAtLine(handle_) == Line::Up) {
@@ -174,6 +208,7 @@ PortResult SerialPort::Open(const QString& device, int settingsIndex) {
   // lines and answers ENOTTY or EINVAL, which is fine.
   int lines = TIOCM_DTR | TIOCM_RTS;
   ::ioctl(fd, TIOCMBIC, &lines);
+  AskForLowLatency(fd);
 
   handle_ = fd;
   ApplySettings(settingsIndex);
@@ -183,6 +218,7 @@ PortResult SerialPort::Open(const QString& device, int settingsIndex) {
 
 PortResult SerialPort::ApplySettings(int settingsIndex) {
   if (handle_ < 0) return PortResult::NotOpen;
+  if (kind_ != Kind::Device) return ApplyNetworkSettings(settingsIndex);
   termios t{};
   if (::tcgetattr(handle_, &t) != 0) {
     lastErrno_ = errno;
@@ -215,6 +251,7 @@ PortResult SerialPort::Read(std::uint8_t* buffer, std::size_t max, std::size_t& 
   got = 0;
   if (!isOpen_) return PortResult::NotOpen;
   if (max == 0) return PortResult::Ok;
+  if (kind_ != Kind::Device) return ReadNetwork(buffer, max, got);
   for (;;) {
     const ssize_t n = ::read(handle_, buffer, max);
     if (n > 0) {
@@ -235,6 +272,7 @@ PortResult SerialPort::Write(const void* data, std::size_t count, std::size_t& w
   written = 0;
   if (!isOpen_) return PortResult::NotOpen;
   if (StopRequested()) return PortResult::Stopped;
+  if (kind_ != Kind::Device) return WriteNetwork(data, count, written);
   const auto* p = static_cast<const std::uint8_t*>(data);
   Deadline limit;
   limit.Arm(100);
@@ -270,6 +308,7 @@ PortResult SerialPort::Write(const void* data, std::size_t count, std::size_t& w
 
 PortResult SerialPort::WaitReadable(const Deadline& deadline) {
   if (!isOpen_) return PortResult::NotOpen;
+  if (kind_ != Kind::Device) return WaitNetwork(deadline);
   pollfd fds[2] = {{handle_, POLLIN, 0}, {stop_ ? stop_->fd() : -1, POLLIN, 0}};
   for (;;) {
     if (StopRequested()) return PortResult::Stopped;
@@ -303,7 +342,15 @@ PortResult SerialPort::Pause(const Deadline& deadline) {
 }
 
 bool SerialPort::CheckHangUp() {
-  if (!isOpen_ || LookAtLine(handle_) != Line::Down) return false;
+  if (!isOpen_) return false;
+  if (kind_ != Kind::Device) {
+    if (inboxAt_ < inbox_.size()) return false;
+    Pump();
+    if (inboxAt_ < inbox_.size() || !peerClosed_) return false;
+    MarkVanished();
+    return true;
+  }
+  if (LookAtLine(handle_) != Line::Down) return false;
   MarkVanished();
   return true;
 }

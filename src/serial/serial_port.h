@@ -2,20 +2,25 @@
 // The serial device: a thin termios layer with non-blocking reads, writes bounded by 100 ms, and
 // waits that block in poll(). It knows bytes only; what they mean is the business of the layers
 // above it (the monitor's answer protocol, the firmware procedures, the terminal). Works the same
-// on real ports (/dev/ttyUSB0, /dev/ttyS0) and on pseudo-terminals.
+// on real ports (/dev/ttyUSB0, /dev/ttyS0) and on pseudo-terminals, and on network ports
+// ("rfc2217://HOST:PORT", "socket://HOST:PORT"), whose socket stands where the device would.
 //
 // Every call on a port says how it went (PortResult), and nothing is read or written while the
 // port is not open.
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 struct termios;
 
 namespace lxa {
 
 class Deadline;
+class TelnetCodec;
 
 // Tells a wait to end at once: raised when the window closes under a running job. Every wait on the
 // port polls its descriptor beside the port's, so raising it wakes a blocked wait immediately.
@@ -45,7 +50,23 @@ enum class PortResult {
 };
 
 // Why the last open failed, for the lines that name the device's trouble.
-enum class OpenFailure { None, NoDevice, NotFound, PermissionDenied, Busy, NotATerminal, Other };
+// The last five are a network port's: a malformed address, a host name that resolves to nothing,
+// a server that refuses the connection, one that does not answer within 3 s, and a server that
+// refuses the Com Port option.
+enum class OpenFailure {
+  None,
+  NoDevice,
+  NotFound,
+  PermissionDenied,
+  Busy,
+  NotATerminal,
+  Other,
+  BadAddress,
+  UnknownHost,
+  Refused,
+  ConnectTimedOut,
+  NoComPort,
+};
 
 struct LineSettings {
   int baud;
@@ -62,7 +83,7 @@ void ConfigureTermios(termios& t, int settingsIndex);
 
 class SerialPort {
  public:
-  SerialPort() = default;
+  SerialPort();
   ~SerialPort();
   SerialPort(const SerialPort&) = delete;
   SerialPort& operator=(const SerialPort&) = delete;
@@ -71,9 +92,17 @@ class SerialPort {
   // entry's line settings. A port that is open on the same device, which has not hung up, stays
   // open and only gets the settings: closing and reopening it would pulse DTR and RTS, which resets
   // boards that wire them to the controller.
+  //
+  // A network port connects (at most 3 s), and over RFC 2217 asks for binary transmission and the
+  // Com Port option; the connection is kept the same way while it has not dropped.
   PortResult Open(const QString& device, int settingsIndex);
-  // Sets the entry's line settings; Ok only when the device took them (its speed reads back).
+  // Sets the entry's line settings; Ok only when the device took them (its speed reads back). Over
+  // RFC 2217 the server must answer each setting within 2 s with the value asked for; a socket://
+  // port has its settings fixed by the server and takes any entry.
   PortResult ApplySettings(int settingsIndex);
+  // Asks a network server to throw away what it has received from the device and not yet sent
+  // (RFC 2217 PURGE-DATA); nothing to do on a local device or a socket:// port.
+  void PurgeRemoteInput();
   void Close();
 
   // Takes what has arrived, at most max bytes, without waiting; got is 0 when nothing is there.
@@ -94,6 +123,13 @@ class SerialPort {
   void SetStopSignal(const StopSignal* stop) { stop_ = stop; }
   bool StopRequested() const;
 
+  // Lines the port has to say about its last open or settings (a setting the server refused, modem
+  // lines it does not drive), each once.
+  QStringList TakeNotices();
+  bool IsNetwork() const { return kind_ != Kind::Device; }
+  // A socket:// port: the line settings are the server's.
+  bool SettingsFixedByServer() const { return kind_ == Kind::RawTcp; }
+
   bool IsOpen() const { return isOpen_; }
   // The device of the last open attempt.
   const QString& Device() const { return device_; }
@@ -101,14 +137,29 @@ class SerialPort {
   int AppliedSettings() const { return appliedSettings_; }
   OpenFailure LastFailure() const { return lastFailure_; }
   int LastErrno() const { return lastErrno_; }
-  // The file descriptor; -1 while closed.
+  // The file descriptor (a network port's socket); -1 while closed.
   int Handle() const { return handle_; }
   // Every byte this port has put on the line since it was made, whichever device it was open on;
   // safe to read from another thread while a job writes.
   std::int64_t BytesWritten() const { return bytesWritten_.load(std::memory_order_relaxed); }
 
  private:
+  enum class Kind { Device, Rfc2217, RawTcp };
+
   void MarkVanished();
+  // The network port's side of Open, ApplySettings, Read, Write, WaitReadable and CheckHangUp.
+  PortResult OpenNetwork(const QString& device, int settingsIndex);
+  PortResult ApplyNetworkSettings(int settingsIndex);
+  PortResult ReadNetwork(std::uint8_t* buffer, std::size_t max, std::size_t& got);
+  PortResult WriteNetwork(const void* data, std::size_t count, std::size_t& written);
+  PortResult WaitNetwork(const Deadline& deadline);
+  bool NetworkLineUp();
+  // Takes what the socket holds without waiting, through the codec into the inbox; notes a
+  // connection the server closed.
+  PortResult Pump();
+  // Sends bytes as they stand, bounded by 100 ms; sent gets how many went out.
+  PortResult SendRaw(const std::uint8_t* bytes, std::size_t count, std::size_t& sent);
+  void AddNotice(const QString& line);
 
   int handle_ = -1;
   bool isOpen_ = false;  // set only by a complete Open
@@ -121,6 +172,16 @@ class SerialPort {
   // whoever says so, once per hang-up.
   std::atomic<bool> hungUp_{false};
   std::atomic<std::int64_t> bytesWritten_{0};
+
+  // The network port.
+  Kind kind_ = Kind::Device;
+  std::unique_ptr<TelnetCodec> codec_;
+  std::vector<std::uint8_t> inbox_;  // data received and not yet read, from inboxAt_ on
+  std::size_t inboxAt_ = 0;
+  bool peerClosed_ = false;  // the server closed the connection; the inbox may still hold data
+  bool owedIac_ = false;     // the second half of an escaped 0xFF is still to be sent
+  bool modemLinesSaid_ = false;
+  QStringList notices_;
 };
 
 // The port operations under their usual names.

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "app/window_fixture.h"
+#include "support/network_support.h"
 #include "support/test_support.h"
 
 namespace lxa {
@@ -55,6 +56,27 @@ TEST_F(TerminalWindowTest, TypedCommandLinesGoOutAndAnswersComeBackAtTheCaret) {
   const int caret = form->OutputWindow->textCursor().position();
   EXPECT_TRUE(
       form->OutputWindow->toPlainText().left(caret).endsWith(QStringLiteral(" Contrast=0\n")));
+}
+
+TEST_F(TerminalWindowTest, ANetworkPortCarriesCommandsAndItsDropIsSaid) {
+  test::EmulatorProcess emulator;
+  ASSERT_TRUE(emulator.started());
+  test::Ser2net ser2net;
+  ASSERT_TRUE(ser2net.Start({{emulator.link(), true}}));
+  const QString url = ser2net.Url(0);
+  auto form = Open(url);
+  EXPECT_TRUE(form->editComNr->toolTip().startsWith(url + QStringLiteral(" offen mit 115200,8,")))
+      << form->editComNr->toolTip().toStdString();
+  TypeLine(*form, QStringLiteral("Bright=5"));
+  ASSERT_TRUE(WaitFor([&] {
+    return form->TerminalText().contains(QStringLiteral("Bright=5\r\n Bright=5"));
+  })) << form->TerminalText().toStdString();
+  ser2net.Kill();
+  ASSERT_TRUE(WaitFor([&] {
+    return form->TerminalText().contains(
+        QStringLiteral("Fehler: Die Verbindung zu %1 ist unterbrochen").arg(url));
+  })) << form->TerminalText().toStdString();
+  EXPECT_EQ(form->editComNr->toolTip(), url + QStringLiteral(" ist nicht offen"));
 }
 
 TEST_F(TerminalWindowTest, PolledTextGoesInExactlyAtTheCaretAndGarbageIsShown) {

@@ -121,7 +121,8 @@ TEST(OpenPort, MissingDeviceReportsBothMessagesAndNamesTheDevice) {
       {QStringLiteral("xyz?"), QStringLiteral("Fehler: /dev/xyz? nicht gefunden")},
       {QStringLiteral("?"),
        QStringLiteral("Fehler: COM-Nr „?“ nennt keinen Port (eine Nummer n oder COMn für "
-                      "/dev/ttyS<n-1>, einen Gerätenamen wie ttyUSB0 oder einen Pfad)")},
+                      "/dev/ttyS<n-1>, einen Gerätenamen wie ttyUSB0, einen Pfad oder eine "
+                      "Netzadresse wie rfc2217://HOST:PORT)")},
       {QStringLiteral("/dev/null"),
        QStringLiteral("Fehler: /dev/null ist keine serielle Schnittstelle")},
   };

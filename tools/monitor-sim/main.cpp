@@ -1,8 +1,8 @@
 // lxa-monitor-sim: the monitor at the other end of a pseudo-terminal.
 //
-//   lxa-monitor-sim --link PATH [--mode monitor|isp|demo] [--baud N] [--image-out FILE]
-//                   [--log FILE] [--capture FILE] [--files text|binary] [--stream FILE]
-//                   [--fault WHAT]...
+//   lxa-monitor-sim --link PATH [--mode monitor|isp|demo] [--baud N] [--latency MS]
+//                   [--image-out FILE] [--log FILE] [--capture FILE] [--files text|binary]
+//                   [--stream FILE] [--fault WHAT]...
 //
 // Creates a pseudo-terminal, links PATH to it, prints the device path as its first output line and
 // serves until SIGTERM or SIGINT; then writes --image-out and removes the link. --stream FILE sends
@@ -45,6 +45,7 @@ struct Options {
   std::string link;
   ModeKind mode = ModeKind::Monitor;
   long baud = 0;
+  long latencyMs = 0;  // held back before every answer: an adapter's timer, a network's round trip
   std::string imageOut;
   std::string log;
   std::string capture;
@@ -55,13 +56,12 @@ struct Options {
 
 constexpr const char* kUsage =
     R"(usage: lxa-monitor-sim --link PATH [--mode monitor|isp|demo] [--baud N]
-                       [--log FILE] [--capture FILE] [--image-out FILE]
-                       [--files text|binary] [--stream FILE] [--fault WHAT]...
+         [--latency MS] [--log FILE] [--capture FILE] [--image-out FILE]
+         [--files text|binary] [--stream FILE] [--fault WHAT]...
        lxa-monitor-sim --help | --version
 
-The LXA monitor at the other end of a pseudo-terminal, for trying the service
-tool and testing it without hardware. It makes a pseudo-terminal, links PATH to
-it, prints the device path and serves until SIGTERM or SIGINT.
+The LXA monitor on a pseudo-terminal, for trying and testing the service tool
+without hardware: links PATH to it, prints its path, ends on SIGTERM/SIGINT.
 
   --link PATH          the link to make (required): the tool's port field
   --mode monitor       the monitor's application: command lines, "LoadFWVRN?"
@@ -71,6 +71,7 @@ it, prints the device path and serves until SIGTERM or SIGINT.
                        it also takes text and binary files (make run uses it)
   --files text|binary  with --mode monitor: file pieces instead of command lines
   --baud N             pace the line like a real one at N baud
+  --latency MS         hold every answer back MS ms (an adapter, a network)
   --log FILE           one line per event: line settings, bytes, protocol steps
   --capture FILE       append every byte received from the host
   --image-out FILE     write the firmware received or flashed, at the end
@@ -110,7 +111,8 @@ Options ParseOptions(int argc, char** argv) {
     kCapture,
     kFiles,
     kStream,
-    kFault
+    kFault,
+    kLatency
   };
   static const option kLongOptions[] = {
       {"help", no_argument, nullptr, kHelp},
@@ -124,6 +126,7 @@ Options ParseOptions(int argc, char** argv) {
       {"files", required_argument, nullptr, kFiles},
       {"stream", required_argument, nullptr, kStream},
       {"fault", required_argument, nullptr, kFault},
+      {"latency", required_argument, nullptr, kLatency},
       {nullptr, 0, nullptr, 0},
   };
   Options o;
@@ -154,6 +157,17 @@ Options ParseOptions(int argc, char** argv) {
       case kBaud:
         o.baud = ParseBaud(value);
         break;
+      case kLatency: {
+        char* end = nullptr;
+        errno = 0;
+        const long ms = std::strtol(value.c_str(), &end, 10);
+        if (value.empty() || !std::isdigit(static_cast<unsigned char>(value[0])) || *end != '\0' ||
+            errno != 0 || ms > 10000) {
+          Usage("--latency needs milliseconds from 0 to 10000, not '" + value + "'");
+        }
+        o.latencyMs = ms;
+        break;
+      }
       case kImageOut:
         o.imageOut = value;
         break;
@@ -242,7 +256,7 @@ class Emulator final : public Link {
     if (silent_ || master_ < 0 || hangupPending_) return;
     ++answers_;
     Log("tx: " + EscapeBytes(bytes.data(), bytes.size()));
-    out_.insert(out_.end(), bytes.begin(), bytes.end());
+    Queue(bytes);
     if (FaultAt(FaultKind::Garbage, answers_)) {
       std::mt19937 random(static_cast<unsigned>(answers_));
       Bytes junk(64);
@@ -251,7 +265,7 @@ class Emulator final : public Link {
       junk[1] = 0x80;
       junk[2] = 0xFF;
       Log("fault: garbage after answer " + std::to_string(answers_));
-      out_.insert(out_.end(), junk.begin(), junk.end());
+      Queue(junk);
     }
     if (FaultAt(FaultKind::Silence, answers_)) {
       Log("fault: silent after answer " + std::to_string(answers_));
@@ -260,7 +274,7 @@ class Emulator final : public Link {
     if (FaultAt(FaultKind::HangUp, answers_)) {
       hangupPending_ = true;
       hangupQuietFrom_ = Clock::now() + std::chrono::milliseconds(20);
-      hangupBy_ = Clock::now() + std::chrono::milliseconds(200);
+      hangupBy_ = Clock::now() + std::chrono::milliseconds(200 + o_.latencyMs);
     }
   }
 
@@ -280,9 +294,31 @@ class Emulator final : public Link {
     return static_cast<std::size_t>(pending);
   }
 
-  std::size_t OutputPending() const override { return out_.size(); }
+  std::size_t OutputPending() const override {
+    std::size_t n = out_.size();
+    for (const Held& held : held_) n += held.bytes.size();
+    return n;
+  }
 
  private:
+  // An answer goes on the line --latency milliseconds after the mode gave it.
+  struct Held {
+    Clock::time_point due;
+    Bytes bytes;
+  };
+  void Queue(const Bytes& bytes) {
+    if (o_.latencyMs > 0)
+      held_.push_back({Clock::now() + std::chrono::milliseconds(o_.latencyMs), bytes});
+    else
+      out_.insert(out_.end(), bytes.begin(), bytes.end());
+  }
+  void ReleaseHeld() {
+    const auto now = Clock::now();
+    while (!held_.empty() && held_.front().due <= now) {
+      out_.insert(out_.end(), held_.front().bytes.begin(), held_.front().bytes.end());
+      held_.pop_front();
+    }
+  }
   bool OpenPty();
   void CheckLineSettings();
   void Flush();
@@ -318,6 +354,7 @@ class Emulator final : public Link {
   bool streamed_ = false;
   long answers_ = 0;
   std::deque<std::uint8_t> out_;
+  std::deque<Held> held_;
   Clock::time_point nextOut_ = Clock::now();
   Clock::time_point nextIn_ = Clock::now();
   std::optional<Clock::time_point> timerAt_;
@@ -418,6 +455,7 @@ void Emulator::HangUp() {
   if (slave_ >= 0) close(slave_);
   master_ = slave_ = -1;
   out_.clear();
+  held_.clear();
 }
 
 int Emulator::Run() {
@@ -456,9 +494,9 @@ int Emulator::Run() {
   for (;;) {
     // The hang-up comes after the answer: once the host has read it (its bytes reach the host's
     // side a moment after they are written), or at the latest 200 ms on.
-    if (hangupPending_ && !out_.empty())
+    if (hangupPending_ && (!out_.empty() || !held_.empty()))
       hangupQuietFrom_ = Clock::now() + std::chrono::milliseconds(20);
-    if (hangupPending_ && out_.empty() &&
+    if (hangupPending_ && out_.empty() && held_.empty() &&
         ((Clock::now() >= hangupQuietFrom_ && HostHasRead()) || Clock::now() >= hangupBy_)) {
       hangupPending_ = false;
       HangUp();
@@ -471,6 +509,7 @@ int Emulator::Run() {
       timeout = std::clamp(static_cast<int>(ms), 0, timeout);
     };
     if (timerAt_) until(*timerAt_);
+    if (!held_.empty()) until(held_.front().due);
     if (hangupPending_) timeout = std::min(timeout, 1);  // the host's read is not seen by poll()
     if (!out_.empty() && CharacterTime() > 0 && nextOut_ > now) until(nextOut_);
     if (CharacterTime() > 0 && nextIn_ > now) until(nextIn_);
@@ -490,6 +529,7 @@ int Emulator::Run() {
       timerAt_.reset();
       mode_->OnTimer();
     }
+    ReleaseHeld();
     Flush();
   }
 

@@ -1,0 +1,436 @@
+// The network side of SerialPort: a TCP connection to a serial device server or ser2net, raw
+// (socket://) or with Telnet and the Com Port option (rfc2217://). The socket stands where the
+// device's descriptor would, every wait still blocks in poll() beside the stop signal, and a
+// connection the server drops is a hang-up like an adapter pulled out.
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "serial/deadline.h"
+#include "serial/network_address.h"
+#include "serial/serial_port.h"
+#include "serial/telnet_codec.h"
+
+namespace lxa {
+
+namespace {
+
+constexpr int kConnectMs = 3000;
+constexpr int kSettingAnswerMs = 2000;
+// Data the server sends while the port waits for the answers to its settings is kept up to this
+// much; a flood beyond it is thrown away, as a full receive buffer of a device would.
+constexpr std::size_t kMostInbox = 1 << 20;
+
+QString ParityName(std::uint32_t value) {
+  switch (value) {
+    case telnet::kParityNone:
+      return QStringLiteral("N");
+    case telnet::kParityOdd:
+      return QStringLiteral("O");
+    case telnet::kParityEven:
+      return QStringLiteral("E");
+    case 4:
+      return QStringLiteral("M");
+    case 5:
+      return QStringLiteral("S");
+    default:
+      return QString::number(value);
+  }
+}
+
+bool ConnectionGone(int error) {
+  return error == ECONNRESET || error == EPIPE || error == ENOTCONN || error == ETIMEDOUT ||
+         error == EHOSTUNREACH || error == ENETUNREACH || error == ECONNABORTED;
+}
+
+}  // namespace
+
+PortResult SerialPort::OpenNetwork(const QString& device, int settingsIndex) {
+  if (isOpen_ && kind_ != Kind::Device && device == device_ && NetworkLineUp()) {
+    if (settingsIndex != appliedSettings_) ApplySettings(settingsIndex);
+    return PortResult::Ok;
+  }
+  Close();
+  if (device != device_) modemLinesSaid_ = false;  // said once for each server
+  device_ = device;
+  lastFailure_ = OpenFailure::None;
+  lastErrno_ = 0;
+  const std::optional<NetworkAddress> address = ParseNetworkAddress(device);
+  if (!address) {
+    lastFailure_ = OpenFailure::BadAddress;
+    return PortResult::Failed;
+  }
+
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  const int gai = ::getaddrinfo(address->host.toUtf8().constData(),
+                                QByteArray::number(address->port).constData(), &hints, &found);
+  if (gai != 0) {
+    lastErrno_ = gai == EAI_SYSTEM ? errno : 0;
+    lastFailure_ = gai == EAI_SYSTEM ? OpenFailure::Other : OpenFailure::UnknownHost;
+    return PortResult::Failed;
+  }
+
+  // One 3 s limit for all the addresses the name gives.
+  Deadline limit;
+  limit.Arm(kConnectMs);
+  OpenFailure failure = OpenFailure::Refused;
+  int fd = -1;
+  bool stopped = false;
+  for (addrinfo* a = found; a && fd < 0 && !stopped; a = a->ai_next) {
+    const int s = ::socket(a->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (s < 0) {
+      lastErrno_ = errno;
+      failure = OpenFailure::Other;
+      continue;
+    }
+    int error = ::connect(s, a->ai_addr, a->ai_addrlen) == 0 ? 0 : errno;
+    while (error == EINPROGRESS || error == EINTR) {
+      pollfd fds[2] = {{s, POLLOUT, 0}, {stop_ ? stop_->fd() : -1, POLLIN, 0}};
+      const int r = ::poll(fds, 2, limit.RemainingMs());
+      if (r < 0 && errno == EINTR) continue;
+      if (r == 0) {
+        error = ETIMEDOUT;
+        failure = OpenFailure::ConnectTimedOut;
+        break;
+      }
+      if (r < 0) {
+        error = errno;
+        break;
+      }
+      if (fds[1].revents & POLLIN) {
+        stopped = true;
+        error = ECANCELED;
+        break;
+      }
+      socklen_t length = sizeof error;
+      if (::getsockopt(s, SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
+    }
+    if (error == 0) {
+      fd = s;
+      break;
+    }
+    ::close(s);
+    lastErrno_ = error;
+    if (failure == OpenFailure::ConnectTimedOut) break;  // the time is used up
+    failure = error == ECONNREFUSED ? OpenFailure::Refused : OpenFailure::Other;
+  }
+  ::freeaddrinfo(found);
+  if (fd < 0) {
+    lastFailure_ = stopped ? OpenFailure::Other : failure;
+    return stopped ? PortResult::Stopped : PortResult::Failed;
+  }
+
+  // Every answer of the monitor is awaited: small packets must go out at once.
+  const int one = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  handle_ = fd;
+  isOpen_ = true;
+  if (address->kind == NetworkAddress::Kind::RawTcp) {
+    kind_ = Kind::RawTcp;
+    appliedSettings_ = settingsIndex;
+    return PortResult::Ok;
+  }
+  kind_ = Kind::Rfc2217;
+  codec_ = std::make_unique<TelnetCodec>();
+  const Bytes opening = codec_->Opening();
+  std::size_t sent = 0;
+  if (SendRaw(opening.data(), opening.size(), sent) != PortResult::Ok) {
+    lastErrno_ = lastErrno_ ? lastErrno_ : ECONNRESET;
+    Close();
+    lastFailure_ = OpenFailure::Other;
+    return PortResult::Failed;
+  }
+  const PortResult settings = ApplySettings(settingsIndex);
+  if (codec_ && codec_->ComPortRefused()) {
+    Close();
+    notices_.clear();  // the open's failure line says it
+    lastFailure_ = OpenFailure::NoComPort;
+    return PortResult::Failed;
+  }
+  if (!isOpen_ || peerClosed_) {
+    // Closed by the server at once, before it took any setting (a port another client holds;
+    // ser2net says so in a line of text first).
+    Close();
+    hungUp_ = false;
+    notices_.clear();
+    lastFailure_ = OpenFailure::Refused;
+    return settings == PortResult::Stopped ? PortResult::Stopped : PortResult::Failed;
+  }
+  return PortResult::Ok;
+}
+
+PortResult SerialPort::ApplyNetworkSettings(int settingsIndex) {
+  if (kind_ == Kind::RawTcp) {
+    appliedSettings_ = settingsIndex;
+    return PortResult::Ok;
+  }
+  // The server keeps what it took; asking again costs a round trip for nothing.
+  if (settingsIndex == appliedSettings_) return PortResult::Ok;
+  appliedSettings_ = -2;
+  const LineSettings s = LineSettingsFor(settingsIndex);
+  using namespace telnet;
+  const std::uint8_t parity = s.parity == 'E' ? kParityEven : kParityNone;
+  struct Wanted {
+    std::uint8_t command;
+    std::uint32_t value;
+    const char* name;
+  };
+  const Wanted wanted[] = {
+      {kSetBaudrate, static_cast<std::uint32_t>(s.baud), "Baudrate"},
+      {kSetDatasize, static_cast<std::uint32_t>(s.dataBits), "Datenbits"},
+      {kSetParity, parity, "Parität"},
+      {kSetStopsize, kStopOne, "Stoppbits"},
+  };
+  // The modem-line requests go first: a server answers in order, so once the last setting is
+  // answered, a modem-line answer that has not come will not come.
+  Bytes out;
+  for (const std::uint8_t control : {kControlNoFlow, kControlDtrOff, kControlRtsOff}) {
+    const Bytes c = TelnetCodec::ComPortCommand(kSetControl, {control});
+    out.insert(out.end(), c.begin(), c.end());
+  }
+  for (const Wanted& w : wanted) {
+    const Bytes value = w.command == kSetBaudrate ? TelnetCodec::BaudValue(w.value)
+                                                  : Bytes{static_cast<std::uint8_t>(w.value)};
+    const Bytes c = TelnetCodec::ComPortCommand(w.command, value);
+    out.insert(out.end(), c.begin(), c.end());
+  }
+  codec_->ForgetAnswers();
+  std::size_t sent = 0;
+  if (const PortResult r = SendRaw(out.data(), out.size(), sent); r != PortResult::Ok) {
+    if (r == PortResult::Vanished) MarkVanished();
+    return r;
+  }
+
+  Deadline limit;
+  limit.Arm(kSettingAnswerMs);
+  for (;;) {
+    const Wanted* missing = nullptr;
+    for (const Wanted& w : wanted) {
+      if (!codec_->Answer(w.command)) {
+        missing = &w;
+        break;
+      }
+    }
+    if (!missing) break;
+    if (codec_->ComPortRefused()) {
+      AddNotice(
+          QStringLiteral("Fehler: %1 bietet keine Port-Steuerung (RFC 2217) an").arg(device_));
+      return PortResult::Failed;
+    }
+    if (peerClosed_) {
+      if (inboxAt_ < inbox_.size()) return PortResult::Failed;
+      MarkVanished();
+      return PortResult::Vanished;
+    }
+    pollfd fds[2] = {{handle_, POLLIN, 0}, {stop_ ? stop_->fd() : -1, POLLIN, 0}};
+    const int r = ::poll(fds, 2, limit.RemainingMs());
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) {
+      lastErrno_ = errno;
+      return PortResult::Failed;
+    }
+    if (fds[1].revents & POLLIN) return PortResult::Stopped;
+    if (r == 0) {
+      AddNotice(QStringLiteral("Fehler: %1 beantwortet die Einstellung %2 nicht innerhalb von 2 s")
+                    .arg(device_, QString::fromUtf8(missing->name)));
+      return PortResult::TimedOut;
+    }
+    Pump();
+  }
+
+  bool refused = false;
+  for (const Wanted& w : wanted) {
+    const std::uint32_t got = *codec_->Answer(w.command);
+    if (got == w.value) continue;
+    const bool isParity = w.command == kSetParity;
+    AddNotice(QStringLiteral("Fehler: %1 lehnt die Einstellung %2 = %3 ab (gesetzt: %4)")
+                  .arg(device_, QString::fromUtf8(w.name),
+                       isParity ? ParityName(w.value) : QString::number(w.value),
+                       isParity ? ParityName(got) : QString::number(got)));
+    refused = true;
+  }
+  // The modem lines and flow control: a value other than asked is a refusal; no answer at all is
+  // a server that cannot drive the lines (a pty behind it, for one), said once.
+  bool dtr = false, rts = false;
+  for (const std::uint8_t answer : codec_->ControlAnswers()) {
+    QString refusedLine;
+    if (answer == 8 || answer == kControlDtrOff) {
+      dtr = true;
+      if (answer != kControlDtrOff) refusedLine = QStringLiteral("DTR aus");
+    } else if (answer == 11 || answer == kControlRtsOff) {
+      rts = true;
+      if (answer != kControlRtsOff) refusedLine = QStringLiteral("RTS aus");
+    } else if (answer == 2 || answer == 3) {
+      refusedLine = QStringLiteral("ohne Flusssteuerung");
+    }
+    if (refusedLine.isEmpty()) continue;
+    AddNotice(QStringLiteral("Fehler: %1 lehnt die Einstellung %2 ab (gesetzt: %3)")
+                  .arg(device_, refusedLine)
+                  .arg(answer));
+    refused = true;
+  }
+  if ((!dtr || !rts) && !modemLinesSaid_) {
+    modemLinesSaid_ = true;
+    AddNotice(
+        QStringLiteral("Hinweis: %1 beantwortet das Abschalten von DTR und RTS nicht (der Server "
+                       "kann diese Leitungen wohl nicht schalten)")
+            .arg(device_));
+  }
+  if (refused) return PortResult::Failed;
+  appliedSettings_ = settingsIndex;
+  return PortResult::Ok;
+}
+
+void SerialPort::PurgeRemoteInput() {
+  if (!isOpen_ || kind_ != Kind::Rfc2217) return;
+  const Bytes purge = TelnetCodec::ComPortCommand(telnet::kPurgeData, {telnet::kPurgeReceive});
+  std::size_t sent = 0;
+  SendRaw(purge.data(), purge.size(), sent);
+}
+
+bool SerialPort::NetworkLineUp() {
+  if (peerClosed_) return false;
+  pollfd p{handle_, POLLIN | POLLRDHUP, 0};
+  if (::poll(&p, 1, 0) <= 0) return true;
+  return !(p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL));
+}
+
+PortResult SerialPort::SendRaw(const std::uint8_t* bytes, std::size_t count, std::size_t& sent) {
+  sent = 0;
+  Deadline limit;
+  limit.Arm(100);
+  while (sent < count) {
+    const ssize_t n = ::send(handle_, bytes + sent, count - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) {
+      sent += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN) {
+      lastErrno_ = errno;
+      if (!ConnectionGone(errno)) return PortResult::Failed;
+      peerClosed_ = true;
+      return PortResult::Vanished;
+    }
+    if (limit.Expired()) return PortResult::TimedOut;
+    pollfd fds[2] = {{handle_, POLLOUT, 0}, {stop_ ? stop_->fd() : -1, POLLIN, 0}};
+    const int r = ::poll(fds, 2, limit.RemainingMs());
+    if (r < 0 && errno != EINTR) {
+      lastErrno_ = errno;
+      return PortResult::Failed;
+    }
+    if (fds[1].revents & POLLIN) return PortResult::Stopped;
+  }
+  return PortResult::Ok;
+}
+
+PortResult SerialPort::Pump() {
+  std::uint8_t block[4096];
+  for (;;) {
+    const ssize_t n = ::recv(handle_, block, sizeof block, MSG_DONTWAIT);
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) {
+      peerClosed_ = true;
+      return PortResult::Ok;
+    }
+    if (n < 0) {
+      if (errno == EAGAIN) return PortResult::Ok;
+      lastErrno_ = errno;
+      peerClosed_ = true;  // reset by the server or the network: the connection is gone
+      return PortResult::Ok;
+    }
+    if (inboxAt_ == inbox_.size()) {
+      inbox_.clear();
+      inboxAt_ = 0;
+    }
+    const auto count = static_cast<std::size_t>(n);
+    if (codec_) {
+      codec_->Feed(block, count, inbox_);
+      const Bytes replies = codec_->TakeReplies();
+      std::size_t sent = 0;
+      if (!replies.empty()) SendRaw(replies.data(), replies.size(), sent);
+    } else {
+      inbox_.insert(inbox_.end(), block, block + count);
+    }
+    if (inbox_.size() - inboxAt_ > kMostInbox) inbox_.resize(inboxAt_ + kMostInbox);
+    return PortResult::Ok;
+  }
+}
+
+PortResult SerialPort::ReadNetwork(std::uint8_t* buffer, std::size_t max, std::size_t& got) {
+  if (inboxAt_ == inbox_.size()) Pump();
+  const std::size_t available = inbox_.size() - inboxAt_;
+  if (available > 0) {
+    got = std::min(max, available);
+    std::copy_n(inbox_.begin() + static_cast<std::ptrdiff_t>(inboxAt_), got, buffer);
+    inboxAt_ += got;
+    if (inboxAt_ == inbox_.size()) {
+      inbox_.clear();
+      inboxAt_ = 0;
+    }
+    return PortResult::Ok;
+  }
+  if (peerClosed_) {
+    MarkVanished();
+    return PortResult::Vanished;
+  }
+  return PortResult::Ok;
+}
+
+PortResult SerialPort::WriteNetwork(const void* data, std::size_t count, std::size_t& written) {
+  const auto* p = static_cast<const std::uint8_t*>(data);
+  Bytes out;
+  out.reserve(count + count / 8 + 2);
+  if (owedIac_) out.push_back(telnet::kIac);
+  const std::size_t prefix = out.size();
+  if (kind_ == Kind::Rfc2217)
+    TelnetCodec::Escape(p, count, out);
+  else
+    out.insert(out.end(), p, p + count);
+  std::size_t sent = 0;
+  const PortResult result = SendRaw(out.data(), out.size(), sent);
+  // Which of the caller's bytes went out. When the limit cut an escaped 0xFF in half, its second
+  // half is owed and goes first next time: the byte counts as written, and the stream stays whole.
+  owedIac_ = prefix > 0 && sent == 0;
+  std::size_t at = std::min(prefix, sent);
+  for (std::size_t i = 0; i < count && at < sent; ++i) {
+    const std::size_t length = kind_ == Kind::Rfc2217 && p[i] == telnet::kIac ? 2 : 1;
+    if (at + length > sent) owedIac_ = true;
+    at += length;
+    ++written;
+  }
+  bytesWritten_.fetch_add(static_cast<std::int64_t>(written), std::memory_order_relaxed);
+  if (result == PortResult::Vanished) MarkVanished();
+  return result;
+}
+
+PortResult SerialPort::WaitNetwork(const Deadline& deadline) {
+  pollfd fds[2] = {{handle_, POLLIN, 0}, {stop_ ? stop_->fd() : -1, POLLIN, 0}};
+  for (;;) {
+    if (StopRequested()) return PortResult::Stopped;
+    if (inboxAt_ < inbox_.size()) return PortResult::Ok;
+    if (peerClosed_) {
+      MarkVanished();
+      return PortResult::Vanished;
+    }
+    const int r = ::poll(fds, 2, deadline.RemainingMs());
+    if (r < 0 && errno == EINTR) continue;
+    if (r == 0) return PortResult::TimedOut;
+    if (r < 0) {
+      lastErrno_ = errno;
+      return PortResult::Failed;
+    }
+    if (fds[1].revents & POLLIN) return PortResult::Stopped;
+    Pump();
+  }
+}
+
+}  // namespace lxa
