@@ -219,6 +219,7 @@ PortResult SerialPort::Read(std::uint8_t* buffer, std::size_t max, std::size_t& 
     const ssize_t n = ::read(handle_, buffer, max);
     if (n > 0) {
       got = static_cast<std::size_t>(n);
+      bytesRead_.fetch_add(n, std::memory_order_relaxed);
       return PortResult::Ok;
     }
     if (n < 0 && errno == EINTR) continue;

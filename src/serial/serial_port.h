@@ -106,6 +106,8 @@ class SerialPort {
   // Every byte this port has put on the line since it was made, whichever device it was open on;
   // safe to read from another thread while a job writes.
   std::int64_t BytesWritten() const { return bytesWritten_.load(std::memory_order_relaxed); }
+  // Every byte read from the line since the port was made.
+  std::int64_t BytesRead() const { return bytesRead_.load(std::memory_order_relaxed); }
 
  private:
   void MarkVanished();
@@ -121,6 +123,7 @@ class SerialPort {
   // whoever says so, once per hang-up.
   std::atomic<bool> hungUp_{false};
   std::atomic<std::int64_t> bytesWritten_{0};
+  std::atomic<std::int64_t> bytesRead_{0};
 };
 
 // The port operations under their usual names.
