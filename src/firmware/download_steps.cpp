@@ -19,6 +19,7 @@ StatusWord AwaitAnswers(JobContext& job, ReceiveMode mode, int wanted) {
 }
 
 StatusWord ClosingLines(JobContext& job) {
+  job.host.EnterPhase(Phase::Closing);
   job.deadline.Arm(500);
   int lines = 0;
   ReceiveEnd end = ReceiveEnd::Answered;
@@ -29,7 +30,9 @@ StatusWord ClosingLines(JobContext& job) {
 StatusWord LoadAndCheck(JobContext& job, bool asNewLine, HexSource& source, HexRecord& scratch) {
   JobHost& host = job.host;
   const QString& path = job.inputs.path;
-  if (!LoadFirmwareFile(path, job.image, &host)) return status::kFileNotOpened;
+  host.EnterPhase(Phase::CheckFile);
+  if (!job.inputs.imageLoaded && !LoadFirmwareFile(path, job.image, &host))
+    return status::kFileNotOpened;
   source = SourceOf(job.image);
   if (asNewLine) {
     host.AddTerminalLine(path + QStringLiteral(" geöffnet"));

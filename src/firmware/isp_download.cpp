@@ -75,6 +75,7 @@ constexpr int kResends = 3;  // a group answered RESEND is sent again at most th
 
 // '?' alone, answered "Synchronized" (the deadline is the caller's).
 void Synchronize(JobContext& job, StatusWord& word) {
+  job.host.EnterPhase(Phase::Synchronisation);
   job.host.AddTerminalLine(QStringLiteral("Sending Synchronisation Character 0x3F"));
   job.host.RepaintTerminal();
   const char sync = '?';
@@ -114,8 +115,10 @@ void Opening(JobContext& job, StatusWord& word) {
                 IspWait::OkOrResend, word);
   EchoedCommand(job, "Sending Crystal Frequency", QString::fromLatin1(kCrystalKhz), 2000,
                 IspWait::OkOrResend, word);
+  if (word == 0) job.host.EnterPhase(Phase::Unlock);
   EchoedCommand(job, "Unlock", QString::fromLatin1(kIspUnlockCommand), 2000, IspWait::ReturnCode,
                 word);
+  if (word == 0) job.host.EnterPhase(Phase::Erase);
   EchoedCommand(job, "Prepare Flash Erase", PrepareCommand(), 2000, IspWait::ReturnCode, word);
   EchoedCommand(job, "Flash Erase", QStringLiteral("E 0 %1").arg(kLpc2000.lastSector), 5000,
                 IspWait::ReturnCode, word);
@@ -243,7 +246,7 @@ bool CompareWithRam(JobContext& job, const IspBlock& block, StatusWord& word) {
                  .arg(block.flashAddress + skip + (offset ? offset->toUInt() : 0u), 8, 16,
                       QLatin1Char('0'));
   }
-  job.host.AddTerminalLine(
+  job.Reason(
       QStringLiteral("Fehler: Vergleich fehlgeschlagen – der Flash ab 0x%1 (%2 Bytes) stimmt nicht "
                      "mit den gesendeten Daten überein (%3)")
           .arg(block.flashAddress, 8, 16, QLatin1Char('0'))
@@ -254,6 +257,7 @@ bool CompareWithRam(JobContext& job, const IspBlock& block, StatusWord& word) {
 
 // "G": starts the program at address 0 in ARM mode.
 bool Go(JobContext& job, StatusWord& word) {
+  job.host.EnterPhase(Phase::StartProgram);
   job.deadline.Arm(500);
   return Command(job, QStringLiteral("G 0 A"), word);
 }
@@ -281,10 +285,12 @@ JobOutcome BootloaderDownload(JobContext& job, const IspOptions& options) {
   if (!(loaded & status::kFileNotOpened)) {
     // The whole file is gathered first: data the part cannot hold refuse it before anything is
     // erased.
-    if (loaded == 0 && !image.Gather(source, host, word)) word |= status::kFileCheckFailed;
+    if (loaded == 0 && (!image.Gather(source, host, word) || !CheckVectorTable(image, host)))
+      word |= status::kFileCheckFailed;
     progress.Start();
     if (word == 0) Opening(job, word);
     if (word == 0) {
+      host.EnterPhase(Phase::Transfer);
       for (const QString& line : image.PageLines()) host.AddTerminalLine(line);
     }
     long long total = 0;

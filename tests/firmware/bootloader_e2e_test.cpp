@@ -54,6 +54,8 @@ TEST(BootloaderDownload, FlashHoldsExactlyTheFilesBytes) {
   shapes[3].segmentAddressing = true;  // and a start off a 256-byte boundary
   shapes[3].crlf = true;
   shapes[4].holes = {{0x100, 0x180}, {0x1000, 0x1203}};
+  // Files whose data start above the vectors bring a vector table of their own.
+  shapes[1].vectorTable = shapes[3].vectorTable = shapes[5].vectorTable = true;
   QTemporaryDir dir;
   for (std::size_t i = 0; i < shapes.size(); ++i) {
     SCOPED_TRACE(i);
@@ -73,7 +75,9 @@ TEST(BootloaderDownload, FlashHoldsExactlyTheFilesBytes) {
 TEST(BootloaderDownload, TheWireShowsTheDocumentedSequence) {
   QTemporaryDir dir;
   const QString hex = dir.filePath(QStringLiteral("f.hex"));
-  test::MakeHexFile(hex, Shape(4096 + 300, 0x10000, 16));
+  HexFileShape shape = Shape(4096 + 300, 0x10000, 16);
+  shape.vectorTable = true;
+  test::MakeHexFile(hex, shape);
   Emulator sim;
   ASSERT_TRUE(sim.Start(QStringLiteral("isp")));
   MemoryHost host;
@@ -106,7 +110,8 @@ TEST(BootloaderDownload, TheWireShowsTheDocumentedSequence) {
     EXPECT_GE(found, 0) << step.toStdString() << "\n" << log.toStdString();
     if (found >= 0) at = found;
   }
-  EXPECT_EQ(log.count(QStringLiteral("OK (")), 5 + 1);  // checksum lines: 92 lines, then 12
+  // Checksum lines: the vectors' block of 6 lines, then 92 lines, then 12.
+  EXPECT_EQ(log.count(QStringLiteral("OK (")), 1 + 5 + 1);
   EXPECT_TRUE(host.TerminalText().contains(
       QStringLiteral("Sending Synchronisation Character 0x3F\r\n"
                      "Sending Synchronisation Confimation\r\n"
@@ -205,6 +210,8 @@ TEST(BootloaderDownload, FilesThatCannotBeWrittenAreRefusedBeforeAnythingIsErase
       {"wrong record checksum", ":10000000000102030405060708090A0B0C0D0E0F00\r\n" + eof,
        "Fehlercode: 512"},
       {"no data at all", eof, "enthält keine Daten"},
+      {"no vector table", test::HexLine("10010000000102030405060708090A0B0C0D0E0F") + eof,
+       "keine Vektortabelle"},
       {"only data above 0x80000000",
        test::HexLine("020000048000") + test::HexLine("10000000000102030405060708090A0B0C0D0E0F") +
            eof,
