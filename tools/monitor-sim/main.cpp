@@ -74,9 +74,9 @@ it, prints the device path and serves until SIGTERM or SIGINT.
   --capture FILE       append every byte received from the host
   --image-out FILE     write the firmware received or flashed, at the end
   --stream FILE        send the file once the host has set its line
-  --fault WHAT         a fault to inject: silence@N hangup@N garbage@N
-                       error=0xNN@N errbyte=0xNN@N noack@N xoff=MS@N resend@N
-                       lateerror=0xNN@MS rc=CODE@N comparefail@N chatter
+  --fault WHAT         a fault: silence@N hangup@N garbage@N split error=0xNN@N
+                       errbyte=0xNN@N noack@N xoff=MS@N resend@N rc=CODE@N
+                       lateerror=0xNN@MS comparefail@N chatter gosilent twice@N
   --help, --version    this text, the version
 )";
 
@@ -200,7 +200,16 @@ class Emulator final : public Link {
     if (silent_ || master_ < 0 || hangupPending_) return;
     ++answers_;
     Log("tx: " + EscapeBytes(bytes.data(), bytes.size()));
-    out_.insert(out_.end(), bytes.begin(), bytes.end());
+    if (FaultOf(FaultKind::Split) && (bytes.size() > 1 || !held_.empty())) {
+      // The answer's second half (and all after it) waits a moment: the host reads it in two.
+      auto half = bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2);
+      if (!held_.empty()) half = bytes.begin();
+      out_.insert(out_.end(), bytes.begin(), half);
+      if (held_.empty()) heldUntil_ = Clock::now() + std::chrono::milliseconds(30);
+      held_.insert(held_.end(), half, bytes.end());
+    } else {
+      out_.insert(out_.end(), bytes.begin(), bytes.end());
+    }
     if (FaultAt(FaultKind::Garbage, answers_)) {
       std::mt19937 random(static_cast<unsigned>(answers_));
       Bytes junk(64);
@@ -276,6 +285,8 @@ class Emulator final : public Link {
   bool streamed_ = false;
   long answers_ = 0;
   std::deque<std::uint8_t> out_;
+  std::deque<std::uint8_t> held_;  // the split fault's second halves, due at heldUntil_
+  Clock::time_point heldUntil_{};
   Clock::time_point nextOut_ = Clock::now();
   Clock::time_point nextIn_ = Clock::now();
   std::optional<Clock::time_point> timerAt_;
@@ -428,6 +439,11 @@ int Emulator::Run() {
       const auto ms = std::chrono::ceil<std::chrono::milliseconds>(t - now).count();
       timeout = std::clamp(static_cast<int>(ms), 0, timeout);
     };
+    if (!held_.empty() && now >= heldUntil_) {
+      out_.insert(out_.end(), held_.begin(), held_.end());
+      held_.clear();
+    }
+    if (!held_.empty()) until(heldUntil_);
     if (timerAt_) until(*timerAt_);
     if (hangupPending_) timeout = std::min(timeout, 1);  // the host's read is not seen by poll()
     if (!out_.empty() && CharacterTime() > 0 && nextOut_ > now) until(nextOut_);
