@@ -194,7 +194,7 @@ TEST(ApplicationDownload, TheReportStartsOnALineOfItsOwn) {
   const QString hex = dir.filePath(QStringLiteral("f.hex"));
   test::MakeHexFile(hex, Shape(2000, 0, 16));
   const DownloadRun run =
-      test::RunDownload(JobKind::ApplicationDownload, hex, {QStringLiteral("errbyte=0xF9@2")});
+      test::RunDownload(JobKind::ApplicationDownload, hex, {QStringLiteral("error=0xF9@2")});
   EXPECT_NE(run.word & status::kNotAcknowledged, 0);
   EXPECT_TRUE(run.terminal.contains(QStringLiteral("ERR_FLASHWRITE\r\nFehler: Bestätigungsfehler")))
       << run.terminal.toStdString();
