@@ -53,8 +53,7 @@ int main() {
     const double cpu0 = ThreadCpuMs();
     const auto t0 = Clock::now();
     deadline.Arm(1500);
-    int lines = 0;
-    ReceiveAnswers(port, deadline, terminal, ReceiveMode::CountLineEnds, lines, 1);
+    ReceiveAnswers(port, deadline, terminal, LineEnds(1));
     const double wall = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     const double cpu = ThreadCpuMs() - cpu0;
     std::printf("silent wait: %.1f ms wall, %.3f ms CPU = %.4f %% of the wait\n", wall, cpu,
@@ -78,10 +77,9 @@ int main() {
       SendLine(port, QStringLiteral("Version?"));
       const auto t0 = Clock::now();
       deadline.Arm(1500);
-      int lines = 0;
-      ReceiveAnswers(port, deadline, terminal, ReceiveMode::CountLineEnds, lines, 1);
+      const Answers answers = ReceiveAnswers(port, deadline, terminal, LineEnds(1));
       us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
-      if (lines != 1) std::fprintf(stderr, "round trip %d: no answer\n", i);
+      if (answers.lines != 1) std::fprintf(stderr, "round trip %d: no answer\n", i);
     }
     std::sort(us.begin(), us.end());
     std::printf(
@@ -106,8 +104,7 @@ int main() {
         pty.Write("\n");
       });
       deadline.Arm(1500);
-      int lines = 0;
-      ReceiveAnswers(port, deadline, terminal, ReceiveMode::CountLineEnds, lines, 1);
+      ReceiveAnswers(port, deadline, terminal, LineEnds(1));
       const auto got = Clock::now();
       monitor.join();
       us.push_back(std::chrono::duration<double, std::micro>(got - sent).count());

@@ -52,7 +52,7 @@ JobOutcome ApplicationDownload(JobContext& job) {
       SendLine(port, QStringLiteral("LoadFWVRN?"));
       deadline.Arm(1500);
       // An error byte instead of the ready line means the monitor refuses the download.
-      word |= AwaitAnswers(job, ReceiveMode::CountLineEnds, 1);
+      word |= AwaitAnswers(job, LineEnds(1));
     }
     deadline.Arm(1500);
     if (word == 0) host.EnterPhase(Phase::Transfer);
@@ -69,12 +69,12 @@ JobOutcome ApplicationDownload(JobContext& job) {
         sent += length;
         if (!WriteBytes(port, send.bytes.data(), static_cast<std::size_t>(length)))
           word |= status::kWriteIncomplete;
-        word |= AwaitAnswers(job, ReceiveMode::CountLineEnds, 1);
+        word |= AwaitAnswers(job, LineEnds(1));
       }
       progress.Update(source.pos, source.end);
     }
   }
-  if (word == 0) word |= ClosingLines(job);
+  if (word == 0) word |= DownloadClosingLines(job);
   if (word != 0) progress.Reset();
   JobOutcome outcome(word);
   outcome.bytesSent = sent;

@@ -6,25 +6,18 @@ QString PageText(std::uint16_t value) {
   return QStringLiteral("Page: 0x%1").arg(value, 4, 16, QLatin1Char('0'));
 }
 
-void Drain(JobContext& job) {
-  int lines = 0;
-  ReceiveAnswers(job.port, job.deadline, job.host, ReceiveMode::Drain, lines, 0);
+void Drain(JobContext& job) { DropPendingInput(job.port); }
+
+StatusWord AwaitAnswers(JobContext& job, Wanted wanted) {
+  return WaitFailure(ReceiveAnswers(job.port, job.deadline, job.host, wanted).end);
 }
 
-StatusWord AwaitAnswers(JobContext& job, ReceiveMode mode, int wanted) {
-  int lines = 0;
-  ReceiveEnd end = ReceiveEnd::Answered;
-  ReceiveAnswers(job.port, job.deadline, job.host, mode, lines, wanted, &end);
-  return WaitFailure(end);
-}
-
-StatusWord ClosingLines(JobContext& job) {
+StatusWord DownloadClosingLines(JobContext& job) {
   job.host.EnterPhase(Phase::Closing);
   job.deadline.Arm(500);
-  int lines = 0;
-  ReceiveEnd end = ReceiveEnd::Answered;
-  ReceiveAnswers(job.port, job.deadline, job.host, ReceiveMode::CountLineEnds, lines, 20, &end);
-  return end == ReceiveEnd::DeadlinePassed ? 0 : WaitFailure(end);
+  const Answers closing = ReceiveAnswers(job.port, job.deadline, job.host, LineEnds(20));
+  // The closing lines are optional: a deadline that passes under them is no failure.
+  return closing.end == ReceiveEnd::DeadlinePassed ? 0 : WaitFailure(closing.end);
 }
 
 StatusWord LoadAndCheck(JobContext& job, bool asNewLine, HexSource& source, HexRecord& scratch) {

@@ -59,7 +59,7 @@ JobOutcome LegacyDownload(JobContext& job) {
       host.RepaintTerminal();
       SendLine(port, QStringLiteral("LoadFW?"));
       // An error byte instead of the ready line: the monitor refuses, and no line is sent.
-      word |= AwaitAnswers(job, ReceiveMode::CountLineEnds, 1);
+      word |= AwaitAnswers(job, LineEnds(1));
     }
     // The loader acknowledges nothing; whether it said anything at all after its ready line is
     // told at the end.
@@ -75,13 +75,13 @@ JobOutcome LegacyDownload(JobContext& job) {
         deadline.Arm(5000);
         // An XOFF still in force when its 5 s end holds the monitor's loader full: the next line
         // would be lost, so the run fails instead of going on.
-        if (!firstPass) word |= AwaitAnswers(job, ReceiveMode::CountReads, 1);
+        if (!firstPass) word |= AwaitAnswers(job, ReadPasses(1));
       }
       progress.Update(source.pos, source.end);
       firstPass = false;
     }
     // An error byte for the last lines may come only after the last look at the input.
-    if (word == 0) word |= ClosingLines(job);
+    if (word == 0) word |= DownloadClosingLines(job);
     if (word == 0 && port.BytesRead() == readyRead) confirmed = false;
   }
   JobOutcome outcome(word);

@@ -75,20 +75,31 @@ struct SendableFile {
   bool text = true;
 };
 
-// Reads the slot's file into the job's image and looks at it, with the terminal lines that say
-// so. Nothing when it is not to be sent: word says why, or refused is set when a line of its own
-// said so.
-std::optional<SendableFile> LoadAndVet(JobContext& job, StatusWord& word, bool& refused) {
+// What LoadAndVet found: the file to send, or why there is none. word holds the status bits of a
+// file that could not be read; refused says that a line of its own refused the file.
+struct VettedFile {
+  std::optional<SendableFile> file;
+  StatusWord word = 0;
+  bool refused = false;
+};
+
+// A file that a line of its own refused.
+VettedFile Refused() {
+  VettedFile vetted;
+  vetted.refused = true;
+  return vetted;
+}
+
+// Reads the slot's file into the job's image and looks at it, with the terminal lines that say so.
+VettedFile LoadAndVet(JobContext& job) {
   JobHost& host = job.host;
   const QString& path = job.inputs.path;
   switch (job.image.Load(path)) {
     case FileLoad::CannotOpen:
-      word = status::kFileNotOpened;
-      return std::nullopt;
+      return VettedFile{std::nullopt, status::kFileNotOpened, false};
     case FileLoad::TooLarge:
       host.AppendTerminal(FileTooLargeLine(path, QFileInfo(path).size()) + QStringLiteral("\r\n"));
-      refused = true;
-      return std::nullopt;
+      return Refused();
     case FileLoad::Ok:
       break;
   }
@@ -101,11 +112,18 @@ std::optional<SendableFile> LoadAndVet(JobContext& job, StatusWord& word, bool& 
   if (file.text) {
     if (const auto overlong = FirstLineOverPieceLimit(file.data, file.size)) {
       host.AppendTerminal(LineOverPieceLimitMessage(*overlong) + QStringLiteral("\r\n"));
-      refused = true;
-      return std::nullopt;
+      return Refused();
     }
   }
-  return file;
+  return VettedFile{file, 0, false};
+}
+
+// File sending's rule for the answer to one piece: a piece without any answer timed out, and an
+// error byte behind an answer is named as such (0x01 | 0x40); otherwise the jobs' rule.
+StatusWord PieceFailure(const Answers& answers) {
+  if (answers.lines == 0) return status::kTimeout;
+  if (answers.end == ReceiveEnd::ErrorByte) return status::kErrorByte | status::kNotAcknowledged;
+  return WaitFailure(answers.end);
 }
 
 // Sends the file in pieces, each answered by the monitor before the next goes out; sent counts the
@@ -118,8 +136,7 @@ StatusWord SendPieces(JobContext& job, const SendableFile& file, Progress& progr
                                 : QStringLiteral("Übertrage Binärdatei\r\n"));
   host.RepaintTerminal();
   progress.Start();
-  int ignored = 0;
-  ReceiveAnswers(port, job.deadline, host, ReceiveMode::Drain, ignored, 0);
+  DropPendingInput(port);
   job.deadline.Arm(kFirstAnswerMs);
   StatusWord word = 0;
   std::size_t position = 0;
@@ -143,16 +160,7 @@ StatusWord SendPieces(JobContext& job, const SendableFile& file, Progress& progr
     sent += static_cast<long long>(written);
     position += written;
     if (!whole) return status::kWriteIncomplete;
-    int lines = 0;
-    const bool ok =
-        ReceiveAnswers(port, job.deadline, host, ReceiveMode::CountLineEnds, lines, expected);
-    if (lines == 0) {
-      word = status::kTimeout;  // no answer at all, or an error byte without a line end
-    } else if (!ok) {
-      word = status::kErrorByte | status::kNotAcknowledged;
-    } else if (lines < expected) {
-      word = status::kTimeout;  // answers stopped short of the lines sent
-    }
+    word = PieceFailure(ReceiveAnswers(port, job.deadline, host, LineEnds(expected)));
     progress.Update(static_cast<long long>(position), static_cast<long long>(file.size));
   }
   // Part of the file still unsent (the wait ran out between pieces) is not a success.
@@ -162,12 +170,11 @@ StatusWord SendPieces(JobContext& job, const SendableFile& file, Progress& progr
 
 // After the last piece: up to kClosingLines closing lines of the monitor. They confirm nothing, but
 // a port that closed under them, or an error byte among them, leaves the file unconfirmed.
-StatusWord ClosingLines(JobContext& job) {
+StatusWord FileClosingLines(JobContext& job) {
   job.deadline.Arm(kClosingMs);
-  int lines = 0;
-  ReceiveEnd end = ReceiveEnd::Answered;
-  ReceiveAnswers(job.port, job.deadline, job.host, ReceiveMode::CountLineEnds, lines, kClosingLines,
-                 &end);
+  const ReceiveEnd end =
+      ReceiveAnswers(job.port, job.deadline, job.host, LineEnds(kClosingLines)).end;
+  // Silence and a stop are no failure here; a closed port or an error byte is.
   if (end == ReceiveEnd::PortClosed) return status::kTimeout;
   if (end == ReceiveEnd::ErrorByte) return status::kErrorByte | status::kNotAcknowledged;
   return 0;
@@ -183,10 +190,13 @@ JobOutcome SendFile(JobContext& job) {
   bool refused = false;  // the file was refused with a line of its own; nothing was sent
   if (job.portBits & status::kPortNotOpened) {
     word = job.portBits;  // a closed device takes nothing: report the port and send nothing
-  } else if (const std::optional<SendableFile> file = LoadAndVet(job, word, refused)) {
-    word = SendPieces(job, *file, progress, *outcome.bytesSent);
+  } else {
+    const VettedFile vetted = LoadAndVet(job);
+    word = vetted.word;
+    refused = vetted.refused;
+    if (vetted.file) word = SendPieces(job, *vetted.file, progress, *outcome.bytesSent);
   }
-  if (word == 0 && !refused && !job.Stopped()) word = ClosingLines(job);
+  if (word == 0 && !refused && !job.Stopped()) word = FileClosingLines(job);
   if (word != 0 || refused) progress.Reset();
   // Settings that could not be set on an open port: the file went out with the previous ones,
   // which the user is told.

@@ -7,7 +7,7 @@
 
 namespace lxa {
 
-enum class ReceiveMode { Drain = 0, CountLineEnds = 1, CountReads = 2 };
+enum class ReceiveMode { CountLineEnds = 1, CountReads = 2 };
 
 // The name the terminal shows after a monitor error byte ("ERR_NACK", ...), or nullptr.
 const char* ErrorByteName(std::uint8_t byte);

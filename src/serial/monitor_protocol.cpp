@@ -47,43 +47,74 @@ bool ReadAvailable(SerialPort& port, Deadline& deadline, QByteArray& bytes) {
   return got;
 }
 
-bool ReceiveAnswers(SerialPort& port, Deadline& deadline, TerminalSink& terminal, ReceiveMode mode,
-                    int& lines, int wanted, ReceiveEnd* end) {
-  std::uint8_t block[256];
-  if (mode == ReceiveMode::Drain) {
-    std::size_t n = 0;
-    while (port.Read(block, sizeof block, n) == PortResult::Ok && n > 0) {
-    }
-    if (end) *end = ReceiveEnd::Answered;
-    return true;
+namespace {
+
+// The end of a wait that the device ended before its answers came.
+ReceiveEnd EndOfWait(PortResult result) {
+  switch (result) {
+    case PortResult::Stopped:
+      return ReceiveEnd::Stopped;
+    case PortResult::TimedOut:
+    case PortResult::Ok:
+      return ReceiveEnd::DeadlinePassed;
+    case PortResult::NotOpen:
+    case PortResult::Vanished:
+    case PortResult::Failed:
+      return ReceiveEnd::PortClosed;
   }
-  if (mode == ReceiveMode::CountReads) {
+  return ReceiveEnd::PortClosed;
+}
+
+// One step of a wait before reading: the port's state and the deadline, in this order.
+PortResult BeforeRead(const SerialPort& port, const Deadline& deadline) {
+  if (!port.IsOpen()) return PortResult::NotOpen;
+  if (port.StopRequested()) return PortResult::Stopped;
+  if (deadline.Expired()) return PortResult::TimedOut;
+  return PortResult::Ok;
+}
+
+}  // namespace
+
+Answers ReceiveAnswers(SerialPort& port, Deadline& deadline, TerminalSink& terminal,
+                       Wanted wanted) {
+  if (wanted.mode == ReceiveMode::CountReads) {
     // A fixed pre-wait of 10 ms, so that a short answer has arrived when the read pass starts.
     Deadline pre;
     pre.Arm(10);
     port.Pause(pre);
   }
-  AnswerScanner scanner(mode);
-  while (port.IsOpen() && !scanner.Done(wanted) && !deadline.Expired() && !port.StopRequested()) {
+  AnswerScanner scanner(wanted.mode);
+  PortResult result = PortResult::Ok;
+  std::uint8_t block[256];
+  while (!scanner.Done(wanted.count)) {
+    result = BeforeRead(port, deadline);
+    if (result != PortResult::Ok) break;
     std::size_t n = 0;
-    port.Read(block, sizeof block, n);
+    result = port.Read(block, sizeof block, n);
+    if (result != PortResult::Ok) break;
     if (scanner.Feed(block, n)) deadline.Arm(1500);
-    // Nothing new: sleep in poll() until bytes come or the deadline passes.
-    if (n == 0 && !scanner.Done(wanted)) port.WaitReadable(deadline);
+    if (n > 0 || scanner.Done(wanted.count)) continue;
+    // Nothing new: sleep in poll() until bytes come, the deadline passes or the device ends it.
+    result = port.WaitReadable(deadline);
+    if (result != PortResult::Ok && result != PortResult::TimedOut) break;
   }
   if (!scanner.Text().isEmpty()) {
     terminal.AppendTerminal(MonitorText(scanner.Text()));
     terminal.RepaintTerminal();
   }
-  lines = scanner.Counted();
-  if (end) {
-    *end = scanner.Failed()              ? ReceiveEnd::ErrorByte
-           : scanner.Counted() >= wanted ? ReceiveEnd::Answered
-           : !port.IsOpen()              ? ReceiveEnd::PortClosed
-           : port.StopRequested()        ? ReceiveEnd::Stopped
-                                         : ReceiveEnd::DeadlinePassed;
+  Answers answers;
+  answers.lines = scanner.Counted();
+  answers.end = scanner.Failed()                    ? ReceiveEnd::ErrorByte
+                : scanner.Counted() >= wanted.count ? ReceiveEnd::Answered
+                                                    : EndOfWait(result);
+  return answers;
+}
+
+void DropPendingInput(SerialPort& port) {
+  std::uint8_t block[256];
+  std::size_t n = 0;
+  while (port.Read(block, sizeof block, n) == PortResult::Ok && n > 0) {
   }
-  return !scanner.Failed();
 }
 
 StatusWord WaitFailure(ReceiveEnd end) {

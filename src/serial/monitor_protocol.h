@@ -29,21 +29,40 @@ bool ReadAvailable(SerialPort& port, Deadline& deadline, QByteArray& bytes);
 
 // Why a wait of the answer receiver ended.
 enum class ReceiveEnd {
-  Answered,        // the wanted line ends came (CountReads: the read pass was done); Drain always
+  Answered,        // the wanted line ends came (CountReads: the read passes were done)
   ErrorByte,       // an error byte came; the line ends of its block still count
   DeadlinePassed,  // the deadline expired first
-  PortClosed,      // the device hung up or vanished, or the port was not open
+  PortClosed,      // the device hung up, vanished or failed, or the port was not open
   Stopped,         // the window asked the running job to stop
 };
+
+// What one wait waits for: line ends, or read passes (see AnswerScanner).
+struct Wanted {
+  ReceiveMode mode;
+  int count;
+};
+inline Wanted LineEnds(int count) { return {ReceiveMode::CountLineEnds, count}; }
+inline Wanted ReadPasses(int count) { return {ReceiveMode::CountReads, count}; }
+
+// How one wait ended, and the line ends (or read passes) it counted on the way.
+struct Answers {
+  ReceiveEnd end = ReceiveEnd::Answered;
+  int lines = 0;
+  bool Answered() const { return end == ReceiveEnd::Answered; }
+};
+
 // The jobs' answer receiver: reads the monitor's answer into an AnswerScanner under deadline (armed
-// by the caller; every line end and XON re-arms it to 1500 ms) until wanted line ends came (Drain:
-// throws away what is waiting; CountReads: after 10 ms, one read pass, held on while an XOFF is in
-// force), an error byte ended it, or the deadline passed. What came is shown in terminal at the
-// end. False only when an error byte arrived; end (when given) tells the other ways apart.
-bool ReceiveAnswers(SerialPort& port, Deadline& deadline, TerminalSink& terminal, ReceiveMode mode,
-                    int& lines, int wanted, ReceiveEnd* end = nullptr);
-// The status bits of a wait that did not end with its answers: 0x40 for an error byte, 0x20 for
-// no answer in time or a port that closed under the wait; 0 for Answered.
+// by the caller; every line end and XON re-arms it to 1500 ms) until the wanted line ends came
+// (CountReads: after 10 ms, one read pass, held on while an XOFF is in force), an error byte ended
+// it, the deadline passed, or the device said the wait is over (closed, hung up, stopped). What
+// came is shown in terminal at the end.
+Answers ReceiveAnswers(SerialPort& port, Deadline& deadline, TerminalSink& terminal, Wanted wanted);
+
+// Throws away what is waiting on the port, without waiting.
+void DropPendingInput(SerialPort& port);
+
+// The jobs' rule for a wait that did not end with its answers: 0x40 for an error byte, 0x20 for no
+// answer in time, a port that closed under the wait, or a stop; 0 for Answered.
 StatusWord WaitFailure(ReceiveEnd end);
 
 }  // namespace lxa

@@ -28,11 +28,13 @@ JobOutcome SendTerminal(JobContext& job) {
       host.AppendTerminal(line + QLatin1Char(' '));
       if (error) break;
       job.deadline.Arm(1000);
-      int answered = 0;
-      if (!ReceiveAnswers(job.port, job.deadline, host, ReceiveMode::CountLineEnds, answered, 1)) {
+      const Answers answer = ReceiveAnswers(job.port, job.deadline, host, LineEnds(1));
+      // A line needs its answer; an error byte behind the answer is named as such.
+      if (answer.lines == 0) {
+        error = status::kTimeout;
+      } else if (answer.end == ReceiveEnd::ErrorByte) {
         error = status::kErrorByte;
       }
-      if (answered == 0) error = status::kTimeout;
       host.RepaintTerminal();
     }
   }

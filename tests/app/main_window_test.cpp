@@ -328,9 +328,7 @@ TEST_F(WindowTest, ClosingStopsARunningJobAndSavesTheSettings) {
     SendLine(job.port, QStringLiteral("LoadFWVRN?"));
     for (int i = 0; i < 10; ++i) {  // would take 15 s without a stop
       job.deadline.Arm(1500);
-      int lines = 0;
-      ReceiveAnswers(job.port, job.deadline, job.host, ReceiveMode::CountLineEnds, lines, 1);
-      if (lines < 1) word |= status::kTimeout;
+      word |= WaitFailure(ReceiveAnswers(job.port, job.deadline, job.host, LineEnds(1)).end);
     }
     return JobOutcome(word);
   });

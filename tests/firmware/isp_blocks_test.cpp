@@ -58,7 +58,7 @@ TEST(IspBlocks, EveryPageWithDataIsInExactlyOneBlock) {
       {"data beyond 4096 bytes start the next block", Data(0x2000, 16) + Data(0x2FF8, 16),
        "2000:4096 3000:256 "},
       {"an unaligned start takes its page", Data(0x3010, 16), "3000:256 "},
-      // Orders and records that used to give two blocks on one page.
+      // Orders and records around one page: each page still lands in exactly one block.
       {"records out of order", Data(0x20, 16) + Data(0x2000, 16) + Data(0, 16), "0:256 2000:256 "},
       {"a record below the first one", Data(0x2000, 16) + Data(0x1F00, 16), "1f00:512 "},
       {"type 03 and 05 between the records of one page",

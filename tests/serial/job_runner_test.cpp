@@ -21,16 +21,10 @@ using test::MemoryHost;
 // The trivial job, inside the frame: one command line, one answer line.
 JobOutcome AskVersion(JobContext& job) {
   StatusWord word = job.portBits | status::kNoSuccessLine;
-  int ignored = 0;
-  ReceiveAnswers(job.port, job.deadline, job.host, ReceiveMode::Drain, ignored, 0);
+  DropPendingInput(job.port);
   if (!SendLine(job.port, QStringLiteral("Version?"))) word |= status::kWriteIncomplete;
   job.deadline.Arm(1500);
-  int lines = 0;
-  if (!ReceiveAnswers(job.port, job.deadline, job.host, ReceiveMode::CountLineEnds, lines, 1)) {
-    word |= status::kErrorByte;
-  }
-  if (lines < 1) word |= status::kTimeout;
-  return word;
+  return word | WaitFailure(ReceiveAnswers(job.port, job.deadline, job.host, LineEnds(1)).end);
 }
 
 bool WaitFinished(JobRunner& runner, int timeoutMs = 5000) {

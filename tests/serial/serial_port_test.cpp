@@ -30,14 +30,11 @@ class PortTest : public ::testing::Test {
   void TearDown() override { ClosePort(port); }
 
   // Runs the receiver with a fresh deadline of deadlineMs on bytes the monitor sent beforehand.
-  bool Receive(const QByteArray& fromMonitor, ReceiveMode mode, int& lines, int wanted = 1,
-               int deadlineMs = 1500) {
+  Answers Receive(const QByteArray& fromMonitor, Wanted wanted, int deadlineMs = 1500) {
     pty.Write(fromMonitor);
     deadline.Arm(deadlineMs);
-    return ReceiveAnswers(port, deadline, host, mode, lines, wanted, &end);
+    return ReceiveAnswers(port, deadline, host, wanted);
   }
-
-  ReceiveEnd end = ReceiveEnd::Stopped;
 
   Deadline deadline;
   PtyPair pty;
@@ -262,37 +259,32 @@ TEST_F(PortTest, WriteHexLine) {
   EXPECT_FALSE(WriteHexLine(port, many, 65));
 }
 
-TEST_F(PortTest, ReceiveAnswersLineEndsAndErrorBytes) {
+// The byte rules themselves are the scanner's (monitor_bytes_test); here the loop around them: it
+// ends on the wanted line end or on an error byte, and shows what came.
+TEST_F(PortTest, ReceiveAnswersEndsOnItsAnswerOrAnErrorByte) {
   struct Case {
     QByteArray fromMonitor;
     QString shown;
     int lines;
-    bool result;
+    ReceiveEnd end;
   } cases[] = {
-      {"OK\r\n", QStringLiteral("OK\r\n"), 1, true},
-      {"\x0E", QStringLiteral("ERR_NACK"), 0, false},
-      {"\xFB", QStringLiteral("ûERR_WRONGLINEFORMAT"), 0, false},
-      {"\xF3", QStringLiteral("ó"), 0, false},
-      {"A\x03", QStringLiteral("A"), 1, true},  // ETX ends a line, and is not shown
-      {"B\x0A\xFA", QStringLiteral("B\núERR_WRONGCRC"), 1, false},  // both take effect
-      {"\xFF\x01\x11x\n", QStringLiteral("x\n"), 1, true},          // 0xFF and controls not shown
+      {"OK\r\n", QStringLiteral("OK\r\n"), 1, ReceiveEnd::Answered},
+      {"B\x0A\xFA", QStringLiteral("B\núERR_WRONGCRC"), 1, ReceiveEnd::ErrorByte},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown.toStdString());
     host.SetTerminalText(QString());
-    int lines = -1;
-    EXPECT_EQ(Receive(c.fromMonitor, ReceiveMode::CountLineEnds, lines), c.result);
-    EXPECT_EQ(lines, c.lines);
+    const Answers answers = Receive(c.fromMonitor, LineEnds(1));
+    EXPECT_EQ(answers.lines, c.lines);
+    EXPECT_EQ(answers.end, c.end);
     EXPECT_EQ(host.TerminalText(), c.shown);
-    EXPECT_EQ(end, c.result ? ReceiveEnd::Answered : ReceiveEnd::ErrorByte);
   }
 }
 
 TEST_F(PortTest, CarriageReturnAloneIsNoLineEnd) {
-  int lines = -1;
-  EXPECT_TRUE(Receive("OK\r", ReceiveMode::CountLineEnds, lines, 1, 150));
-  EXPECT_EQ(lines, 0);
-  EXPECT_EQ(end, ReceiveEnd::DeadlinePassed);
+  const Answers answers = Receive("OK\r", LineEnds(1), 150);
+  EXPECT_EQ(answers.lines, 0);
+  EXPECT_EQ(answers.end, ReceiveEnd::DeadlinePassed);
   EXPECT_EQ(host.TerminalText(), QStringLiteral("OK\r"));
 }
 
@@ -306,14 +298,14 @@ TEST_F(PortTest, CountReadsWaitsThroughXoffUntilXon) {
         "\x11"
         "go");
   });
-  int lines = -1;
   deadline.Arm(1500);
   QElapsedTimer clock;
   clock.start();
-  EXPECT_TRUE(ReceiveAnswers(port, deadline, host, ReceiveMode::CountReads, lines, 1));
+  const Answers answers = ReceiveAnswers(port, deadline, host, ReadPasses(1));
   monitor.join();
   EXPECT_GE(clock.elapsed(), 250);
-  EXPECT_EQ(lines, 1);
+  EXPECT_EQ(answers.end, ReceiveEnd::Answered);
+  EXPECT_EQ(answers.lines, 1);
   EXPECT_EQ(host.TerminalText(), QStringLiteral("busygo"));
   // XON moved the deadline to 1500 ms after its arrival.
   EXPECT_FALSE(deadline.Expired());
@@ -321,18 +313,16 @@ TEST_F(PortTest, CountReadsWaitsThroughXoffUntilXon) {
 }
 
 TEST_F(PortTest, CountReadsTakesOnePassWithoutXoff) {
-  int lines = -1;
-  EXPECT_TRUE(Receive("abc", ReceiveMode::CountReads, lines));
-  EXPECT_EQ(lines, 1);
+  const Answers answers = Receive("abc", ReadPasses(1));
+  EXPECT_EQ(answers.end, ReceiveEnd::Answered);
+  EXPECT_EQ(answers.lines, 1);
   EXPECT_EQ(host.TerminalText(), QStringLiteral("abc"));
 }
 
-TEST_F(PortTest, DrainDiscardsAndLeavesLinesAlone) {
+TEST_F(PortTest, DropPendingInputDiscardsWhatWaits) {
   pty.Write(QByteArray(1000, 'z'));
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  int lines = 77;
-  EXPECT_TRUE(ReceiveAnswers(port, deadline, host, ReceiveMode::Drain, lines, 1));
-  EXPECT_EQ(lines, 77);
+  DropPendingInput(port);
   EXPECT_EQ(host.TerminalText(), QString());
   std::uint8_t b;
   std::size_t got = 1;
@@ -362,14 +352,14 @@ TEST(ClosedPort, EverythingReturnsAtOnce) {
   SerialPort port;
   MemoryHost host;
   Deadline deadline;
-  int lines = 5;
   deadline.Arm(1500);
   QElapsedTimer clock;
   clock.start();
-  EXPECT_TRUE(ReceiveAnswers(port, deadline, host, ReceiveMode::CountLineEnds, lines, 1));
-  EXPECT_EQ(lines, 0);
-  EXPECT_TRUE(ReceiveAnswers(port, deadline, host, ReceiveMode::CountReads, lines, 1));
-  EXPECT_EQ(lines, 0);
+  for (const Wanted wanted : {LineEnds(1), ReadPasses(1)}) {
+    const Answers answers = ReceiveAnswers(port, deadline, host, wanted);
+    EXPECT_EQ(answers.lines, 0);
+    EXPECT_EQ(answers.end, ReceiveEnd::PortClosed);
+  }
   EXPECT_LT(clock.elapsed(), 1000);
   QByteArray got("x");
   EXPECT_FALSE(ReadAvailable(port, deadline, got));
@@ -384,16 +374,15 @@ TEST_F(PortTest, VanishedDeviceEndsWaitsAndClosesThePort) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     pty.HangUp();
   });
-  int lines = -1;
   deadline.Arm(5000);
   QElapsedTimer clock;
   clock.start();
   // Not an answer: the caller learns that the port closed under the wait.
-  EXPECT_TRUE(ReceiveAnswers(port, deadline, host, ReceiveMode::CountLineEnds, lines, 1, &end));
+  const Answers answers = ReceiveAnswers(port, deadline, host, LineEnds(1));
   monitor.join();
   EXPECT_LT(clock.elapsed(), 3000);
-  EXPECT_EQ(lines, 0);
-  EXPECT_EQ(end, ReceiveEnd::PortClosed);
+  EXPECT_EQ(answers.lines, 0);
+  EXPECT_EQ(answers.end, ReceiveEnd::PortClosed);
   EXPECT_FALSE(port.IsOpen());
   EXPECT_FALSE(SendLine(port, QStringLiteral("x")));
 }
@@ -412,11 +401,10 @@ TEST_F(PortTest, StopSignalEndsAWaitAndRefusesWrites) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     stop.Raise();
   });
-  int lines = -1;
   deadline.Arm(5000);
   QElapsedTimer clock;
   clock.start();
-  ReceiveAnswers(port, deadline, host, ReceiveMode::CountLineEnds, lines, 1);
+  EXPECT_EQ(ReceiveAnswers(port, deadline, host, LineEnds(1)).end, ReceiveEnd::Stopped);
   closer.join();
   EXPECT_LT(clock.elapsed(), 3000);
   EXPECT_FALSE(SendLine(port, QStringLiteral("x")));
