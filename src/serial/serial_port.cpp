@@ -233,9 +233,18 @@ PortResult SerialPort::Read(std::uint8_t* buffer, std::size_t max, std::size_t& 
 }
 
 PortResult SerialPort::Write(const void* data, std::size_t count, std::size_t& written) {
+  return WriteBounded(data, count, written, true);
+}
+
+PortResult SerialPort::WriteAfterStop(const void* data, std::size_t count, std::size_t& written) {
+  return WriteBounded(data, count, written, false);
+}
+
+PortResult SerialPort::WriteBounded(const void* data, std::size_t count, std::size_t& written,
+                                    bool stoppable) {
   written = 0;
   if (!isOpen_) return PortResult::NotOpen;
-  if (StopRequested()) return PortResult::Stopped;
+  if (stoppable && StopRequested()) return PortResult::Stopped;
   const auto* p = static_cast<const std::uint8_t*>(data);
   Deadline limit;
   limit.Arm(100);
@@ -254,7 +263,7 @@ PortResult SerialPort::Write(const void* data, std::size_t count, std::size_t& w
       return PortResult::Vanished;
     }
     if (limit.Expired()) return PortResult::TimedOut;
-    pollfd fds[2] = {{handle_, POLLOUT, 0}, {stop_ ? stop_->fd() : -1, POLLIN, 0}};
+    pollfd fds[2] = {{handle_, POLLOUT, 0}, {stop_ && stoppable ? stop_->fd() : -1, POLLIN, 0}};
     const int r = ::poll(fds, 2, limit.RemainingMs());
     if (r < 0 && errno != EINTR) {
       lastErrno_ = errno;

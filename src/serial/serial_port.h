@@ -80,6 +80,9 @@ class SerialPort {
   PortResult Read(std::uint8_t* buffer, std::size_t max, std::size_t& got);
   // Writes count bytes, bounded by 100 ms; written gets what really went out.
   PortResult Write(const void* data, std::size_t count, std::size_t& written);
+  // The same, but it goes out also after a stop was asked: the few bytes that end what a stopped
+  // job left open on the device (ESC in a transfer).
+  PortResult WriteAfterStop(const void* data, std::size_t count, std::size_t& written);
   // Blocks in poll() until bytes can be read (Ok), the deadline passes or the stop signal is
   // raised. Input the device sent before it hung up still counts.
   PortResult WaitReadable(const Deadline& deadline);
@@ -111,6 +114,8 @@ class SerialPort {
 
  private:
   void MarkVanished();
+  PortResult WriteBounded(const void* data, std::size_t count, std::size_t& written,
+                          bool stoppable);
 
   int handle_ = -1;
   bool isOpen_ = false;  // set only by a complete Open

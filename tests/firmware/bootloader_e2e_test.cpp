@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "firmware/firmware_test_util.h"
+#include "serial/serial_port.h"
 
 namespace lxa {
 namespace {
@@ -193,6 +194,76 @@ TEST(BootloaderDownload, AnUnrecoveredTransferIsEndedWithEscape) {
   EXPECT_EQ(log.count(QStringLiteral("RESEND at checksum")), 4);
   EXPECT_TRUE(AfterLastFault(log).contains(QStringLiteral("isp: escape"))) << log.toStdString();
   EXPECT_FALSE(AfterLastFault(log).contains(QStringLiteral("rx: P"))) << log.toStdString();
+}
+
+// The download on its own thread, stopped (as the window's close stops it) once the emulator's log
+// shows when; the job's word.
+StatusWord RunStopped(Emulator& sim, const QString& hex, const QString& when, MemoryHost& host) {
+  SerialPort port;
+  StopSignal stop;
+  port.SetStopSignal(&stop);
+  FileImage image;
+  StatusWord word = -1;
+  std::thread job([&] {
+    word = lxa::RunJob(BootloaderDownloadJob(), port, host, image, {sim.Link(), 0, hex});
+  });
+  EXPECT_TRUE(sim.WaitForLog(when, 20000)) << sim.Log().toStdString();
+  stop.Raise();
+  job.join();
+  return word;
+}
+
+// A stop ends the wait it comes in: never a success, and a transfer under way is ended with ESC
+// so that the boot loader is back at command input for the next run.
+TEST(BootloaderDownload, AStopIsNeverASuccessAndEndsAnOpenTransfer) {
+  QTemporaryDir dir;
+  const QString hex = dir.filePath(QStringLiteral("f.hex"));
+  test::MakeHexFile(hex, Shape(60000, 0, 16));
+  {
+    SCOPED_TRACE("G unanswered");
+    Emulator sim;
+    ASSERT_TRUE(sim.Start(QStringLiteral("isp"), {"--fault", "gosilent"}));
+    MemoryHost host;
+    const StatusWord word = RunStopped(sim, hex, QStringLiteral("fault: G starts"), host);
+    EXPECT_NE(word, 0);
+    EXPECT_FALSE(host.TerminalText().contains(QStringLiteral("Datei fehlerfrei übertragen")));
+  }
+  {
+    SCOPED_TRACE("inside a W transfer");
+    Emulator sim;
+    ASSERT_TRUE(sim.Start(QStringLiteral("isp"), {"--baud", "115200"}));
+    MemoryHost host;
+    EXPECT_NE(RunStopped(sim, hex, QStringLiteral("isp: W "), host), 0);
+    EXPECT_TRUE(sim.WaitForLog(QStringLiteral("isp: escape, back to command input")))
+        << sim.Log().toStdString();
+    EXPECT_FALSE(sim.Log().contains(QStringLiteral("rx: G 0 A")));
+  }
+}
+
+// Once echo is off, what waits when a command goes out is dropped (and shown), so that every
+// answer belongs to its own command; answers that come in two reads still count whole.
+TEST(BootloaderDownload, AnAnswerSentTwiceDoesNotShiftTheLaterOnes) {
+  QTemporaryDir dir;
+  const QString hex = dir.filePath(QStringLiteral("f.hex"));
+  test::MakeHexFile(hex, Shape(3000, 0, 16));  // one block: U A P E ... W(5) P(6) C(7) G(8)
+  const struct {
+    const char* what;
+    QStringList faults;
+    StatusWord word;
+  } cases[] = {
+      // The doubled "0" of P used to answer C, C's answered G, and G's refusal went unread.
+      {"P answered twice, G refused", {"twice@6", "rc=19@8"}, status::kNotAcknowledged},
+      {"C answered twice", {"twice@7"}, 0},
+      {"answers in two reads", {"split"}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const DownloadRun run = test::RunDownload(JobKind::BootloaderDownload, hex, c.faults);
+    EXPECT_EQ(run.word, c.word) << run.terminal.toStdString();
+    if (c.word == 0) {
+      EXPECT_EQ(run.image, test::ExpectedImage(JobKind::BootloaderDownload, hex));
+    }
+  }
 }
 
 TEST(BootloaderDownload, FilesThatCannotBeWrittenAreRefusedBeforeAnythingIsErased) {

@@ -179,6 +179,17 @@ TEST(LxaFlash, ACompareErrorFailsThePortAndStartsNothing) {
   EXPECT_EQ(log.count(QStringLiteral("isp: copied")), 2)
       << "nothing copied after the failed compare";
 
+  // C answered twice: the compare reads its own answer, not C's second "0".
+  auto doubled = StartEmulator(QStringLiteral("isp"),
+                               {QStringLiteral("--fault"), QStringLiteral("twice@7"),
+                                QStringLiteral("--fault"), QStringLiteral("comparefail@1")});
+  const FlashRun shifted = Flash({QStringLiteral("--procedure"), QStringLiteral("isp"),
+                                  QStringLiteral("--port"), doubled->Link(), hex});
+  EXPECT_EQ(shifted.exitCode, 1);
+  EXPECT_TRUE(shifted.out.contains(QStringLiteral("Fehler: Vergleich fehlgeschlagen")))
+      << shifted.out.toStdString();
+  EXPECT_FALSE(doubled->Log().contains(QStringLiteral("rx: G 0 A")));
+
   // --no-verify sends no compare at all.
   auto plain = StartEmulator(QStringLiteral("isp"));
   const FlashRun unverified =
