@@ -62,6 +62,7 @@ StatusWord EndJob(const Job& job, JobContext& context, JobWindow& window,
   JobEnd end;
   end.word = word;
   end.reasons = context.reasons;
+  end.errorByte = context.errorByte;
   end.confirmed = outcome.confirmed;
   end.stopped = context.Stopped();
   window.JobEnded(end);

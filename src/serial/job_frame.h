@@ -57,6 +57,8 @@ struct JobContext {
 
   // Why the job failed beyond its status word: lines handed to the host at the job's end.
   QStringList reasons;
+  // The name of the monitor's error byte that failed a wait, for the host at the job's end.
+  QString errorByte;
 
   // The window asked the job to stop (at close); waits and writes already end then.
   bool Stopped() const { return port.StopRequested(); }

@@ -433,5 +433,45 @@ TEST(LxaFlash, ASilentLegacyMonitorIsUnconfirmed) {
   EXPECT_TRUE(run.out.contains(QStringLiteral("OK, unbestätigt"))) << run.out.toStdString();
 }
 
+// The report's reasons come from the download's typed end, not from the terminal: an error byte
+// right behind the monitor's text is named, and answers that come in two reads count whole.
+TEST(LxaFlash, TheReportNamesTheMonitorsErrorByte) {
+  QTemporaryDir dir;
+  const QString hex = dir.filePath(QStringLiteral("f.hex"));
+  test::MakeHexFile(hex, Shape(3000, 0, 16));
+  const struct {
+    const char* procedure;
+    const char* fault;
+    const char* result;
+    QStringList messages;
+  } cases[] = {
+      {"app",
+       "error=0xF9@2",
+       "failed",
+       {QStringLiteral("Fehler: Bestätigungsfehler"),
+        QStringLiteral("Fehlerbyte des Monitors: ERR_FLASHWRITE")}},
+      {"legacy",
+       "error=0xFA@3",
+       "failed",
+       {QStringLiteral("Fehler: Bestätigungsfehler"),
+        QStringLiteral("Fehlerbyte des Monitors: ERR_WRONGCRC")}},
+      {"app", "split", "succeeded", {}},
+      {"legacy", "split", "succeeded", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.procedure) + " " + c.fault);
+    auto sim = StartEmulator(QStringLiteral("monitor"),
+                             {QStringLiteral("--fault"), QString::fromLatin1(c.fault)});
+    const FlashRun run = Flash({QStringLiteral("--procedure"), QString::fromLatin1(c.procedure),
+                                QStringLiteral("-p"), sim->Link(), hex},
+                               dir.filePath(QStringLiteral("report.json")));
+    const QJsonObject port = run.Ports()[0].toObject();
+    EXPECT_EQ(port[QStringLiteral("result")].toString(), QString::fromLatin1(c.result));
+    QStringList messages;
+    for (const QJsonValue& m : port[QStringLiteral("messages")].toArray()) messages << m.toString();
+    EXPECT_EQ(messages, c.messages) << run.out.toStdString();
+  }
+}
+
 }  // namespace
 }  // namespace lxa
