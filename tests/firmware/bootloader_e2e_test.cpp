@@ -217,6 +217,8 @@ StatusWord RunStopped(Emulator& sim, const QString& hex, const QString& when, Me
 // so that the boot loader is back at command input for the next run.
 TEST(BootloaderDownload, AStopIsNeverASuccessAndEndsAnOpenTransfer) {
   QTemporaryDir dir;
+  const QString small = dir.filePath(QStringLiteral("small.hex"));
+  test::MakeHexFile(small, Shape(3000, 0, 16));
   const QString hex = dir.filePath(QStringLiteral("f.hex"));
   test::MakeHexFile(hex, Shape(60000, 0, 16));
   {
@@ -224,7 +226,7 @@ TEST(BootloaderDownload, AStopIsNeverASuccessAndEndsAnOpenTransfer) {
     Emulator sim;
     ASSERT_TRUE(sim.Start(QStringLiteral("isp"), {"--fault", "gosilent"}));
     MemoryHost host;
-    const StatusWord word = RunStopped(sim, hex, QStringLiteral("fault: G starts"), host);
+    const StatusWord word = RunStopped(sim, small, QStringLiteral("fault: G starts"), host);
     EXPECT_NE(word, 0);
     EXPECT_FALSE(host.TerminalText().contains(QStringLiteral("Datei fehlerfrei übertragen")));
   }

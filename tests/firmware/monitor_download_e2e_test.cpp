@@ -186,6 +186,15 @@ TEST(FirmwareDownloads, AFileCutOffAtALineBoundarySendsNothing) {
     EXPECT_TRUE(run.capture.isEmpty()) << run.capture.toStdString();
     EXPECT_FALSE(run.terminal.contains(QStringLiteral("Datei fehlerfrei übertragen")));
   }
+  // An empty file has no record to end: the window's application download keeps its way with it
+  // (the loader asked, nothing sent, no success line).
+  const QString empty = dir.filePath(QStringLiteral("empty.hex"));
+  WriteFile(empty, "");
+  const DownloadRun run = test::RunDownload(JobKind::ApplicationDownload, empty);
+  EXPECT_FALSE(run.terminal.contains(QStringLiteral("Ende-Datensatz")));
+  EXPECT_TRUE(run.terminal.contains(QStringLiteral("0 Bytes übertragen")))
+      << run.terminal.toStdString();
+  EXPECT_FALSE(run.terminal.contains(QStringLiteral("Datei fehlerfrei übertragen")));
 }
 
 // The monitor's last text has no line end: the report still starts a line of its own.
