@@ -47,6 +47,7 @@ JobOutcome ApplicationDownload(JobContext& job) {
   if (!(loaded & status::kFileNotOpened)) {
     progress.Start();
     if (word == 0) {
+      host.EnterPhase(Phase::Request);
       Drain(job);
       SendLine(port, QStringLiteral("LoadFWVRN?"));
       deadline.Arm(1500);
@@ -54,6 +55,7 @@ JobOutcome ApplicationDownload(JobContext& job) {
       word |= AwaitAnswers(job, LineEnds(1));
     }
     deadline.Arm(1500);
+    if (word == 0) host.EnterPhase(Phase::Transfer);
     while (word == 0 && !source.AtEnd()) {
       int length = 0;
       word |= ReadHexLine(source, send, length);

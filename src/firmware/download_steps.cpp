@@ -12,21 +12,36 @@ void Drain(JobContext& job) {
   DropPendingInput(job.port);
 }
 
+namespace {
+// Keeps the name of an error byte that ended a wait for the job's end.
+StatusWord Failure(JobContext& job, const Answers& answers) {
+  if (answers.end == ReceiveEnd::ErrorByte && job.errorByte.isEmpty()) {
+    const char* name = ErrorByteName(answers.errorByte);
+    job.errorByte = name ? QString::fromLatin1(name)
+                         : QStringLiteral("0x%1").arg(answers.errorByte, 2, 16, QLatin1Char('0'));
+  }
+  return WaitFailure(answers.end);
+}
+}  // namespace
+
 StatusWord AwaitAnswers(JobContext& job, Wanted wanted) {
-  return WaitFailure(ReceiveAnswers(job.port, job.deadline, job.host, wanted).end);
+  return Failure(job, ReceiveAnswers(job.port, job.deadline, job.host, wanted));
 }
 
 StatusWord DownloadClosingLines(JobContext& job) {
+  job.host.EnterPhase(Phase::Closing);
   job.deadline.Arm(500);
   const Answers closing = ReceiveAnswers(job.port, job.deadline, job.host, LineEnds(20));
   // The closing lines are optional: a deadline that passes under them is no failure.
-  return closing.end == ReceiveEnd::DeadlinePassed ? 0 : WaitFailure(closing.end);
+  return closing.end == ReceiveEnd::DeadlinePassed ? 0 : Failure(job, closing);
 }
 
 StatusWord LoadAndCheck(JobContext& job, bool asNewLine, HexSource& source, HexRecord& scratch) {
   JobHost& host = job.host;
   const QString& path = job.inputs.path;
-  if (!LoadFirmwareFile(path, job.image, &host)) return status::kFileNotOpened;
+  host.EnterPhase(Phase::CheckFile);
+  if (!job.inputs.imageLoaded && !LoadFirmwareFile(path, job.image, &host))
+    return status::kFileNotOpened;
   source = SourceOf(job.image);
   if (asNewLine) {
     host.AddTerminalLine(path + QStringLiteral(" geöffnet"));

@@ -11,10 +11,9 @@ void RegisterFirmwareJobs(JobRunner& runner) {
   runner.SetJob(JobKind::BootloaderDownload, BootloaderDownloadJob());
 }
 
-StatusWord VetDownloadFile(JobKind kind, const QString& path, JobHost& messages) {
+StatusWord VetDownloadFile(JobKind kind, const QString& path, FileImage& image, JobHost& messages) {
   SerialPort closed;  // the checks never reach the port
-  FileImage image;
-  JobContext job(closed, messages, image, {QString(), -1, path}, 0);
+  JobContext job(closed, messages, image, {QString(), -1, path, true}, 0);
   HexSource source;
   HexRecord scratch;
   StatusWord word = LoadAndCheck(job, kind != JobKind::ApplicationDownload, source, scratch);
@@ -22,7 +21,8 @@ StatusWord VetDownloadFile(JobKind kind, const QString& path, JobHost& messages)
   if (kind == JobKind::LegacyDownload) return CheckLegacyRecords(source, scratch, messages);
   if (kind == JobKind::BootloaderDownload) {
     IspImage flash;
-    if (!flash.Gather(source, messages, word)) word |= status::kFileCheckFailed;
+    if (!flash.Gather(source, messages, word) || !CheckVectorTable(flash, messages))
+      word |= status::kFileCheckFailed;
   }
   return word;
 }

@@ -11,10 +11,10 @@ namespace lxa {
 // Registers the three procedures with the runner.
 void RegisterFirmwareJobs(JobRunner& runner);
 
-// The checks a download makes of its file before the monitor hears anything, made without a port:
-// the file read whole and its HEX syntax checked, then the layout the procedure needs (the legacy
-// loader's record length, the boot loader's flash). messages gets the lines the job would write.
-// Returns the status bits; 0 when the file may be sent.
-StatusWord VetDownloadFile(JobKind kind, const QString& path, JobHost& messages);
+// The checks a download makes of its file before the monitor hears anything, made without a port
+// on the file as image holds it (read by the caller): its HEX syntax, then the layout the procedure
+// needs (the legacy loader's record length, the boot loader's flash and vectors). messages gets
+// the lines the job would write. Returns the status bits; 0 when the file may be sent.
+StatusWord VetDownloadFile(JobKind kind, const QString& path, FileImage& image, JobHost& messages);
 
 }  // namespace lxa

@@ -8,6 +8,7 @@
 #include "firmware/application_download.h"
 #include "firmware/isp_download.h"
 #include "firmware/legacy_download.h"
+#include "firmware/lpc2000.h"
 #include "serial/port_field.h"
 
 namespace lxa::flash {
@@ -15,13 +16,6 @@ namespace lxa::flash {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-const QString kTransferPhase = QStringLiteral("Übertragung");
-
-bool IsReportLine(const QString& line) {
-  return line.startsWith(QStringLiteral("Fehler")) || line.startsWith(QStringLiteral("Hinweis")) ||
-         line == QStringLiteral("Datei fehlerfrei übertragen");
-}
 
 double SecondsBetween(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double>(to - from).count();
@@ -64,21 +58,16 @@ HeadlessWindow::HeadlessWindow(QString device) : device_(std::move(device)) {}
 void HeadlessWindow::AppendTerminal(const QString& text) {
   std::lock_guard lock(mutex_);
   text_ += text;
-  TakeLines(text);
 }
 
 void HeadlessWindow::AddTerminalLine(const QString& text) {
   std::lock_guard lock(mutex_);
-  const qsizetype before = text_.size();
   AddLineToText(text_, text);
-  TakeLines(text_.mid(before));
 }
 
 void HeadlessWindow::SetTerminalText(const QString& text) {
   std::lock_guard lock(mutex_);
   text_ = text;
-  pending_.clear();
-  TakeLines(text);
 }
 
 QString HeadlessWindow::TerminalText() {
@@ -92,18 +81,31 @@ void HeadlessWindow::SetProgress(int position) {
   const auto now = Clock::now();
   if (!transferStart_) transferStart_ = now;
   if (position >= 100 && !transferEnd_) transferEnd_ = now;
-  if (position > 0 && phase_ != kTransferPhase) EnterPhase(kTransferPhase);
+}
+
+void HeadlessWindow::EnterPhase(Phase phase) {
+  std::lock_guard lock(mutex_);
+  if (phase_ == phase) return;
+  phase_ = phase;
+  Changed();
+}
+
+void HeadlessWindow::JobEnded(const JobEnd& end) {
+  std::lock_guard lock(mutex_);
+  end_ = end;
+}
+
+void HeadlessWindow::SetOutcome(Outcome outcome) {
+  std::lock_guard lock(mutex_);
+  outcome_ = outcome;
+  Changed();
 }
 
 void HeadlessWindow::Track(const SerialPort* port, Clock::time_point start) {
   std::lock_guard lock(mutex_);
   port_ = port;
   start_ = start;
-}
-
-void HeadlessWindow::SetPhase(const QString& phase) {
-  std::lock_guard lock(mutex_);
-  EnterPhase(phase);
+  Changed();
 }
 
 PortProgress HeadlessWindow::Snapshot() {
@@ -116,17 +118,21 @@ std::vector<PortProgress> HeadlessWindow::TakePhaseChanges() {
   return std::exchange(phaseChanges_, {});
 }
 
+std::optional<JobEnd> HeadlessWindow::End() {
+  std::lock_guard lock(mutex_);
+  return end_;
+}
+
 PortProgress HeadlessWindow::Now() const {
-  return {device_, phase_, percent_, port_ ? port_->BytesWritten() : 0,
+  return {device_,
+          phase_,
+          outcome_,
+          percent_,
+          port_ ? port_->BytesWritten() : 0,
           port_ ? SecondsBetween(start_, Clock::now()) : 0.0};
 }
 
-QStringList HeadlessWindow::Messages() {
-  std::lock_guard lock(mutex_);
-  QStringList messages = messages_;
-  if (IsReportLine(pending_)) messages << pending_;
-  return messages;
-}
+void HeadlessWindow::Changed() { phaseChanges_.push_back(Now()); }
 
 std::optional<Clock::time_point> HeadlessWindow::TransferStart() {
   std::lock_guard lock(mutex_);
@@ -136,26 +142,6 @@ std::optional<Clock::time_point> HeadlessWindow::TransferStart() {
 std::optional<Clock::time_point> HeadlessWindow::TransferEnd() {
   std::lock_guard lock(mutex_);
   return transferEnd_;
-}
-
-void HeadlessWindow::TakeLines(const QString& text) {
-  pending_ += text;
-  qsizetype end;
-  while ((end = pending_.indexOf(QLatin1Char('\n'))) >= 0) {
-    QString line = pending_.left(end);
-    pending_.remove(0, end + 1);
-    if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
-    if (IsReportLine(line)) messages_ << line;
-    if (const auto phase = PhaseOfLine(line)) EnterPhase(*phase);
-  }
-  // A line is added without its line end until the next one comes: its phase starts now.
-  if (const auto phase = PhaseOfLine(pending_)) EnterPhase(*phase);
-}
-
-void HeadlessWindow::EnterPhase(const QString& phase) {
-  if (phase == phase_) return;
-  phase_ = phase;
-  phaseChanges_.push_back(Now());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -170,27 +156,37 @@ PortDownload::~PortDownload() {
   Join();
 }
 
-void PortDownload::Start(const Options& options) {
+void PortDownload::Start(const Options& options, const QByteArray& file) {
   start_ = Clock::now();
+  started_ = QDateTime::currentDateTime();
   window_.Track(&port_, start_);
-  window_.SetPhase(QStringLiteral("Start"));
+  image_.Assign(reinterpret_cast<const std::uint8_t*>(file.constData()),
+                static_cast<std::int32_t>(file.size()));
   const Job job = JobOf(options);
-  const JobInputs inputs{portText_, options.line, options.file};
+  const JobInputs inputs{portText_, options.line, options.file, true};
+  const auto finish = [this] {
+    end_ = Clock::now();
+    ended_ = QDateTime::currentDateTime();
+    // A stop that came while the job still ran ended one of its waits: never a success.
+    window_.SetOutcome(stopped_     ? Outcome::Stopped
+                       : word_ == 0 ? Outcome::Succeeded
+                                    : Outcome::Failed);
+    finished_ = true;
+  };
   try {
-    thread_ = std::jthread([this, job, inputs] {
+    thread_ = std::jthread([this, job, inputs, finish] {
       word_ = RunJob(job, port_, window_, image_, inputs);
-      end_ = Clock::now();
-      window_.SetPhase(word_ == 0 ? QStringLiteral("fertig")
-                       : stopped_ ? QStringLiteral("abgebrochen")
-                                  : QStringLiteral("fehlgeschlagen"));
-      finished_ = true;
+      finish();
     });
   } catch (const std::system_error& e) {
     window_.AddTerminalLine(QStringLiteral("Fehler: Der Auftrag konnte nicht gestartet werden (%1)")
                                 .arg(QString::fromLocal8Bit(e.what())));
     word_ = status::kWriteIncomplete;
-    end_ = Clock::now();
-    finished_ = true;
+    JobEnd end;
+    end.word = word_;
+    end.reasons << window_.TerminalText().trimmed();
+    window_.JobEnded(end);
+    finish();
   }
 }
 
@@ -204,27 +200,31 @@ void PortDownload::Join() {
   if (thread_.joinable()) thread_.join();
 }
 
-PortResult PortDownload::Result(const Options& options) {
-  PortResult r;
+PortOutcome PortDownload::Result(const Options& options) {
+  PortOutcome r;
   r.port = portText_;
   r.device = device_;
   r.status = word_;
-  r.outcome = word_ == 0 ? Outcome::Succeeded : stopped_ ? Outcome::Stopped : Outcome::Failed;
-  r.messages = window_.Messages();
+  r.outcome = stopped_ ? Outcome::Stopped : word_ == 0 ? Outcome::Succeeded : Outcome::Failed;
+  const JobEnd end = window_.End().value_or(JobEnd{word_, {}, {}, true, stopped_});
+  r.messages = EndMessages(end, r.outcome == Outcome::Stopped);
   if (word_ & status::kPortNotOpened) {
     const QString why = OpenFailureLine(port_, portText_);
     if (!why.isEmpty()) r.messages << why;
   }
-  if (r.outcome == Outcome::Stopped) {
-    r.messages << QStringLiteral("Abgebrochen: der Download wurde auf Wunsch beendet");
-  }
+  r.line = LineSettingsText(LineDuring(options));
+  r.started = started_;
+  r.ended = ended_;
   r.wireBytes = port_.BytesWritten();
   r.seconds = SecondsBetween(start_, end_);
   r.wireSeconds = WireSeconds(r.wireBytes, LineDuring(options));
   const auto from = window_.TransferStart();
   const auto to = window_.TransferEnd();
   if (from && to) r.transferSeconds = SecondsBetween(*from, *to);
-  r.verified = options.procedure == Procedure::Isp && options.verify && word_ == 0;
+  r.verified =
+      options.procedure == Procedure::Isp && options.verify && r.outcome == Outcome::Succeeded;
+  if (r.verified) r.verifiedFrom = kLpc2000.bootVectorBytes;
+  r.confirmed = end.confirmed;
   return r;
 }
 

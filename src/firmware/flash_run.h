@@ -2,6 +2,8 @@
 // lxa-flash's downloads: one per port, each a job of the window's on a thread of its own with its
 // own port, file image and deadline, reporting to a window without widgets. A port that fails,
 // vanishes or hangs up ends its own download only.
+#include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <chrono>
@@ -25,9 +27,10 @@ JobKind KindOf(Procedure procedure);
 // The line-settings entry the procedure runs on: the boot loader always 2 (115200 8N1).
 int LineDuring(const Options& options);
 
-// What a download tells a window, kept for lxa-flash: the phase it is in, its progress, and the
-// lines that report its outcome. Every call may come from the job's thread while the main thread
-// reads a snapshot.
+// What a download tells a window, kept for lxa-flash as typed values: the phase it is in, its
+// progress, and how it ended. The terminal's text is kept (for a refusal's lines) but never read
+// for an outcome. Every call may come from the job's thread while the main thread reads a
+// snapshot.
 class HeadlessWindow : public JobWindow {
  public:
   explicit HeadlessWindow(QString device);
@@ -41,33 +44,34 @@ class HeadlessWindow : public JobWindow {
   void SetProgressRange(int, int) override {}
   void SetProgress(int position) override;
   void SetPollEnabled(bool) override {}
+  void EnterPhase(Phase phase) override;
+  void JobEnded(const JobEnd& end) override;
 
-  // Where the progress takes its bytes (the port's) and its time (since start) from.
+  // The port whose bytes the progress counts, and the run's start.
   void Track(const SerialPort* port, std::chrono::steady_clock::time_point start);
-  // A phase set from outside the job (the start).
-  void SetPhase(const QString& phase);
+  // The port's download has ended with that outcome (a stage of its own for the progress lines).
+  void SetOutcome(Outcome outcome);
   PortProgress Snapshot();
-  // The phases entered since the last call, each with the progress at that moment.
+  // The stages entered since the last call, each as the progress was when it started.
   std::vector<PortProgress> TakePhaseChanges();
-  // The report's lines ("Fehler: ...", "Hinweis: ...", the success line), in order.
-  QStringList Messages();
+  // How the job ended; unset while it runs.
+  std::optional<JobEnd> End();
   // When the progress bar left 0 and reached 100; unset when it never did.
   std::optional<std::chrono::steady_clock::time_point> TransferStart();
   std::optional<std::chrono::steady_clock::time_point> TransferEnd();
 
  private:
   // With mutex_ held:
-  void TakeLines(const QString& text);
-  void EnterPhase(const QString& phase);
+  void Changed();
   PortProgress Now() const;
 
   std::mutex mutex_;
   const QString device_;
-  QString text_;     // the whole terminal, as a window would hold it
-  QString pending_;  // the last line while it has no line end yet
-  QString phase_;
+  QString text_;  // the whole terminal, as a window would hold it
+  std::optional<Phase> phase_;
+  std::optional<Outcome> outcome_;
   int percent_ = 0;
-  QStringList messages_;
+  std::optional<JobEnd> end_;
   std::vector<PortProgress> phaseChanges_;
   const SerialPort* port_ = nullptr;
   std::chrono::steady_clock::time_point start_{};
@@ -82,8 +86,9 @@ class PortDownload {
   PortDownload(const PortDownload&) = delete;
   PortDownload& operator=(const PortDownload&) = delete;
 
-  void Start(const Options& options);
-  // Asks the job to stop at its next wait (Ctrl-C, SIGTERM).
+  // Starts the job on the file's bytes, read once by the caller for every port.
+  void Start(const Options& options, const QByteArray& file);
+  // Asks the job to stop at its next wait (Ctrl-C, SIGTERM, SIGHUP).
   void Stop();
   bool Finished() const { return finished_.load(); }
   void Join();
@@ -91,7 +96,7 @@ class PortDownload {
   HeadlessWindow& Window() { return window_; }
   const QString& Device() const { return device_; }
   // After Join.
-  PortResult Result(const Options& options);
+  PortOutcome Result(const Options& options);
 
  private:
   const QString portText_;
@@ -101,6 +106,7 @@ class PortDownload {
   FileImage image_;
   HeadlessWindow window_;
   std::chrono::steady_clock::time_point start_{}, end_{};
+  QDateTime started_, ended_;
   std::atomic<bool> finished_{false};
   std::atomic<bool> stopped_{false};
   StatusWord word_ = 0;

@@ -34,6 +34,23 @@ bool IsValidRecord(const HexRecord& record, int n) {
 
 }  // namespace
 
+QString NoEndRecordLine() {
+  return QStringLiteral(
+      "Fehler: Die Datei endet ohne Ende-Datensatz – sie ist vermutlich abgeschnitten");
+}
+
+bool HoldsData(HexSource& source, HexRecord& record) {
+  source.Rewind();
+  bool data = false;
+  while (!data && !source.AtEnd()) {
+    int count = 0;
+    ReadHexLine(source, record, count);
+    data = count > 5 && record.Type() == hextype::kData;
+  }
+  source.Rewind();
+  return data;
+}
+
 std::uint8_t RecordChecksum(const std::uint8_t* bytes, int count) {
   unsigned sum = 0;
   for (int i = 0; i < count; ++i) sum += bytes[i];
@@ -104,6 +121,8 @@ int CheckHexFile(HexSource& source, HexRecord& record, TerminalSink& terminal) {
   terminal.AppendTerminal(QStringLiteral("Prüfe Hex File\r\n"));
   terminal.RepaintTerminal();
   int errors = 0;
+  bool anyRecord = false;
+  std::uint8_t lastType = hextype::kEndOfFile;
   while (source.pos < source.end) {
     int count = 0;
     const int code = ReadHexLine(source, record, count);
@@ -114,6 +133,17 @@ int CheckHexFile(HexSource& source, HexRecord& record, TerminalSink& terminal) {
         terminal.RepaintTerminal();
       }
     }
+    if (count > 0) {
+      anyRecord = true;
+      lastType = record.Type();
+    }
+  }
+  // A file cut off at a line boundary passes every line's check; only its missing end-of-file
+  // record shows it. Files joined from two keep theirs in the middle, which is fine.
+  if (anyRecord && lastType != hextype::kEndOfFile) {
+    ++errors;
+    terminal.AppendTerminal(NoEndRecordLine() + QStringLiteral("\r\n"));
+    terminal.RepaintTerminal();
   }
   terminal.AppendTerminal(QStringLiteral("Anzahl Fehler: %1\r\n").arg(errors));
   terminal.RepaintTerminal();

@@ -85,9 +85,16 @@ int ReadHexPair(HexSource& source, std::uint8_t& value);
 // A last line without line end is decoded like any other.
 int ReadHexLine(HexSource& source, HexRecord& record, int& count);
 
+// The line for a file whose last record is not an end-of-file record.
+QString NoEndRecordLine();
+
 // Runs ReadHexLine over the whole source, writes "Prüfe Hex File", the first nine error codes and
-// "Anzahl Fehler: " to the terminal, leaves pos at 0 and returns the number of errors.
+// "Anzahl Fehler: " to the terminal, leaves pos at 0 and returns the number of errors. A file with
+// records whose last record is not an end-of-file record (type 01) counts one error more, named by
+// NoEndRecordLine() before the count; a file without any record (empty, or blank lines) does not.
 int CheckHexFile(HexSource& source, HexRecord& record, TerminalSink& terminal);
+// Whether the source holds a data record (type 00) with at least one byte; leaves pos at 0.
+bool HoldsData(HexSource& source, HexRecord& record);
 
 // Two's complement of the low 8 bits of the sum of count bytes.
 std::uint8_t RecordChecksum(const std::uint8_t* bytes, int count);

@@ -7,6 +7,10 @@
 
 namespace lxa {
 
+namespace {
+constexpr std::uint64_t kVectorBytes = 0x20;  // eight exception vector words
+}  // namespace
+
 int IspBlockSize(int end) {
   if (end < 256) return 256;
   if (end < 512) return 512;
@@ -32,6 +36,7 @@ bool IspImage::Gather(HexSource& source, TerminalSink& terminal, StatusWord& wor
   std::fill(pageEnd_.begin(), pageEnd_.end(), 0);
   pageLines_.clear();
   blocks_.clear();
+  holdsVectors_ = false;
   HexRecord record;
   std::uint32_t extended = 0;
   bool ok = true;
@@ -60,6 +65,7 @@ bool IspImage::Gather(HexSource& source, TerminalSink& terminal, StatusWord& wor
       ok = false;
       break;
     }
+    if (address < kVectorBytes) holdsVectors_ = true;
     std::copy_n(record.Data(), record.Count(),
                 bytes_.begin() + static_cast<std::ptrdiff_t>(address));
     for (std::uint64_t at = address; at < address + record.Count(); ++at) {
@@ -81,6 +87,15 @@ bool IspImage::Gather(HexSource& source, TerminalSink& terminal, StatusWord& wor
     return false;
   }
   return true;
+}
+
+bool CheckVectorTable(const IspImage& image, TerminalSink& terminal) {
+  if (image.HoldsVectors()) return true;
+  terminal.AddTerminalLine(
+      QStringLiteral("Fehler: Die Datei enthält keine Vektortabelle (keine Daten bei 0x00 bis "
+                     "0x1F) – der Monitor könnte danach nicht starten; der Flash wird nicht "
+                     "gelöscht"));
+  return false;
 }
 
 void IspImage::PlanBlocks() {

@@ -39,6 +39,8 @@ class IspImage {
   // "Page: " lines of the file's type 04 records, in file order.
   const QStringList& PageLines() const { return pageLines_; }
   const std::vector<IspBlock>& Blocks() const { return blocks_; }
+  // Whether the file wrote any byte of the exception vectors (0x00-0x1F).
+  bool HoldsVectors() const { return holdsVectors_; }
   // The bytes of the block at flash address (0xFF where the file has none).
   const std::uint8_t* Bytes(std::uint32_t flashAddress) const {
     return bytes_.data() + flashAddress;
@@ -51,7 +53,12 @@ class IspImage {
   std::vector<std::uint16_t> pageEnd_;  // per page: end of its highest data byte, 0 when empty
   QStringList pageLines_;
   std::vector<IspBlock> blocks_;
+  bool holdsVectors_ = false;
 };
+
+// Every download erases the whole flash first; a file without exception vectors would leave a
+// program the part cannot start. False, with a German line in terminal, for such a file.
+bool CheckVectorTable(const IspImage& image, TerminalSink& terminal);
 
 // Block size for a block whose data reach up to end bytes.
 int IspBlockSize(int end);

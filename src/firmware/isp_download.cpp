@@ -51,6 +51,8 @@ int WaitIspAnswer(SerialPort& port, Deadline& deadline, TerminalSink& terminal,
     answer = matcher.Answer();
     // The device went away during the wait (adapter pulled, line hung up): no answer came.
     if (!matcher.Done() && !port.IsOpen()) word |= status::kTimeout;
+    // A stop ended the wait before its answer came: that is never a success.
+    if (!matcher.Done() && port.StopRequested()) word |= status::kTimeout;
   }
   if (answer != 0) word |= status::kNotAcknowledged;
   if (deadline.Expired()) word |= status::kTimeout;
@@ -75,6 +77,7 @@ constexpr int kResends = 3;  // a group answered RESEND is sent again at most th
 
 // '?' alone, answered "Synchronized" (the deadline is the caller's).
 void Synchronize(JobContext& job, StatusWord& word) {
+  job.host.EnterPhase(Phase::Synchronisation);
   job.host.AddTerminalLine(QStringLiteral("Sending Synchronisation Character 0x3F"));
   job.host.RepaintTerminal();
   const char sync = '?';
@@ -114,8 +117,10 @@ void Opening(JobContext& job, StatusWord& word) {
                 IspWait::OkOrResend, word);
   EchoedCommand(job, "Sending Crystal Frequency", QString::fromLatin1(kCrystalKhz), 2000,
                 IspWait::OkOrResend, word);
+  if (word == 0) job.host.EnterPhase(Phase::Unlock);
   EchoedCommand(job, "Unlock", QString::fromLatin1(kIspUnlockCommand), 2000, IspWait::ReturnCode,
                 word);
+  if (word == 0) job.host.EnterPhase(Phase::Erase);
   EchoedCommand(job, "Prepare Flash Erase", PrepareCommand(), 2000, IspWait::ReturnCode, word);
   EchoedCommand(job, "Flash Erase", QStringLiteral("E 0 %1").arg(kLpc2000.lastSector), 5000,
                 IspWait::ReturnCode, word);
@@ -123,9 +128,26 @@ void Opening(JobContext& job, StatusWord& word) {
   if (job.deadline.Expired()) word |= status::kTimeout;
 }
 
+// Once echo is off nothing should be waiting when a command goes out: what is (an answer sent
+// twice, a late line) is shown and dropped, so that the answer read next is the command's own.
+void DropBeforeCommand(JobContext& job) {
+  constexpr std::size_t kMostShown = 4096;  // a talking device cannot keep the job here
+  std::uint8_t block[256];
+  std::size_t n = 0;
+  QByteArray pending;
+  while (pending.size() < static_cast<qsizetype>(kMostShown) &&
+         job.port.Read(block, sizeof block, n) == PortResult::Ok && n > 0) {
+    pending.append(reinterpret_cast<const char*>(block), static_cast<qsizetype>(n));
+  }
+  if (pending.isEmpty()) return;
+  job.host.AppendTerminal(MonitorText(pending));
+  job.host.RepaintTerminal();
+}
+
 // A command line answered by a return code (echo off), under the deadline armed before. False when
 // the line could not be written or the answer is not 0 (then word says why).
 bool Command(JobContext& job, const QString& command, StatusWord& word) {
+  DropBeforeCommand(job);
   if (!SendLine(job.port, command)) {
     word |= status::kWriteIncomplete;
     return false;
@@ -135,10 +157,12 @@ bool Command(JobContext& job, const QString& command, StatusWord& word) {
 }
 
 // Ends a command whose data lines the boot loader may still be taking (ESC), so that it is back at
-// command input; nothing else goes out after a failure inside a block.
+// command input; nothing else goes out after a failure inside a block. It goes out after a stop
+// too: a boot loader left taking data would make the next run time out.
 void AbortTransfer(SerialPort& port) {
   const char escape = 0x1B;
-  WriteBytes(port, &escape, 1);
+  std::size_t written = 0;
+  port.WriteAfterStop(&escape, 1, written);
 }
 
 // Sends one group of up to 20 UU lines from data (remaining bytes) and its checksum line; returns
@@ -224,6 +248,7 @@ bool CompareWithRam(JobContext& job, const IspBlock& block, StatusWord& word) {
   const auto size = static_cast<std::uint32_t>(block.size);
   if (size <= skip) return true;
   job.deadline.Arm(500);
+  DropBeforeCommand(job);
   if (!SendLine(job.port, QStringLiteral("M %1 %2 %3")
                               .arg(block.flashAddress + skip)
                               .arg(kLpc2000.ramAddress + skip)
@@ -243,7 +268,7 @@ bool CompareWithRam(JobContext& job, const IspBlock& block, StatusWord& word) {
                  .arg(block.flashAddress + skip + (offset ? offset->toUInt() : 0u), 8, 16,
                       QLatin1Char('0'));
   }
-  job.host.AddTerminalLine(
+  job.Reason(
       QStringLiteral("Fehler: Vergleich fehlgeschlagen – der Flash ab 0x%1 (%2 Bytes) stimmt nicht "
                      "mit den gesendeten Daten überein (%3)")
           .arg(block.flashAddress, 8, 16, QLatin1Char('0'))
@@ -254,6 +279,7 @@ bool CompareWithRam(JobContext& job, const IspBlock& block, StatusWord& word) {
 
 // "G": starts the program at address 0 in ARM mode.
 bool Go(JobContext& job, StatusWord& word) {
+  job.host.EnterPhase(Phase::StartProgram);
   job.deadline.Arm(500);
   return Command(job, QStringLiteral("G 0 A"), word);
 }
@@ -281,10 +307,12 @@ JobOutcome BootloaderDownload(JobContext& job, const IspOptions& options) {
   if (!(loaded & status::kFileNotOpened)) {
     // The whole file is gathered first: data the part cannot hold refuse it before anything is
     // erased.
-    if (loaded == 0 && !image.Gather(source, host, word)) word |= status::kFileCheckFailed;
+    if (loaded == 0 && (!image.Gather(source, host, word) || !CheckVectorTable(image, host)))
+      word |= status::kFileCheckFailed;
     progress.Start();
     if (word == 0) Opening(job, word);
     if (word == 0) {
+      host.EnterPhase(Phase::Transfer);
       for (const QString& line : image.PageLines()) host.AddTerminalLine(line);
     }
     long long total = 0;

@@ -43,6 +43,7 @@ JobOutcome LegacyDownload(JobContext& job) {
   HexRecord record;
   Progress progress(host);
   Deadline& deadline = job.deadline;
+  bool confirmed = true;
 
   const StatusWord loaded = LoadAndCheck(job, true, source, record);
   word |= loaded;
@@ -51,6 +52,7 @@ JobOutcome LegacyDownload(JobContext& job) {
     if (loaded == 0) word |= CheckLegacyRecords(source, record, host);
     progress.Start();
     if (word == 0) {
+      host.EnterPhase(Phase::Request);
       deadline.Arm(5000);
       Drain(job);
       host.AddTerminalLine(QStringLiteral("Starte Download"));
@@ -59,6 +61,10 @@ JobOutcome LegacyDownload(JobContext& job) {
       // An error byte instead of the ready line: the monitor refuses, and no line is sent.
       word |= AwaitAnswers(job, LineEnds(1));
     }
+    // The loader acknowledges nothing; whether it said anything at all after its ready line is
+    // told at the end.
+    const std::int64_t readyRead = port.BytesRead();
+    if (word == 0) host.EnterPhase(Phase::Transfer);
     bool firstPass = true;
     while (word == 0 && !source.AtEnd()) {
       int count = 0;
@@ -76,8 +82,11 @@ JobOutcome LegacyDownload(JobContext& job) {
     }
     // An error byte for the last lines may come only after the last look at the input.
     if (word == 0) word |= DownloadClosingLines(job);
+    if (word == 0 && port.BytesRead() == readyRead) confirmed = false;
   }
-  return word;
+  JobOutcome outcome(word);
+  outcome.confirmed = confirmed;
+  return outcome;
 }
 
 Job LegacyDownloadJob() {

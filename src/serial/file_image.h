@@ -1,7 +1,6 @@
 #pragma once
-// A whole file in memory, read with one read: the HEX file of a firmware download or the file of a
-// send-file slot. Each job has its own; its capacity is allocated once, when the image is made,
-// and never grown.
+// A whole file in memory: the HEX file of a firmware download or the file of a send-file slot. Each
+// job has its own; its capacity is allocated once, when the image is made, and never grown.
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -18,10 +17,14 @@ class FileImage {
   FileImage(const FileImage&) = delete;
   FileImage& operator=(const FileImage&) = delete;
 
-  // Reads the file whole into the image; Size() gets its length. A file larger than the image is
-  // refused before any of it is read. A file that shrinks while it is read counts with what was
-  // read; one that grows is read up to the length it had when opened.
+  // Reads the file to its end into the image, whatever size the file system reports for it (a pipe
+  // or a FIFO reports none); Size() gets its length. A file larger than the image is refused:
+  // before any of it is read when its size says so, else as soon as reading passes the image's
+  // capacity.
   FileLoad Load(const QString& path);
+  // Takes a copy of bytes that were read once already (lxa-flash hands every port the same file);
+  // false, with the image emptied, when they do not fit.
+  bool Assign(const std::uint8_t* data, std::int32_t size);
   const std::uint8_t* Data() const { return bytes_.get(); }
   std::int32_t Size() const { return size_; }
 

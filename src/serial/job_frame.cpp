@@ -43,7 +43,10 @@ void BeginJob(const Job& job, JobContext& context, JobWindow& window) {
 StatusWord EndJob(const Job& job, JobContext& context, JobWindow& window,
                   const JobOutcome& outcome) {
   StatusWord word = outcome.word;
-  if (outcome.reported) ReportStatus(window, word | (job.successLine ? 0 : status::kNoSuccessLine));
+  if (outcome.reported) {
+    ReportStatus(window, word | (job.successLine ? 0 : status::kNoSuccessLine),
+                 !job.reportJoinsLastLine);
+  }
   if (outcome.bytesSent) {
     window.AppendTerminal(QStringLiteral("%1 Bytes übertragen\r\n").arg(*outcome.bytesSent));
     window.RepaintTerminal();
@@ -56,9 +59,15 @@ StatusWord EndJob(const Job& job, JobContext& context, JobWindow& window,
   window.SetPollEnabled(true);
   // A device that hung up under the job is said at its end, beside what the job reported (a
   // time-out, a failed write), so the user knows why.
-  if (!context.Stopped() && context.port.TakeHangUp()) {
-    window.AddTerminalLine(ConnectionLostLine(context.port.Device()));
-  }
+  if (!context.Stopped() && context.port.TakeHangUp())
+    context.Reason(ConnectionLostLine(context.port.Device()));
+  JobEnd end;
+  end.word = word;
+  end.reasons = context.reasons;
+  end.errorByte = context.errorByte;
+  end.confirmed = outcome.confirmed;
+  end.stopped = context.Stopped();
+  window.JobEnded(end);
   return word;
 }
 

@@ -3,6 +3,7 @@
 // around its own work. A job owns all its state (its file image, its deadline, its port), so that
 // jobs on two ports never see each other's.
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 #include <type_traits>
@@ -30,6 +31,9 @@ struct JobInputs {
   QString portText;        // the port field
   int settingsIndex = -1;  // the chosen entry of the line-settings box; -1 for none
   QString path;            // the file the job sends: a firmware field or the send-file slot's field
+  // The job's file image holds the file already (read once by the caller for several jobs, as a
+  // pipe can be read only once); a firmware job then does not read path again.
+  bool imageLoaded = false;
 };
 
 // What a running job works with.
@@ -51,8 +55,19 @@ struct JobContext {
   // What the frame's reopen found: 0x0800 the port did not open, 0x0400 its settings were not set.
   StatusWord portBits = 0;
 
+  // Why the job failed beyond its status word: lines handed to the host at the job's end.
+  QStringList reasons;
+  // The name of the monitor's error byte that failed a wait, for the host at the job's end.
+  QString errorByte;
+
   // The window asked the job to stop (at close); waits and writes already end then.
   bool Stopped() const { return port.StopRequested(); }
+  // Adds a line that says why the job fails to the terminal, and keeps it for the job's end.
+  void Reason(const QString& line) {
+    host.AddTerminalLine(line);
+    host.RepaintTerminal();
+    reasons << line;
+  }
 };
 
 // What a job's own work hands back to the frame.
@@ -68,6 +83,8 @@ struct JobOutcome {
   // When set, the line "<n> Bytes übertragen" follows the report.
   std::optional<long long> bytesSent;
   bool reported = true;
+  // False when the device sent nothing back during the whole transfer (see JobEnd).
+  bool confirmed = true;
 };
 
 using JobBody = std::function<JobOutcome(JobContext&)>;
@@ -89,6 +106,9 @@ struct Job {
   bool successLine = true;
   // The caret goes to the end of the terminal after the report.
   bool caretToEnd = false;
+  // The report follows the terminal's last line directly instead of starting a line of its own
+  // (Send Terminal: a line's failure stands behind that line, where its answer would be).
+  bool reportJoinsLastLine = false;
   // Runs right after the report (and the bytes line); may add to the word.
   std::function<void(JobContext&, StatusWord&)> afterReport;
 };

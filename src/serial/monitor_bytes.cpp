@@ -40,6 +40,7 @@ bool AnswerScanner::Feed(const std::uint8_t* bytes, std::size_t n) {
       paused_ = false;
       rearm = true;
     } else if (IsErrorByte(b)) {
+      if (!failed_) errorByte_ = b;
       failed_ = true;
     } else if (b == 0x03 || b == '\n') {
       ++counted_;

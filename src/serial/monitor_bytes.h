@@ -31,6 +31,8 @@ class AnswerScanner {
   bool Done(int wanted) const { return failed_ || counted_ >= wanted; }
   int Counted() const { return counted_; }
   bool Failed() const { return failed_; }
+  // The first error byte that failed the wait; 0 while none came.
+  std::uint8_t ErrorByte() const { return errorByte_; }
   bool Paused() const { return paused_; }
   // The text to show, as received (Windows-1252).
   const QByteArray& Text() const { return text_; }
@@ -41,6 +43,7 @@ class AnswerScanner {
   int counted_ = 0;
   bool paused_ = false;
   bool failed_ = false;
+  std::uint8_t errorByte_ = 0;
 };
 
 // ':', two upper-case hex digits per byte, CR LF: 2 * count + 3 characters. Empty for a count

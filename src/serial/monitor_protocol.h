@@ -48,6 +48,7 @@ inline Wanted ReadPasses(int count) { return {ReceiveMode::CountReads, count}; }
 struct Answers {
   ReceiveEnd end = ReceiveEnd::Answered;
   int lines = 0;
+  std::uint8_t errorByte = 0;  // for ErrorByte: the byte that ended the wait
   bool Answered() const { return end == ReceiveEnd::Answered; }
 };
 

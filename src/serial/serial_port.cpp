@@ -251,11 +251,16 @@ PortResult SerialPort::Read(std::uint8_t* buffer, std::size_t max, std::size_t& 
   got = 0;
   if (!isOpen_) return PortResult::NotOpen;
   if (max == 0) return PortResult::Ok;
-  if (kind_ != Kind::Device) return ReadNetwork(buffer, max, got);
+  if (kind_ != Kind::Device) {
+    const PortResult result = ReadNetwork(buffer, max, got);
+    bytesRead_.fetch_add(static_cast<std::int64_t>(got), std::memory_order_relaxed);
+    return result;
+  }
   for (;;) {
     const ssize_t n = ::read(handle_, buffer, max);
     if (n > 0) {
       got = static_cast<std::size_t>(n);
+      bytesRead_.fetch_add(n, std::memory_order_relaxed);
       return PortResult::Ok;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -269,9 +274,18 @@ PortResult SerialPort::Read(std::uint8_t* buffer, std::size_t max, std::size_t& 
 }
 
 PortResult SerialPort::Write(const void* data, std::size_t count, std::size_t& written) {
+  return WriteBounded(data, count, written, true);
+}
+
+PortResult SerialPort::WriteAfterStop(const void* data, std::size_t count, std::size_t& written) {
+  return WriteBounded(data, count, written, false);
+}
+
+PortResult SerialPort::WriteBounded(const void* data, std::size_t count, std::size_t& written,
+                                    bool stoppable) {
   written = 0;
   if (!isOpen_) return PortResult::NotOpen;
-  if (StopRequested()) return PortResult::Stopped;
+  if (stoppable && StopRequested()) return PortResult::Stopped;
   if (kind_ != Kind::Device) return WriteNetwork(data, count, written);
   const auto* p = static_cast<const std::uint8_t*>(data);
   Deadline limit;
@@ -291,7 +305,7 @@ PortResult SerialPort::Write(const void* data, std::size_t count, std::size_t& w
       return PortResult::Vanished;
     }
     if (limit.Expired()) return PortResult::TimedOut;
-    pollfd fds[2] = {{handle_, POLLOUT, 0}, {stop_ ? stop_->fd() : -1, POLLIN, 0}};
+    pollfd fds[2] = {{handle_, POLLOUT, 0}, {stop_ && stoppable ? stop_->fd() : -1, POLLIN, 0}};
     const int r = ::poll(fds, 2, limit.RemainingMs());
     if (r < 0 && errno != EINTR) {
       lastErrno_ = errno;

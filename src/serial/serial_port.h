@@ -109,6 +109,9 @@ class SerialPort {
   PortResult Read(std::uint8_t* buffer, std::size_t max, std::size_t& got);
   // Writes count bytes, bounded by 100 ms; written gets what really went out.
   PortResult Write(const void* data, std::size_t count, std::size_t& written);
+  // The same, but it goes out also after a stop was asked: the few bytes that end what a stopped
+  // job left open on the device (ESC in a transfer).
+  PortResult WriteAfterStop(const void* data, std::size_t count, std::size_t& written);
   // Blocks in poll() until bytes can be read (Ok), the deadline passes or the stop signal is
   // raised. Input the device sent before it hung up still counts.
   PortResult WaitReadable(const Deadline& deadline);
@@ -142,6 +145,8 @@ class SerialPort {
   // Every byte this port has put on the line since it was made, whichever device it was open on;
   // safe to read from another thread while a job writes.
   std::int64_t BytesWritten() const { return bytesWritten_.load(std::memory_order_relaxed); }
+  // Every byte read from the line since the port was made.
+  std::int64_t BytesRead() const { return bytesRead_.load(std::memory_order_relaxed); }
 
  private:
   enum class Kind { Device, Rfc2217, RawTcp };
@@ -160,6 +165,8 @@ class SerialPort {
   // Sends bytes as they stand, bounded by 100 ms; sent gets how many went out.
   PortResult SendRaw(const std::uint8_t* bytes, std::size_t count, std::size_t& sent);
   void AddNotice(const QString& line);
+  PortResult WriteBounded(const void* data, std::size_t count, std::size_t& written,
+                          bool stoppable);
 
   int handle_ = -1;
   bool isOpen_ = false;  // set only by a complete Open
@@ -182,6 +189,7 @@ class SerialPort {
   bool owedIac_ = false;     // the second half of an escaped 0xFF is still to be sent
   bool modemLinesSaid_ = false;
   QStringList notices_;
+  std::atomic<std::int64_t> bytesRead_{0};
 };
 
 // The port operations under their usual names.

@@ -37,8 +37,16 @@ QString StatusText(StatusWord word) {
   return text;
 }
 
-void ReportStatus(TerminalSink& terminal, StatusWord word) {
-  const QString text = StatusText(word);
+void ReportStatus(TerminalSink& terminal, StatusWord word, bool ownLine) {
+  QString text = StatusText(word);
+  if (!text.isEmpty() && ownLine) {
+    // The monitor's last text may end without a line end; the report starts on a line of its own.
+    const QString before = terminal.TerminalText();
+    if (!before.isEmpty() && !before.endsWith(QLatin1Char('\n')) &&
+        !before.endsWith(QLatin1Char('\r'))) {
+      text.prepend(QStringLiteral("\r\n"));
+    }
+  }
   if (!text.isEmpty()) terminal.AppendTerminal(text);
   terminal.RepaintTerminal();
 }

@@ -29,7 +29,8 @@ constexpr StatusWord kNoSuccessLine = 0x1000;  // keeps the success line back (n
 
 // The lines ReportStatus writes for word, each ended by CR LF, in the fixed order.
 QString StatusText(StatusWord word);
-// Appends StatusText(word) to the terminal and repaints it once.
-void ReportStatus(TerminalSink& terminal, StatusWord word);
+// Appends StatusText(word) to the terminal, on a line of its own (CR LF first when the terminal's
+// text does not end with a line end) unless ownLine is false, and repaints it once.
+void ReportStatus(TerminalSink& terminal, StatusWord word, bool ownLine = true);
 
 }  // namespace lxa

@@ -45,6 +45,7 @@ Job SendTerminalJob() {
   Job job(SendTerminal);
   job.successLine = false;
   job.caretToEnd = true;
+  job.reportJoinsLastLine = true;
   return job;
 }
 

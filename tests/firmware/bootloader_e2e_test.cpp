@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "firmware/firmware_test_util.h"
+#include "serial/serial_port.h"
 
 namespace lxa {
 namespace {
@@ -54,6 +55,8 @@ TEST(BootloaderDownload, FlashHoldsExactlyTheFilesBytes) {
   shapes[3].segmentAddressing = true;  // and a start off a 256-byte boundary
   shapes[3].crlf = true;
   shapes[4].holes = {{0x100, 0x180}, {0x1000, 0x1203}};
+  // Files whose data start above the vectors bring a vector table of their own.
+  shapes[1].vectorTable = shapes[3].vectorTable = shapes[5].vectorTable = true;
   QTemporaryDir dir;
   for (std::size_t i = 0; i < shapes.size(); ++i) {
     SCOPED_TRACE(i);
@@ -73,7 +76,9 @@ TEST(BootloaderDownload, FlashHoldsExactlyTheFilesBytes) {
 TEST(BootloaderDownload, TheWireShowsTheDocumentedSequence) {
   QTemporaryDir dir;
   const QString hex = dir.filePath(QStringLiteral("f.hex"));
-  test::MakeHexFile(hex, Shape(4096 + 300, 0x10000, 16));
+  HexFileShape shape = Shape(4096 + 300, 0x10000, 16);
+  shape.vectorTable = true;
+  test::MakeHexFile(hex, shape);
   Emulator sim;
   ASSERT_TRUE(sim.Start(QStringLiteral("isp")));
   MemoryHost host;
@@ -106,7 +111,8 @@ TEST(BootloaderDownload, TheWireShowsTheDocumentedSequence) {
     EXPECT_GE(found, 0) << step.toStdString() << "\n" << log.toStdString();
     if (found >= 0) at = found;
   }
-  EXPECT_EQ(log.count(QStringLiteral("OK (")), 5 + 1);  // checksum lines: 92 lines, then 12
+  // Checksum lines: the vectors' block of 6 lines, then 92 lines, then 12.
+  EXPECT_EQ(log.count(QStringLiteral("OK (")), 1 + 5 + 1);
   EXPECT_TRUE(host.TerminalText().contains(
       QStringLiteral("Sending Synchronisation Character 0x3F\r\n"
                      "Sending Synchronisation Confimation\r\n"
@@ -190,6 +196,78 @@ TEST(BootloaderDownload, AnUnrecoveredTransferIsEndedWithEscape) {
   EXPECT_FALSE(AfterLastFault(log).contains(QStringLiteral("rx: P"))) << log.toStdString();
 }
 
+// The download on its own thread, stopped (as the window's close stops it) once the emulator's log
+// shows when; the job's word.
+StatusWord RunStopped(Emulator& sim, const QString& hex, const QString& when, MemoryHost& host) {
+  SerialPort port;
+  StopSignal stop;
+  port.SetStopSignal(&stop);
+  FileImage image;
+  StatusWord word = -1;
+  std::thread job([&] {
+    word = lxa::RunJob(BootloaderDownloadJob(), port, host, image, {sim.Link(), 0, hex});
+  });
+  EXPECT_TRUE(sim.WaitForLog(when, 20000)) << sim.Log().toStdString();
+  stop.Raise();
+  job.join();
+  return word;
+}
+
+// A stop ends the wait it comes in: never a success, and a transfer under way is ended with ESC
+// so that the boot loader is back at command input for the next run.
+TEST(BootloaderDownload, AStopIsNeverASuccessAndEndsAnOpenTransfer) {
+  QTemporaryDir dir;
+  const QString small = dir.filePath(QStringLiteral("small.hex"));
+  test::MakeHexFile(small, Shape(3000, 0, 16));
+  const QString hex = dir.filePath(QStringLiteral("f.hex"));
+  test::MakeHexFile(hex, Shape(60000, 0, 16));
+  {
+    SCOPED_TRACE("G unanswered");
+    Emulator sim;
+    ASSERT_TRUE(sim.Start(QStringLiteral("isp"), {"--fault", "gosilent"}));
+    MemoryHost host;
+    const StatusWord word = RunStopped(sim, small, QStringLiteral("fault: G starts"), host);
+    EXPECT_NE(word, 0);
+    EXPECT_FALSE(host.TerminalText().contains(QStringLiteral("Datei fehlerfrei übertragen")));
+  }
+  {
+    SCOPED_TRACE("inside a W transfer");
+    Emulator sim;
+    ASSERT_TRUE(sim.Start(QStringLiteral("isp"), {"--baud", "115200"}));
+    MemoryHost host;
+    EXPECT_NE(RunStopped(sim, hex, QStringLiteral("isp: W "), host), 0);
+    EXPECT_TRUE(sim.WaitForLog(QStringLiteral("isp: escape, back to command input")))
+        << sim.Log().toStdString();
+    EXPECT_FALSE(sim.Log().contains(QStringLiteral("rx: G 0 A")));
+  }
+}
+
+// Once echo is off, what waits when a command goes out is dropped (and shown), so that every
+// answer belongs to its own command; answers that come in two reads still count whole.
+TEST(BootloaderDownload, AnAnswerSentTwiceDoesNotShiftTheLaterOnes) {
+  QTemporaryDir dir;
+  const QString hex = dir.filePath(QStringLiteral("f.hex"));
+  test::MakeHexFile(hex, Shape(3000, 0, 16));  // one block: U A P E ... W(5) P(6) C(7) G(8)
+  const struct {
+    const char* what;
+    QStringList faults;
+    StatusWord word;
+  } cases[] = {
+      // The doubled "0" of P used to answer C, C's answered G, and G's refusal went unread.
+      {"P answered twice, G refused", {"twice@6", "rc=19@8"}, status::kNotAcknowledged},
+      {"C answered twice", {"twice@7"}, 0},
+      {"answers in two reads", {"split"}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const DownloadRun run = test::RunDownload(JobKind::BootloaderDownload, hex, c.faults);
+    EXPECT_EQ(run.word, c.word) << run.terminal.toStdString();
+    if (c.word == 0) {
+      EXPECT_EQ(run.image, test::ExpectedImage(JobKind::BootloaderDownload, hex));
+    }
+  }
+}
+
 TEST(BootloaderDownload, FilesThatCannotBeWrittenAreRefusedBeforeAnythingIsErased) {
   QTemporaryDir dir;
   const QByteArray eof = ":00000001FF\r\n";
@@ -205,6 +283,8 @@ TEST(BootloaderDownload, FilesThatCannotBeWrittenAreRefusedBeforeAnythingIsErase
       {"wrong record checksum", ":10000000000102030405060708090A0B0C0D0E0F00\r\n" + eof,
        "Fehlercode: 512"},
       {"no data at all", eof, "enthält keine Daten"},
+      {"no vector table", test::HexLine("10010000000102030405060708090A0B0C0D0E0F") + eof,
+       "keine Vektortabelle"},
       {"only data above 0x80000000",
        test::HexLine("020000048000") + test::HexLine("10000000000102030405060708090A0B0C0D0E0F") +
            eof,

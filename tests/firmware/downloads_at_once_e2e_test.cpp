@@ -37,6 +37,7 @@ TEST(DownloadsAtOnce, EachPortGetsItsOwnFileExactly) {
   ports[1].kind = JobKind::BootloaderDownload;
   ports[1].shape = Shape(5000, 0x1F800, 32);
   ports[1].shape.seed = 2;
+  ports[1].shape.vectorTable = true;
   ports[2].kind = JobKind::ApplicationDownload;
   ports[2].shape = Shape(5000, 0x10, 16);
   ports[2].shape.seed = 3;

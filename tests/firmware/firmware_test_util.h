@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
@@ -57,6 +58,13 @@ inline QByteArray FlashImageOf(const QByteArray& srecImage) {
     for (int k = 0; k < 4; ++k) image[0x14 + k] = static_cast<char>(value >> (8 * k));
   }
   return TrimErased(image);
+}
+
+// The file's SHA-256, in hex.
+inline QByteArray Sha256Of(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex();
 }
 
 // The emulator in one mode, writing its image into a folder of the test's.

@@ -3,10 +3,14 @@
 #include "firmware/hex_file.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <map>
+#include <thread>
 
 #include "firmware/hex_fixtures.h"
 #include "support/test_support.h"
@@ -99,6 +103,20 @@ TEST(HexCheck, ReportsCodesAndCountAndRewinds) {
       {"xxxxxxxxxx\r\n",
        "Prüfe Hex File\r\n" + QString("Fehlercode: 8\r\n").repeated(9) + "Anzahl Fehler: 10\r\n",
        10},
+      // The last record must end the file: a file cut at a line boundary has no such record.
+      {HexLine("0400000001020304"),
+       "Prüfe Hex File\r\nFehler: Die Datei endet ohne Ende-Datensatz – sie ist vermutlich "
+       "abgeschnitten\r\nAnzahl Fehler: 1\r\n",
+       1},
+      {":00000001FF\r\n" + HexLine("0400000001020304"),
+       "Prüfe Hex File\r\nFehler: Die Datei endet ohne Ende-Datensatz – sie ist vermutlich "
+       "abgeschnitten\r\nAnzahl Fehler: 1\r\n",
+       1},
+      // Two files joined, blank lines after the last record, no record at all: fine.
+      {HexLine("0400000001020304") + ":00000001FF\r\n" + HexLine("0400100001020304") +
+           ":00000001FF\n\n\r\n",
+       "Prüfe Hex File\r\nAnzahl Fehler: 0\r\n", 0},
+      {"\r\n\r\n", "Prüfe Hex File\r\nAnzahl Fehler: 0\r\n", 0},
   };
   for (auto& c : cases) {
     HexSource source = SourceOf(c.text);
@@ -194,6 +212,44 @@ TEST(HexFiles, EverySpoiledCharacterAndEveryCutInsideALineIsFound) {
     HexSource source = SourceOf(cut);
     MemoryHost host;
     EXPECT_GT(CheckHexFile(source, record, host), 0) << "cut after " << i;
+  }
+}
+
+// A pipe or FIFO reports no size: the file is read to its end all the same, and the limit holds
+// while it is read.
+TEST(HexFiles, AFileFromAPipeIsReadToItsEnd) {
+  ::signal(SIGPIPE, SIG_IGN);  // the writer of the refused pipe gets EPIPE instead
+  const struct {
+    qsizetype size;
+    bool fits;
+  } cases[] = {{0, true}, {200'000, true}, {kFileImageSize, true}, {kFileImageSize + 1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    QByteArray bytes(c.size, '\0');
+    for (qsizetype i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
+    std::thread writer([&] {
+      for (qsizetype at = 0; at < bytes.size();) {
+        const ssize_t n =
+            ::write(fds[1], bytes.constData() + at,
+                    static_cast<std::size_t>(std::min<qsizetype>(65536, bytes.size() - at)));
+        if (n <= 0) break;
+        at += n;
+      }
+      ::close(fds[1]);
+    });
+    FileImage image;
+    const FileLoad load = image.Load(QStringLiteral("/proc/self/fd/%1").arg(fds[0]));
+    ::close(fds[0]);
+    writer.join();
+    if (c.fits) {
+      ASSERT_EQ(load, FileLoad::Ok);
+      ASSERT_EQ(image.Size(), c.size);
+      EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(image.Data()), image.Size()), bytes);
+    } else {
+      EXPECT_EQ(load, FileLoad::TooLarge);
+    }
   }
 }
 

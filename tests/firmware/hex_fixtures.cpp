@@ -43,6 +43,11 @@ void MakeHexFile(const QString& path, const HexFileShape& shape) {
        << QStringLiteral("-address-length=%1").arg(shape.segmentAddressing ? 3 : 4);
   QByteArray text = RunProgram(QStringLiteral("srec_cat"), args);
   ASSERT_FALSE(text.isEmpty());
+  if (shape.vectorTable) {
+    text.prepend(HexLine("1000000018F09FE518F09FE518F09FE518F09FE5") +
+                 HexLine("1000100018F09FE500000000F0FF1FE518F09FE5"));
+    text.replace("\r\n", "\n");
+  }
   if (shape.crlf) text.replace("\n", "\r\n");
   if (!shape.finalLineEnd) {
     while (text.endsWith('\n') || text.endsWith('\r')) text.chop(1);

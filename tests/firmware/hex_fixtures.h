@@ -16,6 +16,7 @@ struct HexFileShape {
   bool segmentAddressing = false;  // type 02 records instead of type 04
   bool crlf = false;               // CR LF line ends instead of LF
   bool finalLineEnd = true;        // false: the last line ends without CR or LF
+  bool vectorTable = false;        // 32 bytes of exception vectors at 0 before the file's data
   std::vector<std::pair<std::uint32_t, std::uint32_t>> holes;  // [from, to) left out
   unsigned seed = 1;
 };

@@ -70,10 +70,17 @@ TEST(LxaFlash, EachProcedureLeavesTheFilesImage) {
     const char* procedure;
     JobKind kind;
     test::HexFileShape shape;
+    std::string stages;
+    std::string line;
   } cases[] = {
-      {"app", JobKind::ApplicationDownload, Shape(6000, 0x10000, 16)},
-      {"legacy", JobKind::LegacyDownload, Shape(3000, 0x200, 32)},
-      {"isp", JobKind::BootloaderDownload, Shape(9000, 0, 16)},
+      {"app", JobKind::ApplicationDownload, Shape(6000, 0x10000, 16),
+       "Start, Prüfe Datei, Loader-Anfrage, Übertragung, Abschluss, fertig", "115200,8,E,1"},
+      {"legacy", JobKind::LegacyDownload, Shape(3000, 0x200, 32),
+       "Start, Prüfe Datei, Loader-Anfrage, Übertragung, Abschluss, fertig", "115200,8,E,1"},
+      {"isp", JobKind::BootloaderDownload, Shape(9000, 0, 16),
+       "Start, Prüfe Datei, Synchronisation, Entsperren, Flash löschen, Übertragung, "
+       "Programmstart, fertig",
+       "115200,8,N,1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.procedure);
@@ -92,6 +99,8 @@ TEST(LxaFlash, EachProcedureLeavesTheFilesImage) {
     EXPECT_GT(port[QStringLiteral("wire_bytes")].toInteger(), c.shape.size);
     if (c.kind == JobKind::BootloaderDownload) {
       EXPECT_TRUE(port[QStringLiteral("verified")].toBool());
+      EXPECT_EQ(port[QStringLiteral("verified_from")].toInt(), 0x40);
+      EXPECT_TRUE(run.out.contains(QStringLiteral("ja, ab 0x40")));
       // The block at 0 is compared behind the boot loader's own vectors.
       EXPECT_TRUE(
           log.contains(QStringLiteral("isp: compare 0x00000040 with 0x40001040, 4032 "
@@ -100,8 +109,17 @@ TEST(LxaFlash, EachProcedureLeavesTheFilesImage) {
     }
     // Not a terminal: plain lines, no control characters.
     EXPECT_FALSE(run.out.contains(QLatin1Char('\x1b')));
-    EXPECT_TRUE(run.out.contains(sim->Link() + QStringLiteral(": Übertragung")))
-        << run.out.toStdString();
+    // The stages the plain lines name, in order: the procedure's phases as its job reports them.
+    QStringList stages;
+    for (const QString& line : run.out.split(QLatin1Char('\n'))) {
+      if (line.startsWith(sim->Link() + QStringLiteral(": ")))
+        stages << line.mid(sim->Link().size() + 2).section(QStringLiteral(" ("), 0, 0);
+    }
+    EXPECT_EQ(stages.join(QStringLiteral(", ")).toStdString(), c.stages);
+    EXPECT_EQ(port[QStringLiteral("line")].toString().toStdString(), c.line);
+    EXPECT_TRUE(port[QStringLiteral("confirmed")].toBool());
+    EXPECT_EQ(run.report[QStringLiteral("file")][QStringLiteral("sha256")].toString(),
+              QString::fromLatin1(test::Sha256Of(hex)));
   }
 }
 
@@ -161,6 +179,17 @@ TEST(LxaFlash, ACompareErrorFailsThePortAndStartsNothing) {
   EXPECT_EQ(log.count(QStringLiteral("isp: copied")), 2)
       << "nothing copied after the failed compare";
 
+  // C answered twice: the compare reads its own answer, not C's second "0".
+  auto doubled = StartEmulator(QStringLiteral("isp"),
+                               {QStringLiteral("--fault"), QStringLiteral("twice@7"),
+                                QStringLiteral("--fault"), QStringLiteral("comparefail@1")});
+  const FlashRun shifted = Flash({QStringLiteral("--procedure"), QStringLiteral("isp"),
+                                  QStringLiteral("--port"), doubled->Link(), hex});
+  EXPECT_EQ(shifted.exitCode, 1);
+  EXPECT_TRUE(shifted.out.contains(QStringLiteral("Fehler: Vergleich fehlgeschlagen")))
+      << shifted.out.toStdString();
+  EXPECT_FALSE(doubled->Log().contains(QStringLiteral("rx: G 0 A")));
+
   // --no-verify sends no compare at all.
   auto plain = StartEmulator(QStringLiteral("isp"));
   const FlashRun unverified =
@@ -193,7 +222,7 @@ TEST(LxaFlash, CtrlCStopsEveryPortSoon) {
   ASSERT_TRUE(process.waitForFinished(10000));
   EXPECT_LT(clock.elapsed(), 2000);
   EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(process.exitCode(), 1);
+  EXPECT_EQ(process.exitCode(), 130) << "as shells give a run ended by Ctrl-C";
   QFile file(json);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const QJsonArray ports =
@@ -201,6 +230,8 @@ TEST(LxaFlash, CtrlCStopsEveryPortSoon) {
   ASSERT_EQ(ports.size(), 2);
   for (int i = 0; i < 2; ++i) {
     EXPECT_EQ(ports[i].toObject()[QStringLiteral("result")].toString(), QStringLiteral("stopped"));
+    EXPECT_FALSE(ports[i].toObject()[QStringLiteral("messages")].toArray().contains(
+        QStringLiteral("Fehler: Zeitüberschreitung")));
     EXPECT_FALSE(sims[i]->Log().contains(QStringLiteral("rx: G 0 A")));
   }
 }
@@ -215,6 +246,20 @@ TEST(LxaFlash, RefusesBeforeAnyPortIsTouched) {
   test::WriteFile(broken, ":1000000000010203040506070809X\r\n");
   const QString beyond = dir.filePath(QStringLiteral("beyond.hex"));
   test::MakeHexFile(beyond, Shape(1000, 0x7E000, 16));
+  const QString cut = dir.filePath(QStringLiteral("cut.hex"));
+  {
+    // Cut at a line boundary: every line is sound, the end-of-file record is missing.
+    QFile file(good);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray text = file.readAll();
+    test::WriteFile(cut, text.left(text.indexOf('\n', text.size() / 2) + 1));
+  }
+  const QString empty = dir.filePath(QStringLiteral("empty.hex"));
+  test::WriteFile(empty, "\r\n");
+  const QString eofOnly = dir.filePath(QStringLiteral("eof.hex"));
+  test::WriteFile(eofOnly, ":00000001FF\r\n");
+  const QString noVectors = dir.filePath(QStringLiteral("novectors.hex"));
+  test::MakeHexFile(noVectors, Shape(1000, 0x2000, 16));
   const QString huge = dir.filePath(QStringLiteral("huge.hex"));
   {
     QFile file(huge);
@@ -237,13 +282,34 @@ TEST(LxaFlash, RefusesBeforeAnyPortIsTouched) {
       {{"--procedure", "isp", "--port", link, broken}, "Überprüfung der Datei fehlerhaft"},
       {{"--procedure", "legacy", "--port", link, wide}, "höchstens 59 Datenbytes"},
       {{"--procedure", "isp", "--port", link, beyond}, "außerhalb der Sektoren"},
+      {{"--procedure", "app", "--port", link, cut}, "endet ohne Ende-Datensatz"},
+      {{"--procedure", "legacy", "--port", link, cut}, "endet ohne Ende-Datensatz"},
+      {{"--procedure", "isp", "--port", link, cut}, "endet ohne Ende-Datensatz"},
+      {{"--procedure", "app", "--port", link, empty}, "keinen Datensatz mit Daten"},
+      {{"--procedure", "legacy", "--port", link, eofOnly}, "keinen Datensatz mit Daten"},
+      {{"--procedure", "isp", "--port", link, noVectors}, "keine Vektortabelle"},
   };
+  const QString json = dir.filePath(QStringLiteral("report.json"));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.says);
-    const FlashRun run = Flash(c.args);
+    // An earlier run's report must not survive a refused one.
+    test::WriteFile(json, R"({"ok": true})");
+    const FlashRun run = Flash(c.args, json);
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.says))) << run.err.toStdString();
+    EXPECT_FALSE(run.report[QStringLiteral("ok")].toBool(true));
+    EXPECT_TRUE(run.report[QStringLiteral("refused")].toBool());
+    EXPECT_TRUE(QJsonDocument(run.report[QStringLiteral("messages")].toArray())
+                    .toJson()
+                    .contains(QByteArray(c.says)))
+        << QJsonDocument(run.report).toJson().toStdString();
   }
+  // A report that cannot be written refuses the run before any port is touched.
+  const FlashRun unwritable = Flash(
+      {QStringLiteral("--procedure"), QStringLiteral("isp"), QStringLiteral("--port"), link, good},
+      dir.filePath(QStringLiteral("missing/report.json")));
+  EXPECT_EQ(unwritable.exitCode, 2);
+  EXPECT_TRUE(unwritable.err.contains(QStringLiteral("Bericht konnte nicht geschrieben werden")));
   EXPECT_FALSE(sim->Log().contains(QStringLiteral("rx:"))) << sim->Log().toStdString();
   EXPECT_FALSE(sim->Log().contains(QStringLiteral("line: 115200"))) << "the port was never set up";
 }
@@ -255,6 +321,156 @@ TEST(LxaFlash, HelpAndVersion) {
   const FlashRun version = Flash({QStringLiteral("--version")});
   EXPECT_EQ(version.exitCode, 0);
   EXPECT_EQ(version.out, QStringLiteral("lxa-flash %1\n").arg(QStringLiteral(LXA_VERSION)));
+}
+
+// The file through a real pipe (the program's standard input): read once, to its end, and every
+// port gets all of it.
+TEST(LxaFlash, AFileFromAPipeReachesEveryPort) {
+  QTemporaryDir dir;
+  const QString hex = dir.filePath(QStringLiteral("f.hex"));
+  test::MakeHexFile(hex, Shape(5000, 0, 16));
+  QFile file(hex);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray text = file.readAll();
+  for (const char* procedure : {"app", "legacy"}) {
+    SCOPED_TRACE(procedure);
+    std::vector<std::unique_ptr<Emulator>> sims;
+    for (int i = 0; i < 2; ++i) sims.push_back(StartEmulator(QStringLiteral("monitor")));
+    QProcess process;
+    process.start(test::BinDir() + QStringLiteral("/lxa-flash"),
+                  QStringList{QStringLiteral("--procedure"), QString::fromLatin1(procedure),
+                              QStringLiteral("--json"), QStringLiteral("-")} +
+                      PortArgs(sims) + QStringList{QStringLiteral("/dev/stdin")});
+    ASSERT_TRUE(process.waitForStarted());
+    process.write(text);
+    process.closeWriteChannel();
+    ASSERT_TRUE(process.waitForFinished(120000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    // --json -: standard output holds the JSON document and nothing else.
+    QJsonParseError error{};
+    const QJsonObject report =
+        QJsonDocument::fromJson(process.readAllStandardOutput(), &error).object();
+    EXPECT_EQ(error.error, QJsonParseError::NoError);
+    EXPECT_EQ(report[QStringLiteral("version")].toString(), QStringLiteral(LXA_VERSION));
+    EXPECT_EQ(report[QStringLiteral("file")][QStringLiteral("size")].toInteger(), text.size());
+    EXPECT_EQ(report[QStringLiteral("file")][QStringLiteral("sha256")].toString(),
+              QString::fromLatin1(test::Sha256Of(hex)));
+    for (auto& sim : sims) {
+      EXPECT_EQ(test::TrimErased(sim->Stop()),
+                test::ExpectedImage(JobKind::ApplicationDownload, hex));
+    }
+  }
+}
+
+// A reader that goes away (| head -2) ends the printing, never the download.
+TEST(LxaFlash, AClosedStandardOutputDoesNotStopTheDownload) {
+  QTemporaryDir dir;
+  const QString hex = dir.filePath(QStringLiteral("f.hex"));
+  test::MakeHexFile(hex, Shape(20000, 0, 16));
+  auto sim =
+      StartEmulator(QStringLiteral("isp"), {QStringLiteral("--baud"), QStringLiteral("115200")});
+  const QString json = dir.filePath(QStringLiteral("report.json"));
+  QProcess process;
+  process.start(test::BinDir() + QStringLiteral("/lxa-flash"),
+                {QStringLiteral("--procedure"), QStringLiteral("isp"), QStringLiteral("--port"),
+                 sim->Link(), QStringLiteral("--json"), json, hex});
+  ASSERT_TRUE(process.waitForStarted());
+  ASSERT_TRUE(process.waitForReadyRead(20000));
+  process.closeReadChannel(QProcess::StandardOutput);  // the reader's end of the pipe closes
+  ASSERT_TRUE(process.waitForFinished(120000));
+  EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "not killed by SIGPIPE";
+  EXPECT_EQ(process.exitCode(), 0);
+  QFile file(json);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(QJsonDocument::fromJson(file.readAll()).object()[QStringLiteral("ok")].toBool());
+  EXPECT_EQ(test::TrimErased(sim->Stop()), test::ExpectedImage(JobKind::BootloaderDownload, hex));
+}
+
+// SIGTERM and SIGHUP (a closed SSH session) stop at the next wait, with a report and status 143.
+TEST(LxaFlash, TermAndHangUpStopWithAReport) {
+  QTemporaryDir dir;
+  const QString hex = dir.filePath(QStringLiteral("f.hex"));
+  test::MakeHexFile(hex, Shape(60000, 0, 16));
+  for (int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    auto sim =
+        StartEmulator(QStringLiteral("isp"), {QStringLiteral("--baud"), QStringLiteral("115200")});
+    const QString json = dir.filePath(QStringLiteral("report.json"));
+    QProcess process;
+    process.start(test::BinDir() + QStringLiteral("/lxa-flash"),
+                  {QStringLiteral("--procedure"), QStringLiteral("isp"), QStringLiteral("--port"),
+                   sim->Link(), QStringLiteral("--json"), json, hex});
+    ASSERT_TRUE(process.waitForStarted());
+    ASSERT_TRUE(sim->WaitForLog(QStringLiteral("isp: copied"), 20000));
+    ::kill(static_cast<pid_t>(process.processId()), signal);
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 143);
+    EXPECT_TRUE(process.readAllStandardOutput().contains("gestoppt"));
+    QFile file(json);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonObject report = QJsonDocument::fromJson(file.readAll()).object();
+    EXPECT_FALSE(report[QStringLiteral("ok")].toBool(true));
+    EXPECT_EQ(report[QStringLiteral("ports")][0][QStringLiteral("result")].toString(),
+              QStringLiteral("stopped"));
+    EXPECT_FALSE(sim->Log().contains(QStringLiteral("rx: G 0 A")));
+  }
+}
+
+// The legacy loader acknowledges nothing: a monitor silent for the whole transfer is no failure,
+// but the port is marked unconfirmed.
+TEST(LxaFlash, ASilentLegacyMonitorIsUnconfirmed) {
+  QTemporaryDir dir;
+  const QString hex = dir.filePath(QStringLiteral("f.hex"));
+  test::MakeHexFile(hex, Shape(2000, 0, 16));
+  auto sim = StartEmulator(QStringLiteral("monitor"),
+                           {QStringLiteral("--fault"), QStringLiteral("silence@1")});
+  const FlashRun run = Flash({QStringLiteral("--procedure"), QStringLiteral("legacy"),
+                              QStringLiteral("--port"), sim->Link(), hex},
+                             dir.filePath(QStringLiteral("report.json")));
+  EXPECT_EQ(run.exitCode, 0) << run.out.toStdString();
+  EXPECT_FALSE(run.Ports()[0][QStringLiteral("confirmed")].toBool(true));
+  EXPECT_TRUE(run.out.contains(QStringLiteral("OK, unbestätigt"))) << run.out.toStdString();
+}
+
+// The report's reasons come from the download's typed end, not from the terminal: an error byte
+// right behind the monitor's text is named, and answers that come in two reads count whole.
+TEST(LxaFlash, TheReportNamesTheMonitorsErrorByte) {
+  QTemporaryDir dir;
+  const QString hex = dir.filePath(QStringLiteral("f.hex"));
+  test::MakeHexFile(hex, Shape(3000, 0, 16));
+  const struct {
+    const char* procedure;
+    const char* fault;
+    const char* result;
+    QStringList messages;
+  } cases[] = {
+      {"app",
+       "error=0xF9@2",
+       "failed",
+       {QStringLiteral("Fehler: Bestätigungsfehler"),
+        QStringLiteral("Fehlerbyte des Monitors: ERR_FLASHWRITE")}},
+      {"legacy",
+       "error=0xFA@3",
+       "failed",
+       {QStringLiteral("Fehler: Bestätigungsfehler"),
+        QStringLiteral("Fehlerbyte des Monitors: ERR_WRONGCRC")}},
+      {"app", "split", "succeeded", {}},
+      {"legacy", "split", "succeeded", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.procedure) + " " + c.fault);
+    auto sim = StartEmulator(QStringLiteral("monitor"),
+                             {QStringLiteral("--fault"), QString::fromLatin1(c.fault)});
+    const FlashRun run = Flash({QStringLiteral("--procedure"), QString::fromLatin1(c.procedure),
+                                QStringLiteral("-p"), sim->Link(), hex},
+                               dir.filePath(QStringLiteral("report.json")));
+    const QJsonObject port = run.Ports()[0].toObject();
+    EXPECT_EQ(port[QStringLiteral("result")].toString(), QString::fromLatin1(c.result));
+    QStringList messages;
+    for (const QJsonValue& m : port[QStringLiteral("messages")].toArray()) messages << m.toString();
+    EXPECT_EQ(messages, c.messages) << run.out.toStdString();
+  }
 }
 
 }  // namespace

@@ -163,6 +163,52 @@ TEST(ApplicationDownload, FailuresStopTheTransferAndAreReported) {
   }
 }
 
+// A file cut off at a line boundary passes every line's check; its missing end-of-file record
+// refuses it in every procedure before the monitor hears anything.
+TEST(FirmwareDownloads, AFileCutOffAtALineBoundarySendsNothing) {
+  QTemporaryDir dir;
+  const QString whole = dir.filePath(QStringLiteral("whole.hex"));
+  test::MakeHexFile(whole, Shape(2000, 0, 16));
+  QFile file(whole);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray text = file.readAll();
+  const QString cut = dir.filePath(QStringLiteral("cut.hex"));
+  WriteFile(cut, text.left(text.indexOf('\n', text.size() / 2) + 1));
+  for (JobKind kind :
+       {JobKind::ApplicationDownload, JobKind::LegacyDownload, JobKind::BootloaderDownload}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    const DownloadRun run = test::RunDownload(kind, cut);
+    EXPECT_NE(run.word & status::kFileCheckFailed, 0) << run.terminal.toStdString();
+    EXPECT_TRUE(run.terminal.contains(QStringLiteral(
+        "Fehler: Die Datei endet ohne Ende-Datensatz – sie ist vermutlich abgeschnitten\r\n"
+        "Anzahl Fehler: 1")))
+        << run.terminal.toStdString();
+    EXPECT_TRUE(run.capture.isEmpty()) << run.capture.toStdString();
+    EXPECT_FALSE(run.terminal.contains(QStringLiteral("Datei fehlerfrei übertragen")));
+  }
+  // An empty file has no record to end: the window's application download keeps its way with it
+  // (the loader asked, nothing sent, no success line).
+  const QString empty = dir.filePath(QStringLiteral("empty.hex"));
+  WriteFile(empty, "");
+  const DownloadRun run = test::RunDownload(JobKind::ApplicationDownload, empty);
+  EXPECT_FALSE(run.terminal.contains(QStringLiteral("Ende-Datensatz")));
+  EXPECT_TRUE(run.terminal.contains(QStringLiteral("0 Bytes übertragen")))
+      << run.terminal.toStdString();
+  EXPECT_FALSE(run.terminal.contains(QStringLiteral("Datei fehlerfrei übertragen")));
+}
+
+// The monitor's last text has no line end: the report still starts a line of its own.
+TEST(ApplicationDownload, TheReportStartsOnALineOfItsOwn) {
+  QTemporaryDir dir;
+  const QString hex = dir.filePath(QStringLiteral("f.hex"));
+  test::MakeHexFile(hex, Shape(2000, 0, 16));
+  const DownloadRun run =
+      test::RunDownload(JobKind::ApplicationDownload, hex, {QStringLiteral("error=0xF9@2")});
+  EXPECT_NE(run.word & status::kNotAcknowledged, 0);
+  EXPECT_TRUE(run.terminal.contains(QStringLiteral("ERR_FLASHWRITE\r\nFehler: Bestätigungsfehler")))
+      << run.terminal.toStdString();
+}
+
 TEST(LegacyDownload, MonitorReceivesExactlyTheFilesBytesAsUpperCaseLines) {
   QTemporaryDir dir;
   // Smaller files: this loader paces every line by 10 ms. 255 data bytes do not fit its lines.

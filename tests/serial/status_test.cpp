@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "serial/deadline.h"
+#include "support/test_support.h"
 
 namespace lxa {
 namespace {
@@ -40,6 +41,29 @@ TEST(ReportStatus, MessagesInTheirFixedOrder) {
                               "Fehler: COM Port konnte nicht geöffnet werden\r\n")},
   };
   for (const Case& c : cases) EXPECT_EQ(StatusText(c.word), c.text) << std::hex << c.word;
+}
+
+TEST(ReportStatus, StartsOnALineOfItsOwn) {
+  // The monitor's last text may end without a line end ("ERR_FLASHWRITE" after its error byte).
+  const struct {
+    QString before;
+    StatusWord word;
+    QString after;
+  } cases[] = {
+      {QStringLiteral("\u00f9ERR_FLASHWRITE"), status::kNotAcknowledged,
+       QStringLiteral("\u00f9ERR_FLASHWRITE\r\nFehler: Bestätigungsfehler\r\n")},
+      {QStringLiteral("ok\r\n"), 0, QStringLiteral("ok\r\nDatei fehlerfrei übertragen\r\n")},
+      {QStringLiteral("ok\r"), status::kTimeout,
+       QStringLiteral("ok\rFehler: Zeitüberschreitung\r\n")},
+      {QString(), status::kTimeout, QStringLiteral("Fehler: Zeitüberschreitung\r\n")},
+      {QStringLiteral("text"), status::kNoSuccessLine, QStringLiteral("text")},
+  };
+  for (const auto& c : cases) {
+    test::MemoryHost host;
+    host.SetTerminalText(c.before);
+    ReportStatus(host, c.word);
+    EXPECT_EQ(host.TerminalText(), c.after) << c.before.toStdString();
+  }
 }
 
 TEST(Deadline, ExpiresAfterItsTimeAndTellsTheRest) {

@@ -235,6 +235,10 @@ void IspMode::Answer(const std::string& text) {
 void IspMode::Return(int code, const std::string& command, const std::string& extra) {
   link_.Log("isp: " + command + " -> " + std::to_string(code));
   Answer(std::to_string(code) + "\r\n" + extra);
+  if (phase_ == Phase::Command && link_.FaultAt(FaultKind::AnswerTwice, commands_)) {
+    link_.Log("fault: command " + std::to_string(commands_) + " answered twice");
+    Answer(std::to_string(code) + "\r\n");
+  }
 }
 
 // ---- commands ----
@@ -403,7 +407,12 @@ void IspMode::Go(const Command& c) {
   }
   if (!unlocked_) return Return(CMD_LOCKED, c.line);
   if (address[0] % 4 != 0) return Return(ADDR_ERROR, c.line);
-  Return(CMD_SUCCESS, c.line);
+  if (link_.FaultOf(FaultKind::GoSilent)) {
+    link_.Log("fault: G starts the program without a return code");
+    echo_.clear();
+  } else {
+    Return(CMD_SUCCESS, c.line);
+  }
   std::uint32_t sum = 0;
   for (std::uint32_t i = 0; i < 32; i += 4) sum += Word(flash_, i);
   link_.Log(std::string("isp: go, user program started, vector checksum ") +

@@ -76,9 +76,9 @@ without hardware: links PATH to it, prints its path, ends on SIGTERM/SIGINT.
   --capture FILE       append every byte received from the host
   --image-out FILE     write the firmware received or flashed, at the end
   --stream FILE        send the file once the host has set its line
-  --fault WHAT         a fault to inject: silence@N hangup@N garbage@N
-                       error=0xNN@N errbyte=0xNN@N noack@N xoff=MS@N resend@N
-                       lateerror=0xNN@MS rc=CODE@N comparefail@N chatter
+  --fault WHAT         a fault: silence@N hangup@N garbage@N split error=0xNN@N
+                       errbyte=0xNN@N noack@N xoff=MS@N resend@N rc=CODE@N
+                       lateerror=0xNN@MS comparefail@N chatter gosilent twice@N
   --help, --version    this text, the version
 )";
 
@@ -256,7 +256,14 @@ class Emulator final : public Link {
     if (silent_ || master_ < 0 || hangupPending_) return;
     ++answers_;
     Log("tx: " + EscapeBytes(bytes.data(), bytes.size()));
-    Queue(bytes);
+    if (FaultOf(FaultKind::Split) && bytes.size() > 1) {
+      // The answer's second half comes a moment later: the host reads it in two.
+      const auto half = bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2);
+      Queue(Bytes(bytes.begin(), half));
+      Queue(Bytes(half, bytes.end()), 30);
+    } else {
+      Queue(bytes);
+    }
     if (FaultAt(FaultKind::Garbage, answers_)) {
       std::mt19937 random(static_cast<unsigned>(answers_));
       Bytes junk(64);
@@ -306,9 +313,12 @@ class Emulator final : public Link {
     Clock::time_point due;
     Bytes bytes;
   };
-  void Queue(const Bytes& bytes) {
-    if (o_.latencyMs > 0)
-      held_.push_back({Clock::now() + std::chrono::milliseconds(o_.latencyMs), bytes});
+  // Puts bytes on their way, after --latency and extraMs more. What is held goes out in the order
+  // it was queued: nothing overtakes an answer that still waits.
+  void Queue(const Bytes& bytes, long extraMs = 0) {
+    const long delayMs = o_.latencyMs + extraMs;
+    if (delayMs > 0 || !held_.empty())
+      held_.push_back({Clock::now() + std::chrono::milliseconds(delayMs), bytes});
     else
       out_.insert(out_.end(), bytes.begin(), bytes.end());
   }

@@ -44,8 +44,13 @@ const char* ModeName(ModeKind kind);
 //   comparefail@N    the boot loader's compare command N (1-based) finds a difference at offset 0
 //   chatter          the program started by the boot loader's G keeps talking, as fast as the
 //                    host takes it, until the emulator ends
+//   twice@N          boot-loader command N (1-based, counted like rc) gets its return code twice
+//   gosilent         the boot loader's G starts the program but sends no return code
+//   split            every answer goes out in two pieces, the second 30 ms after the first, so
+//                    that the host reads it in two
 // A value may be left out where the kind has a default (error and errbyte 0xFC, xoff 500 ms,
-// lateerror 0xF9); rc needs one; the others take none. Every kind but chatter needs its @N.
+// lateerror 0xF9); rc needs one; the others take none. Every kind but chatter, gosilent and split
+// needs its @N.
 enum class FaultKind {
   Silence,
   HangUp,
@@ -59,6 +64,9 @@ enum class FaultKind {
   ReturnCode,
   CompareFail,
   Chatter,
+  AnswerTwice,
+  GoSilent,
+  Split,
 };
 
 struct Fault {

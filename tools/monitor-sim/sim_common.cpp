@@ -49,6 +49,10 @@ constexpr FaultRule kFaultRules[] = {
     {FaultKind::CompareFail, "comparefail", ValueRule::None, 0, 0, 0, true, 1, kMaxCount,
      kBootLoaderSide},
     {FaultKind::Chatter, "chatter", ValueRule::None, 0, 0, 0, false, 0, 0, Bit(ModeKind::Isp)},
+    {FaultKind::AnswerTwice, "twice", ValueRule::None, 0, 0, 0, true, 1, kMaxCount,
+     kBootLoaderSide},
+    {FaultKind::GoSilent, "gosilent", ValueRule::None, 0, 0, 0, false, 0, 0, kBootLoaderSide},
+    {FaultKind::Split, "split", ValueRule::None, 0, 0, 0, false, 0, 0, kAnyMode},
 };
 
 const FaultRule& RuleOf(FaultKind kind) {

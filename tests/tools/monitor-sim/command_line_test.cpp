@@ -38,6 +38,9 @@ TEST(FaultSpelling, EveryKindIsReadWithItsValueAndCount) {
       {"rc=9@3", FaultKind::ReturnCode, 9, 3},
       {"comparefail@2", FaultKind::CompareFail, 0, 2},
       {"chatter", FaultKind::Chatter, 0, 0},
+      {"twice@4", FaultKind::AnswerTwice, 0, 4},
+      {"gosilent", FaultKind::GoSilent, 0, 0},
+      {"split", FaultKind::Split, 0, 0},
   };
   for (const auto& c : cases) {
     std::string error;

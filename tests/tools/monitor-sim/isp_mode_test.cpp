@@ -208,6 +208,15 @@ TEST_F(IspModeTest, ChatterFaultKeepsTheStartedProgramTalking) {
   EXPECT_NE(link.FireTimer(*mode).find("Monitor gestartet"), std::string::npos);
 }
 
+TEST_F(IspModeTest, AnswerTwiceAndSilentGoFaults) {
+  Open({test::MakeFault("twice@3"), test::MakeFault("gosilent")});
+  Synchronise();  // U and A are commands 1 and 2
+  EXPECT_EQ(Say("P 0 27\r\n"), "0\r\n0\r\n");
+  EXPECT_EQ(Say("P 0 27\r\n"), "0\r\n");
+  EXPECT_EQ(Say("G 0 A\r\n"), "");
+  EXPECT_TRUE(link.Logged("go, user program started"));
+}
+
 TEST_F(IspModeTest, WithoutEchoTheAnswersComeAlone) {
   Open({}, {.echo = false});
   EXPECT_EQ(Say("?"), "Synchronized\r\n");
