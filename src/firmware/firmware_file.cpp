@@ -1,22 +1,9 @@
-#include "firmware/download_steps.h"
+#include "firmware/firmware_file.h"
 
 namespace lxa {
 
 QString PageText(std::uint16_t value) {
   return QStringLiteral("Page: 0x%1").arg(value, 4, 16, QLatin1Char('0'));
-}
-
-void Drain(JobContext& job) { DropPendingInput(job.port); }
-
-StatusWord AwaitAnswers(JobContext& job, Wanted wanted) {
-  return WaitFailure(ReceiveAnswers(job.port, job.deadline, job.host, wanted).end);
-}
-
-StatusWord DownloadClosingLines(JobContext& job) {
-  job.deadline.Arm(500);
-  const Answers closing = ReceiveAnswers(job.port, job.deadline, job.host, LineEnds(20));
-  // The closing lines are optional: a deadline that passes under them is no failure.
-  return closing.end == ReceiveEnd::DeadlinePassed ? 0 : WaitFailure(closing.end);
 }
 
 StatusWord LoadAndCheck(JobContext& job, bool asNewLine, HexSource& source, HexRecord& scratch) {

@@ -1,8 +1,8 @@
-#include "serial/terminal_job.h"
+#include "jobs/terminal_job.h"
 
 #include <QStringList>
 
-#include "serial/monitor_protocol.h"
+#include "jobs/monitor_protocol.h"
 #include "serial/terminal.h"
 
 namespace lxa {

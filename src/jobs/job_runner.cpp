@@ -1,4 +1,4 @@
-#include "serial/job_runner.h"
+#include "jobs/job_runner.h"
 
 #include <system_error>
 

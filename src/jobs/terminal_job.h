@@ -1,6 +1,6 @@
 #pragma once
 // Send Terminal: every line of the terminal goes to the monitor, each followed by its answer.
-#include "serial/job_frame.h"
+#include "jobs/job_frame.h"
 
 namespace lxa {
 

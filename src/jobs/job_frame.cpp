@@ -1,4 +1,4 @@
-#include "serial/job_frame.h"
+#include "jobs/job_frame.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // lxa-flash's command line, progress lines and closing report, as plain values.
-#include "firmware/flash_cli.h"
+#include "flash/flash_cli.h"
 
 #include <gtest/gtest.h>
 

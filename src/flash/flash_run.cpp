@@ -1,4 +1,4 @@
-#include "firmware/flash_run.h"
+#include "flash/flash_run.h"
 
 #include <QFileInfo>
 #include <map>

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "serial/job_frame.h"
+#include "jobs/job_frame.h"
 
 namespace lxa {
 

@@ -1,9 +1,9 @@
-#include "serial/file_sending.h"
+#include "jobs/file_sending.h"
 
 #include <QFileInfo>
 #include <algorithm>
 
-#include "serial/monitor_protocol.h"
+#include "jobs/monitor_protocol.h"
 
 namespace lxa {
 

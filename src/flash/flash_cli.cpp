@@ -1,4 +1,4 @@
-#include "firmware/flash_cli.h"
+#include "flash/flash_cli.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

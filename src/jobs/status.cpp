@@ -1,6 +1,6 @@
-#include "serial/status.h"
+#include "jobs/status.h"
 
-#include "serial/job_host.h"
+#include "jobs/job_host.h"
 
 namespace lxa {
 

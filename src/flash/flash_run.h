@@ -11,10 +11,10 @@
 #include <thread>
 #include <vector>
 
-#include "firmware/flash_cli.h"
-#include "serial/file_image.h"
-#include "serial/job_frame.h"
-#include "serial/job_host.h"
+#include "flash/flash_cli.h"
+#include "jobs/file_image.h"
+#include "jobs/job_frame.h"
+#include "jobs/job_host.h"
 #include "serial/serial_port.h"
 
 namespace lxa::flash {

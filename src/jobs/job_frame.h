@@ -7,11 +7,11 @@
 #include <optional>
 #include <type_traits>
 
+#include "jobs/file_image.h"
+#include "jobs/job_host.h"
+#include "jobs/status.h"
 #include "serial/deadline.h"
-#include "serial/file_image.h"
-#include "serial/job_host.h"
 #include "serial/serial_port.h"
-#include "serial/status.h"
 
 namespace lxa {
 

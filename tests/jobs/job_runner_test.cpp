@@ -1,5 +1,5 @@
 // The job runner and its frame, with a trivial job against a pseudo-terminal and the emulator.
-#include "serial/job_runner.h"
+#include "jobs/job_runner.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "serial/monitor_protocol.h"
+#include "jobs/monitor_protocol.h"
 #include "support/test_support.h"
 
 namespace lxa {

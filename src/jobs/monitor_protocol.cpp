@@ -1,7 +1,7 @@
-#include "serial/monitor_protocol.h"
+#include "jobs/monitor_protocol.h"
 
+#include "jobs/job_host.h"
 #include "serial/deadline.h"
-#include "serial/job_host.h"
 #include "serial/text_codec.h"
 
 namespace lxa {

@@ -1,4 +1,4 @@
-#include "serial/file_image.h"
+#include "jobs/file_image.h"
 
 #include <QFile>
 

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "firmware/firmware_jobs.h"
-#include "firmware/flash_cli.h"
-#include "firmware/flash_run.h"
+#include "flash/flash_cli.h"
+#include "flash/flash_run.h"
+#include "jobs/status.h"
 #include "lxa_version.h"
 #include "serial/port_field.h"
-#include "serial/status.h"
 
 namespace {
 

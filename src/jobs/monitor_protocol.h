@@ -5,17 +5,14 @@
 #include <QString>
 #include <cstdint>
 
+#include "jobs/status.h"
 #include "serial/monitor_bytes.h"
 #include "serial/serial_port.h"
-#include "serial/status.h"
 
 namespace lxa {
 
 class Deadline;
 class TerminalSink;
-
-// Longest line SendLine takes, in bytes after encoding and without CR LF.
-constexpr int kMaxLineBytes = 249;
 
 // Sends one line and CR LF in one write. A line over kMaxLineBytes is refused (nothing is sent);
 // when messages is given, a German line says so.

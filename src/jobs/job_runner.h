@@ -7,9 +7,9 @@
 #include <map>
 #include <thread>
 
-#include "serial/file_image.h"
-#include "serial/job_frame.h"
-#include "serial/job_host.h"
+#include "jobs/file_image.h"
+#include "jobs/job_frame.h"
+#include "jobs/job_host.h"
 #include "serial/serial_port.h"
 
 namespace lxa {

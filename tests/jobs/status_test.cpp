@@ -1,4 +1,4 @@
-#include "serial/status.h"
+#include "jobs/status.h"
 
 #include <gtest/gtest.h>
 
