@@ -16,9 +16,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "serial/file_image.h"
-#include "serial/file_sending.h"
-#include "serial/job_runner.h"
+#include "jobs/file_image.h"
+#include "jobs/file_sending.h"
+#include "jobs/job_runner.h"
 #include "support/test_support.h"
 
 using namespace lxa;

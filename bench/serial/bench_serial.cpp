@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
+#include "jobs/job_host.h"
+#include "jobs/monitor_protocol.h"
 #include "serial/deadline.h"
-#include "serial/job_host.h"
-#include "serial/monitor_protocol.h"
 #include "serial/port_field.h"
 #include "serial/serial_port.h"
 #include "support/test_support.h"

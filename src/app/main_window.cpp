@@ -16,11 +16,11 @@
 #include <QTextCursor>
 
 #include "firmware/firmware_jobs.h"
-#include "serial/file_sending.h"
-#include "serial/monitor_protocol.h"
+#include "jobs/file_sending.h"
+#include "jobs/monitor_protocol.h"
+#include "jobs/status.h"
+#include "jobs/terminal_job.h"
 #include "serial/port_field.h"
-#include "serial/status.h"
-#include "serial/terminal_job.h"
 #include "serial/text_codec.h"
 
 namespace lxa {

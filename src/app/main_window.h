@@ -22,9 +22,9 @@
 #include "app/settings.h"
 #include "app/terminal_view.h"
 #include "app/thread_bridge.h"
+#include "jobs/job_host.h"
+#include "jobs/job_runner.h"
 #include "picture/picture_conversion.h"
-#include "serial/job_host.h"
-#include "serial/job_runner.h"
 #include "serial/serial_port.h"
 #include "serial/terminal.h"
 

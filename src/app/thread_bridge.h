@@ -10,7 +10,7 @@
 #include <memory>
 #include <mutex>
 
-#include "serial/job_host.h"
+#include "jobs/job_host.h"
 
 namespace lxa {
 

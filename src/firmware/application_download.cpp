@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "firmware/download_steps.h"
-#include "serial/monitor_protocol.h"
+#include "firmware/firmware_file.h"
+#include "jobs/download_steps.h"
+#include "jobs/monitor_protocol.h"
 
 namespace lxa {
 

@@ -3,7 +3,7 @@
 // file's records go out in binary, contiguous data records merged up to 249 data bytes, each
 // answered by the monitor with a line end.
 #include "firmware/hex_file.h"
-#include "serial/job_frame.h"
+#include "jobs/job_frame.h"
 
 namespace lxa {
 

@@ -1,7 +1,8 @@
 #include "firmware/firmware_jobs.h"
 
-#include "firmware/download_steps.h"
+#include "firmware/firmware_file.h"
 #include "firmware/isp_blocks.h"
+#include "jobs/download_steps.h"
 
 namespace lxa {
 

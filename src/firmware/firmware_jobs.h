@@ -4,7 +4,7 @@
 #include "firmware/application_download.h"
 #include "firmware/isp_download.h"
 #include "firmware/legacy_download.h"
-#include "serial/job_runner.h"
+#include "jobs/job_runner.h"
 
 namespace lxa {
 

@@ -2,7 +2,7 @@
 
 #include <QFileInfo>
 
-#include "serial/job_host.h"
+#include "jobs/job_host.h"
 
 namespace lxa {
 

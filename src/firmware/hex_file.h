@@ -10,8 +10,8 @@
 #include <array>
 #include <cstdint>
 
-#include "serial/file_image.h"
-#include "serial/status.h"
+#include "jobs/file_image.h"
+#include "jobs/status.h"
 
 namespace lxa {
 

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "firmware/download_steps.h"
+#include "firmware/firmware_file.h"
 #include "firmware/lpc2000.h"
+#include "jobs/download_steps.h"
 
 namespace lxa {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "firmware/hex_file.h"
-#include "serial/job_host.h"
-#include "serial/status.h"
+#include "jobs/job_host.h"
+#include "jobs/status.h"
 
 namespace lxa {
 

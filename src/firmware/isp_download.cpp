@@ -5,11 +5,12 @@
 #include <algorithm>
 #include <optional>
 
-#include "firmware/download_steps.h"
+#include "firmware/firmware_file.h"
 #include "firmware/hex_file.h"
 #include "firmware/isp_blocks.h"
 #include "firmware/lpc2000.h"
-#include "serial/monitor_protocol.h"
+#include "jobs/download_steps.h"
+#include "jobs/monitor_protocol.h"
 #include "serial/text_codec.h"
 
 namespace lxa {

@@ -8,11 +8,11 @@
 #include <string>
 
 #include "firmware/isp_codec.h"
+#include "jobs/job_frame.h"
+#include "jobs/job_host.h"
+#include "jobs/status.h"
 #include "serial/deadline.h"
-#include "serial/job_frame.h"
-#include "serial/job_host.h"
 #include "serial/serial_port.h"
-#include "serial/status.h"
 
 namespace lxa {
 

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
-#include "firmware/download_steps.h"
+#include "firmware/firmware_file.h"
 #include "firmware/hex_file.h"
-#include "serial/monitor_protocol.h"
+#include "jobs/download_steps.h"
+#include "jobs/monitor_protocol.h"
 
 namespace lxa {
 

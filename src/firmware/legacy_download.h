@@ -2,7 +2,7 @@
 // "Update (Realterm)": the download through the monitor's older, line-oriented loader. After
 // "LoadFW?" every record goes out as a HEX text line, paced by the monitor's XOFF/XON.
 #include "firmware/hex_file.h"
-#include "serial/job_frame.h"
+#include "jobs/job_frame.h"
 
 namespace lxa {
 

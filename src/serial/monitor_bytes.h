@@ -7,6 +7,9 @@
 
 namespace lxa {
 
+// Longest command line the monitor takes, in bytes after encoding and without CR LF.
+constexpr int kMaxLineBytes = 249;
+
 enum class ReceiveMode { CountLineEnds = 1, CountReads = 2 };
 
 // The name the terminal shows after a monitor error byte ("ERR_NACK", ...), or nullptr.

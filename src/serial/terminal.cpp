@@ -4,7 +4,7 @@
 #include <QStringEncoder>
 #include <algorithm>
 
-#include "serial/monitor_protocol.h"
+#include "serial/monitor_bytes.h"
 #include "serial/text_codec.h"
 
 namespace lxa {

@@ -14,7 +14,7 @@
 #include <future>
 
 #include "app/window_fixture.h"
-#include "serial/monitor_protocol.h"
+#include "jobs/monitor_protocol.h"
 #include "support/test_support.h"
 
 namespace lxa {

@@ -12,7 +12,24 @@
 #include <thread>
 #include <vector>
 
+#include "serial/deadline.h"
+#include "serial/serial_port.h"
+
 namespace lxa::test {
+
+// Reads from the port until count bytes came or the deadline passed.
+inline QByteArray ReadBytes(SerialPort& port, int count, int timeoutMs = 3000) {
+  QByteArray got;
+  Deadline deadline;
+  deadline.Arm(timeoutMs);
+  while (got.size() < count && port.WaitReadable(deadline) == PortResult::Ok) {
+    std::uint8_t block[512];
+    std::size_t n = 0;
+    if (port.Read(block, sizeof block, n) != PortResult::Ok) break;
+    got.append(reinterpret_cast<const char*>(block), static_cast<qsizetype>(n));
+  }
+  return got;
+}
 
 // A loopback TCP port nothing listens on right now (bound to port 0 and read back).
 int FreeLoopbackPort();

@@ -12,7 +12,7 @@
 #include <ostream>
 #include <vector>
 
-#include "serial/job_host.h"
+#include "jobs/job_host.h"
 
 // Readable failure messages for Qt strings.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

@@ -14,9 +14,9 @@
 #include "firmware/application_download.h"
 #include "firmware/isp_download.h"
 #include "firmware/legacy_download.h"
-#include "serial/file_image.h"
-#include "serial/file_sending.h"
-#include "serial/job_frame.h"
+#include "jobs/file_image.h"
+#include "jobs/file_sending.h"
+#include "jobs/job_frame.h"
 #include "serial/serial_port.h"
 #include "support/test_support.h"
 

@@ -1,0 +1,445 @@
+#include "flash/flash_cli.h"
+
+#include <QCommandLineParser>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <algorithm>
+#include <cmath>
+
+#include "lxa_version.h"
+#include "serial/port_field.h"
+
+namespace lxa::flash {
+
+namespace {
+
+Command UsageError(const QString& why) {
+  Command c;
+  c.kind = Command::Kind::UsageError;
+  c.error = why;
+  return c;
+}
+
+QString Bar(int percent, int width) {
+  const int filled = std::clamp(percent, 0, 100) * width / 100;
+  return QStringLiteral("[") + QString(filled, QLatin1Char('#')) +
+         QString(width - filled, QLatin1Char('-')) + QStringLiteral("]");
+}
+
+QString Rate(const PortProgress& p) {
+  if (p.seconds <= 0) return QStringLiteral("-");
+  return QStringLiteral("%1 B/s").arg(
+      static_cast<qint64>(std::llround(static_cast<double>(p.bytes) / p.seconds)));
+}
+
+QString Seconds(double s) { return QString::number(s, 'f', 2); }
+
+}  // namespace
+
+QString UsageText() {
+  return QStringLiteral(
+      "Aufruf: lxa-flash --procedure app|legacy|isp -p GERÄT [-p GERÄT]...\n"
+      "                  [--line EINTRAG] [--verify|--no-verify] [--json BERICHT|-] [-q]\n"
+      "                  DATEI.hex\n"
+      "\n"
+      "Lädt eine Firmware-Datei (Intel HEX) in einen oder mehrere Monitore, auf jedem Port\n"
+      "gleichzeitig, mit denselben Abläufen wie das Fenster des LXA Service Tools. Die Datei\n"
+      "darf auch eine Pipe sein; sie wird einmal gelesen und geht an jeden Port.\n"
+      "\n"
+      "  --procedure app     Download über die Monitor-Anwendung (\"Update (VRN)\")\n"
+      "              legacy  Download über den älteren Zeilen-Loader (\"Update (Realterm)\")\n"
+      "              isp     Download über den Boot-Loader des Controllers (\"Update "
+      "(Bootloader)\")\n"
+      "  -p, --port GERÄT    eine Zahl n (COMn, /dev/ttyS<n-1>), ein Gerätepfad, ein Name\n"
+      "                      unter /dev oder ein Netzport (rfc2217://HOST:PORT,\n"
+      "                      socket://HOST:PORT); mehrfach angeben für mehrere Monitore\n"
+      "  --line EINTRAG      Schnittstellen-Einstellung, als Nummer oder Text: 0 "
+      "\"115200,8,E,1\",\n"
+      "                      1 \"460800,8,E,1\", 2 \"115200,8,N,1\" (ohne Angabe wie Eintrag 0;\n"
+      "                      isp läuft immer mit 115200,8,N,1)\n"
+      "  --verify            nur isp: jeden Block nach dem Kopieren mit dem RAM vergleichen\n"
+      "                      (Voreinstellung; ab 0x40, darunter liegen die Vektoren des\n"
+      "                      Boot-Loaders)\n"
+      "  --no-verify         nur isp: nicht vergleichen\n"
+      "  --json BERICHT      den Abschlussbericht auch als JSON in diese Datei schreiben;\n"
+      "                      \"-\" schreibt ihn auf die Standardausgabe, alles andere geht dann\n"
+      "                      auf die Standardfehlerausgabe\n"
+      "  -q, --quiet         keine Fortschrittszeilen und keine Tabelle (Fehler schon)\n"
+      "  -h, --help          diese Hilfe\n"
+      "  -V, --version       die Version\n"
+      "\n"
+      "Exit-Status: 0 wenn jeder Port erfolgreich war, 1 wenn ein Port fehlschlug, 2 bei\n"
+      "falschem Aufruf oder einer abgelehnten Datei (dann wurde kein Port berührt), 130 nach\n"
+      "Strg-C, 143 nach SIGTERM oder SIGHUP.\n");
+}
+
+QString ProcedureName(Procedure procedure) {
+  switch (procedure) {
+    case Procedure::Application:
+      return QStringLiteral("app");
+    case Procedure::Legacy:
+      return QStringLiteral("legacy");
+    case Procedure::Isp:
+      return QStringLiteral("isp");
+  }
+  return {};
+}
+
+std::optional<int> LineEntryOf(const QString& value) {
+  const QString v = value.trimmed();
+  for (int entry = 0; entry <= 2; ++entry) {
+    if (v == QString::number(entry) ||
+        v.compare(LineSettingsText(entry), Qt::CaseInsensitive) == 0) {
+      return entry;
+    }
+  }
+  return std::nullopt;
+}
+
+Command ParseCommandLine(const QStringList& args) {
+  QCommandLineParser parser;
+  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
+  const QCommandLineOption procedure(QStringLiteral("procedure"), QString(), QStringLiteral("v"));
+  const QCommandLineOption port({QStringLiteral("p"), QStringLiteral("port")}, QString(),
+                                QStringLiteral("g"));
+  const QCommandLineOption line(QStringLiteral("line"), QString(), QStringLiteral("l"));
+  const QCommandLineOption verify(QStringLiteral("verify"));
+  const QCommandLineOption noVerify(QStringLiteral("no-verify"));
+  const QCommandLineOption json(QStringLiteral("json"), QString(), QStringLiteral("j"));
+  const QCommandLineOption quiet(QStringList{QStringLiteral("q"), QStringLiteral("quiet")});
+  const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+  const QCommandLineOption version(QStringList{QStringLiteral("V"), QStringLiteral("version")});
+  parser.addOptions({procedure, port, line, verify, noVerify, json, quiet, help, version});
+
+  Command command;
+  const bool parsed = parser.parse(QStringList{QStringLiteral("lxa-flash")} + args);
+  // --help and --version answer whatever else the line holds.
+  if (parser.isSet(help)) {
+    command.kind = Command::Kind::Help;
+    return command;
+  }
+  if (parser.isSet(version)) {
+    command.kind = Command::Kind::Version;
+    return command;
+  }
+  // The report's place is known even when the rest of the line is wrong: the refusal goes there.
+  const QString reportPlace = parser.values(json).value(0);
+  auto refuse = [&reportPlace](const QString& why) {
+    Command c = UsageError(why);
+    c.options.json = reportPlace;
+    return c;
+  };
+  if (!parsed) {
+    if (!parser.unknownOptionNames().isEmpty()) {
+      const QString name = parser.unknownOptionNames().first();
+      return refuse(QStringLiteral("unbekannte Option %1%2")
+                        .arg(name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--"), name));
+    }
+    // The parser's only other complaint is an option without its value; its text names it.
+    const QString text = parser.errorText();
+    const qsizetype from = text.indexOf(QLatin1Char('\''));
+    const qsizetype to = text.lastIndexOf(QLatin1Char('\''));
+    const QString name = from >= 0 && to > from ? text.mid(from + 1, to - from - 1) : text;
+    if (name == QStringLiteral("--port") || name == QStringLiteral("-p"))
+      return refuse(QStringLiteral("--port braucht ein Gerät"));
+    if (name == QStringLiteral("--json"))
+      return refuse(QStringLiteral("--json braucht einen Dateinamen oder -"));
+    return refuse(QStringLiteral("%1 braucht einen Wert").arg(name));
+  }
+
+  command.kind = Command::Kind::Run;
+  Options& o = command.options;
+  const QStringList procedures = parser.values(procedure);
+  if (procedures.size() > 1) return refuse(QStringLiteral("--procedure ist mehrfach angegeben"));
+  if (procedures.isEmpty()) return refuse(QStringLiteral("--procedure fehlt"));
+  const QString& name = procedures.first();
+  if (name == QStringLiteral("app"))
+    o.procedure = Procedure::Application;
+  else if (name == QStringLiteral("legacy"))
+    o.procedure = Procedure::Legacy;
+  else if (name == QStringLiteral("isp"))
+    o.procedure = Procedure::Isp;
+  else
+    return refuse(QStringLiteral("unbekanntes Verfahren \"%1\" (app, legacy oder isp)").arg(name));
+
+  for (const QString& p : parser.values(port)) {
+    if (p.trimmed().isEmpty()) return refuse(QStringLiteral("--port braucht ein Gerät"));
+    o.ports << p;
+  }
+  const QStringList lines = parser.values(line);
+  if (lines.size() > 1) return refuse(QStringLiteral("--line ist mehrfach angegeben"));
+  if (!lines.isEmpty()) {
+    const std::optional<int> entry = LineEntryOf(lines.first());
+    if (!entry) {
+      return refuse(
+          QStringLiteral("--line nimmt 0, 1 oder 2 oder deren Einstellung (%1, %2, "
+                         "%3), nicht \"%4\"")
+              .arg(LineSettingsText(0), LineSettingsText(1), LineSettingsText(2), lines.first()));
+    }
+    o.line = *entry;
+  }
+  const QStringList jsons = parser.values(json);
+  if (jsons.size() > 1) return refuse(QStringLiteral("--json ist mehrfach angegeben"));
+  if (!jsons.isEmpty()) {
+    if (jsons.first().isEmpty())
+      return refuse(QStringLiteral("--json braucht einen Dateinamen oder -"));
+    o.json = jsons.first();
+  }
+  o.quiet = parser.isSet(quiet);
+  const QStringList files = parser.positionalArguments();
+  if (files.size() > 1) return refuse(QStringLiteral("mehr als eine Datei angegeben"));
+  if (parser.isSet(verify) && parser.isSet(noVerify))
+    return refuse(QStringLiteral("--verify und --no-verify zugleich"));
+  if (o.ports.isEmpty()) return refuse(QStringLiteral("kein --port angegeben"));
+  if (files.isEmpty()) return refuse(QStringLiteral("keine HEX-Datei angegeben"));
+  o.file = files.first();
+  // Only the boot loader can compare what it flashed; --no-verify is harmless everywhere.
+  if (parser.isSet(verify) && o.procedure != Procedure::Isp) {
+    return refuse(QStringLiteral("--verify gilt nur für --procedure isp"));
+  }
+  o.verify = o.procedure == Procedure::Isp && !parser.isSet(noVerify);
+  return command;
+}
+
+int BitsPerCharacter(int settingsIndex) {
+  // Start bit, 8 data bits, the parity bit of every entry but 2, and one stop bit.
+  return settingsIndex == 2 ? 10 : 11;
+}
+
+double WireSeconds(std::int64_t bytes, int settingsIndex) {
+  const int baud = settingsIndex == 1 ? 460800 : 115200;
+  return static_cast<double>(bytes) * BitsPerCharacter(settingsIndex) / baud;
+}
+
+QString PhaseText(Phase phase) {
+  switch (phase) {
+    case Phase::CheckFile:
+      return QStringLiteral("Prüfe Datei");
+    case Phase::Request:
+      return QStringLiteral("Loader-Anfrage");
+    case Phase::Synchronisation:
+      return QStringLiteral("Synchronisation");
+    case Phase::Unlock:
+      return QStringLiteral("Entsperren");
+    case Phase::Erase:
+      return QStringLiteral("Flash löschen");
+    case Phase::Transfer:
+      return QStringLiteral("Übertragung");
+    case Phase::StartProgram:
+      return QStringLiteral("Programmstart");
+    case Phase::Closing:
+      return QStringLiteral("Abschluss");
+  }
+  return {};
+}
+
+QString StageText(const PortProgress& p) {
+  if (p.outcome) {
+    switch (*p.outcome) {
+      case Outcome::Succeeded:
+        return QStringLiteral("fertig");
+      case Outcome::Stopped:
+        return QStringLiteral("gestoppt");
+      case Outcome::Failed:
+        return QStringLiteral("fehlgeschlagen");
+    }
+  }
+  return p.phase ? PhaseText(*p.phase) : QStringLiteral("Start");
+}
+
+QString LiveLine(const PortProgress& p, int width) {
+  const QString tail =
+      QStringLiteral(" %1 %2 Bytes %3").arg(Bar(p.percent, 20)).arg(p.bytes).arg(Rate(p));
+  QString head = p.device.leftJustified(16) + QLatin1Char(' ') + StageText(p).leftJustified(16);
+  QString line = head + tail;
+  if (width > 0 && line.size() > width) line.truncate(width);
+  return line;
+}
+
+QString PlainLine(const PortProgress& p) {
+  QString line = QStringLiteral("%1: %2 (%3 %, %4 Bytes, %5 s)")
+                     .arg(p.device, StageText(p))
+                     .arg(p.percent)
+                     .arg(p.bytes)
+                     .arg(Seconds(p.seconds));
+  for (QChar& c : line) {
+    if (c.unicode() < 0x20 || c.unicode() == 0x7F) c = QLatin1Char('?');
+  }
+  return line;
+}
+
+QString OutcomeText(Outcome outcome) {
+  switch (outcome) {
+    case Outcome::Succeeded:
+      return QStringLiteral("OK");
+    case Outcome::Failed:
+      return QStringLiteral("FEHLER");
+    case Outcome::Stopped:
+      return QStringLiteral("gestoppt");
+  }
+  return {};
+}
+
+QStringList StatusBitNames(std::int32_t word) {
+  static const struct {
+    StatusWord bit;
+    const char* name;
+  } kNames[] = {
+      {status::kErrorByte, "error_byte"},
+      {status::kLineEndInPair, "line_end_in_pair"},
+      {status::kBadCharacter, "bad_character"},
+      {status::kBadLineStart, "bad_line_start"},
+      {status::kWriteIncomplete, "write_incomplete"},
+      {status::kTimeout, "timeout"},
+      {status::kNotAcknowledged, "not_acknowledged"},
+      {status::kFileNotOpened, "file_not_opened"},
+      {status::kFileCheckFailed, "file_check_failed"},
+      {status::kInvalidRecord, "invalid_record"},
+      {status::kSettingsNotSet, "settings_not_set"},
+      {status::kPortNotOpened, "port_not_opened"},
+      {status::kNoSuccessLine, "no_success_line"},
+  };
+  QStringList names;
+  for (const auto& n : kNames) {
+    if (word & n.bit) names << QString::fromLatin1(n.name);
+  }
+  return names;
+}
+
+QStringList EndMessages(const JobEnd& end, bool stopped) {
+  // A wait that a stop ended says "time-out" in the status word; a stopped port is no time-out.
+  const StatusWord word = stopped ? end.word & ~status::kTimeout : end.word;
+  QStringList messages;
+  // A success needs no line: the table says so (and the application download writes none).
+  if (word != 0) messages << StatusText(word).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+  if (!end.errorByte.isEmpty())
+    messages << QStringLiteral("Fehlerbyte des Monitors: %1").arg(end.errorByte);
+  messages << end.reasons;
+  if (stopped) messages << QStringLiteral("Gestoppt: der Download wurde auf Wunsch beendet");
+  return messages;
+}
+
+double BoundRatio(const PortOutcome& r) {
+  return r.wireSeconds > 0 ? r.seconds / r.wireSeconds : 0.0;
+}
+
+QString ReportTable(const std::vector<PortOutcome>& results, Procedure procedure) {
+  const bool isp = procedure == Procedure::Isp;
+  int deviceWidth = 6;
+  for (const PortOutcome& r : results)
+    deviceWidth = std::max<int>(deviceWidth, static_cast<int>(r.device.size()));
+  auto row = [&](const QString& device, const QString& result, const QString& status,
+                 const QString& bytes, const QString& time, const QString& ratio,
+                 const QString& verified) {
+    QString line = device.leftJustified(deviceWidth) + QStringLiteral("  ") +
+                   result.leftJustified(15) + QStringLiteral("  ") + status.leftJustified(6) +
+                   QStringLiteral("  ") + bytes.rightJustified(10) + QStringLiteral("  ") +
+                   time.rightJustified(8) + QStringLiteral("  ") + ratio.rightJustified(8);
+    if (isp) line += QStringLiteral("  ") + verified;
+    return line.trimmed() + QLatin1Char('\n');
+  };
+  QString text = row(QStringLiteral("Gerät"), QStringLiteral("Ergebnis"), QStringLiteral("Status"),
+                     QStringLiteral("Bytes"), QStringLiteral("Zeit/s"), QStringLiteral("Faktor"),
+                     QStringLiteral("Vergleich"));
+  for (const PortOutcome& r : results) {
+    const double ratio = BoundRatio(r);
+    QString result = OutcomeText(r.outcome);
+    if (!r.confirmed) result += QStringLiteral(", unbestätigt");
+    const QString verified = r.verified ? QStringLiteral("ja, ab 0x%1").arg(r.verifiedFrom, 0, 16)
+                                        : QStringLiteral("nein");
+    text += row(r.device, result, QStringLiteral("0x%1").arg(r.status, 4, 16, QLatin1Char('0')),
+                QString::number(r.wireBytes), Seconds(r.seconds),
+                ratio > 0 ? QString::number(ratio, 'f', 3) : QStringLiteral("-"), verified);
+  }
+  for (const PortOutcome& r : results) {
+    if (r.messages.isEmpty()) continue;
+    text += QLatin1Char('\n') + r.device + QStringLiteral(":\n");
+    for (const QString& m : r.messages) text += QStringLiteral("  ") + m + QLatin1Char('\n');
+  }
+  return text;
+}
+
+namespace {
+
+QString ResultName(Outcome outcome) {
+  return outcome == Outcome::Succeeded ? QStringLiteral("succeeded")
+         : outcome == Outcome::Stopped ? QStringLiteral("stopped")
+                                       : QStringLiteral("failed");
+}
+
+QString IsoTime(const QDateTime& time) {
+  return time.isValid() ? time.toString(Qt::ISODateWithMs) : QString();
+}
+
+QJsonObject RunHead(const Options& options) {
+  QJsonObject doc;
+  doc[QStringLiteral("program")] = QStringLiteral("lxa-flash");
+  doc[QStringLiteral("version")] = QStringLiteral(LXA_VERSION);
+  doc[QStringLiteral("procedure")] = ProcedureName(options.procedure);
+  if (options.procedure == Procedure::Isp) doc[QStringLiteral("verify")] = options.verify;
+  return doc;
+}
+
+}  // namespace
+
+QByteArray ReportJson(const std::vector<PortOutcome>& results, const Options& options,
+                      const FileFacts& file) {
+  QJsonArray ports;
+  for (const PortOutcome& r : results) {
+    QJsonObject o;
+    o[QStringLiteral("port")] = r.port;
+    o[QStringLiteral("device")] = r.device;
+    o[QStringLiteral("result")] = ResultName(r.outcome);
+    o[QStringLiteral("status")] = r.status;
+    o[QStringLiteral("status_bits")] = QJsonArray::fromStringList(StatusBitNames(r.status));
+    o[QStringLiteral("messages")] = QJsonArray::fromStringList(r.messages);
+    o[QStringLiteral("line")] = r.line;
+    o[QStringLiteral("started")] = IsoTime(r.started);
+    o[QStringLiteral("ended")] = IsoTime(r.ended);
+    o[QStringLiteral("wire_bytes")] = static_cast<qint64>(r.wireBytes);
+    o[QStringLiteral("seconds")] = r.seconds;
+    o[QStringLiteral("wire_seconds")] = r.wireSeconds;
+    o[QStringLiteral("bound_ratio")] = BoundRatio(r);
+    o[QStringLiteral("transfer_seconds")] = r.transferSeconds;
+    o[QStringLiteral("confirmed")] = r.confirmed;
+    if (options.procedure == Procedure::Isp) {
+      o[QStringLiteral("verified")] = r.verified;
+      if (r.verified) o[QStringLiteral("verified_from")] = static_cast<qint64>(r.verifiedFrom);
+    }
+    ports.append(o);
+  }
+  QJsonObject doc = RunHead(options);
+  QJsonObject f;
+  f[QStringLiteral("path")] = file.path;
+  f[QStringLiteral("size")] = static_cast<qint64>(file.size);
+  f[QStringLiteral("sha256")] = QString::fromLatin1(file.sha256);
+  doc[QStringLiteral("file")] = f;
+  doc[QStringLiteral("ok")] = ExitStatus(results) == 0;
+  doc[QStringLiteral("refused")] = false;
+  doc[QStringLiteral("messages")] = QJsonArray();
+  doc[QStringLiteral("ports")] = ports;
+  return QJsonDocument(doc).toJson(QJsonDocument::Indented);
+}
+
+QByteArray NoPortsJson(const Options& options, const QStringList& lines, bool refused) {
+  QJsonObject doc = RunHead(options);
+  QJsonObject f;
+  f[QStringLiteral("path")] = options.file;
+  doc[QStringLiteral("file")] = f;
+  doc[QStringLiteral("ok")] = false;
+  doc[QStringLiteral("refused")] = refused;
+  doc[QStringLiteral("messages")] = QJsonArray::fromStringList(lines);
+  doc[QStringLiteral("ports")] = QJsonArray();
+  return QJsonDocument(doc).toJson(QJsonDocument::Indented);
+}
+
+int ExitStatus(const std::vector<PortOutcome>& results) {
+  if (results.empty()) return 1;
+  for (const PortOutcome& r : results) {
+    if (r.outcome != Outcome::Succeeded) return 1;
+  }
+  return 0;
+}
+
+}  // namespace lxa::flash

@@ -1,0 +1,130 @@
+#pragma once
+// lxa-flash without its threads and ports: the command line, the live and plain progress lines, and
+// the closing report as a table and as JSON. Plain functions of values, so tests call them
+// directly.
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "jobs/job_host.h"
+#include "jobs/status.h"
+
+namespace lxa::flash {
+
+enum class Procedure { Application, Legacy, Isp };
+
+struct Options {
+  Procedure procedure = Procedure::Application;
+  QStringList ports;   // as given: a number, a device path or a name below /dev
+  int line = -1;       // entry of the line-settings list; -1 is the window's "no entry chosen"
+  bool verify = true;  // boot-loader download only: compare every block after it is copied
+  QString json;        // where the report goes as JSON: a path, "-" for standard output, or empty
+  bool quiet = false;  // no progress lines and no table; refusals and failures are still said
+  QString file;
+};
+
+// What the command line asks for: a run, the usage text, the version, or a usage error (exit 2).
+struct Command {
+  enum class Kind { Run, Help, Version, UsageError } kind = Kind::UsageError;
+  Options options;
+  QString error;  // for UsageError: what was wrong, one German line; options.json still names
+                  // the report when the line gave one, so that the refusal is reported there
+};
+
+// args without the program's name.
+Command ParseCommandLine(const QStringList& args);
+QString UsageText();
+// The name on the command line and in the report: "app", "legacy", "isp".
+QString ProcedureName(Procedure procedure);
+// The line-settings entry a --line value names: its number or its text ("115200,8,N,1").
+std::optional<int> LineEntryOf(const QString& value);
+
+// The bits one character takes on the line of a settings entry: start, 8 data, parity, stop.
+int BitsPerCharacter(int settingsIndex);
+// The shortest time the bytes can take on that line, in seconds.
+double WireSeconds(std::int64_t bytes, int settingsIndex);
+
+// ---------------------------------------------------------------------------------------------
+// Progress while the downloads run
+
+enum class Outcome { Succeeded, Failed, Stopped };
+
+struct PortProgress {
+  QString device;
+  std::optional<Phase> phase;      // the job's phase; none before its first
+  std::optional<Outcome> outcome;  // set once the job has ended
+  int percent = 0;                 // 0..100
+  std::int64_t bytes = 0;          // bytes the host has put on the line
+  double seconds = 0;              // since the start
+};
+
+// The German name of a phase, and of where a port stands (its phase or its end).
+QString PhaseText(Phase phase);
+QString StageText(const PortProgress& progress);
+
+// One line per port for a terminal, width characters at most (no line end):
+// device, stage, a bar, bytes and rate.
+QString LiveLine(const PortProgress& progress, int width);
+// One line for a log or a pipe, printed when the stage changes: no control characters.
+QString PlainLine(const PortProgress& progress);
+
+// ---------------------------------------------------------------------------------------------
+// The closing report
+
+// What came of one port's download.
+struct PortOutcome {
+  QString port;    // as given on the command line
+  QString device;  // the device it names
+  Outcome outcome = Outcome::Failed;
+  std::int32_t status = 0;  // the job's status word
+  QStringList messages;     // its German status lines, and any line that says why it failed
+  QString line;             // the line settings the download ran with ("115200,8,N,1")
+  QDateTime started, ended;
+  std::int64_t wireBytes = 0;
+  double seconds = 0;
+  double wireSeconds = 0;  // the shortest time those bytes take on the line
+  // From the progress bar's start to its 100 %; 0 when it never got there.
+  double transferSeconds = 0;
+  // Boot-loader download: every block compared equal after its copy, from this address on (the
+  // boot loader shows its own vectors below it, so those bytes cannot be compared).
+  bool verified = false;
+  std::uint32_t verifiedFrom = 0;
+  // Legacy download: false when the monitor sent nothing back during the whole transfer.
+  bool confirmed = true;
+};
+
+// The file every port was given.
+struct FileFacts {
+  QString path;
+  std::int64_t size = 0;
+  QByteArray sha256;  // hex
+};
+
+QString OutcomeText(Outcome outcome);
+// The status word's bits by name ("timeout", "not_acknowledged", ...), in bit order.
+QStringList StatusBitNames(std::int32_t word);
+// The German lines for a port's end: the status word's messages (as ReportStatus writes them),
+// the job's reasons, and a line for a stop (a stopped wait is no time-out).
+QStringList EndMessages(const JobEnd& end, bool stopped);
+// Time divided by the wire-time bound; 0 when nothing went on the wire.
+double BoundRatio(const PortOutcome& result);
+
+// A table with a header and one row per port, then each port's messages below it.
+QString ReportTable(const std::vector<PortOutcome>& results, Procedure procedure);
+// The same as a JSON document: {"program", "version", "procedure", "file", "ok", "refused",
+// "messages", "ports": [...]}.
+QByteArray ReportJson(const std::vector<PortOutcome>& results, const Options& options,
+                      const FileFacts& file);
+// The report of a run without port results: ok false and its lines. refused: the run was refused
+// before any port was touched; otherwise it is the report written at the start, which the closing
+// report replaces (a run killed in between leaves it, never an older run's).
+QByteArray NoPortsJson(const Options& options, const QStringList& lines, bool refused);
+
+// 0 when every port succeeded, 1 otherwise.
+int ExitStatus(const std::vector<PortOutcome>& results);
+
+}  // namespace lxa::flash

@@ -1,0 +1,35 @@
+#include "jobs/download_steps.h"
+
+namespace lxa {
+
+void Drain(JobContext& job) {
+  // A network server may still hold bytes the monitor sent before: they go too.
+  job.port.PurgeRemoteInput();
+  DropPendingInput(job.port);
+}
+
+namespace {
+// Keeps the name of an error byte that ended a wait for the job's end.
+StatusWord Failure(JobContext& job, const Answers& answers) {
+  if (answers.end == ReceiveEnd::ErrorByte && job.errorByte.isEmpty()) {
+    const char* name = ErrorByteName(answers.errorByte);
+    job.errorByte = name ? QString::fromLatin1(name)
+                         : QStringLiteral("0x%1").arg(answers.errorByte, 2, 16, QLatin1Char('0'));
+  }
+  return WaitFailure(answers.end);
+}
+}  // namespace
+
+StatusWord AwaitAnswers(JobContext& job, Wanted wanted) {
+  return Failure(job, ReceiveAnswers(job.port, job.deadline, job.host, wanted));
+}
+
+StatusWord DownloadClosingLines(JobContext& job) {
+  job.host.EnterPhase(Phase::Closing);
+  job.deadline.Arm(500);
+  const Answers closing = ReceiveAnswers(job.port, job.deadline, job.host, LineEnds(20));
+  // The closing lines are optional: a deadline that passes under them is no failure.
+  return closing.end == ReceiveEnd::DeadlinePassed ? 0 : Failure(job, closing);
+}
+
+}  // namespace lxa

@@ -1,0 +1,178 @@
+#include "jobs/job_frame.h"
+
+#include <cstring>
+
+#include "serial/port_field.h"
+
+namespace lxa {
+
+namespace {
+
+// Runs a function when the scope ends, however it ends.
+template <class F>
+class AtScopeEnd {
+ public:
+  explicit AtScopeEnd(F f) : f_(std::move(f)) {}
+  ~AtScopeEnd() { f_(); }
+  AtScopeEnd(const AtScopeEnd&) = delete;
+  AtScopeEnd& operator=(const AtScopeEnd&) = delete;
+
+ private:
+  F f_;
+};
+
+// Before the job's work: the poll off, the port reopened (its failures go to the job as portBits),
+// the terminal emptied when the job says so.
+void BeginJob(const Job& job, JobContext& context, JobWindow& window) {
+  window.SetPollEnabled(false);
+  const int settingsIndex = job.settingsIndex.value_or(context.inputs.settingsIndex);
+  if (!OpenPort(context.port, context.inputs.portText, settingsIndex, true)) {
+    context.portBits |= status::kPortNotOpened;
+  }
+  if (!ApplyLineSettings(context.port, settingsIndex)) context.portBits |= status::kSettingsNotSet;
+  if (job.clearsTerminal) {
+    window.SetTerminalText(QString());
+    window.RepaintTerminal();
+  }
+  // What a network server refused or cannot do, after the emptied terminal so that it stays.
+  for (const QString& line : context.port.TakeNotices()) window.AddTerminalLine(line);
+}
+
+// After the job's work: the report, the bytes sent, what comes after the report, the window's line
+// settings again, the caret, the poll on. Returns the job's final word.
+StatusWord EndJob(const Job& job, JobContext& context, JobWindow& window,
+                  const JobOutcome& outcome) {
+  StatusWord word = outcome.word;
+  if (outcome.reported) {
+    ReportStatus(window, word | (job.successLine ? 0 : status::kNoSuccessLine),
+                 !job.reportJoinsLastLine);
+  }
+  if (outcome.bytesSent) {
+    window.AppendTerminal(QStringLiteral("%1 Bytes übertragen\r\n").arg(*outcome.bytesSent));
+    window.RepaintTerminal();
+  }
+  if (job.afterReport) job.afterReport(context, word);
+  if (job.settingsIndex && !ApplyLineSettings(context.port, context.inputs.settingsIndex)) {
+    word |= status::kSettingsNotSet;
+  }
+  if (job.caretToEnd && outcome.reported) window.CaretToEnd();
+  window.SetPollEnabled(true);
+  // A device that hung up under the job is said at its end, beside what the job reported (a
+  // time-out, a failed write), so the user knows why.
+  if (!context.Stopped() && context.port.TakeHangUp())
+    context.Reason(ConnectionLostLine(context.port.Device()));
+  JobEnd end;
+  end.word = word;
+  end.reasons = context.reasons;
+  end.errorByte = context.errorByte;
+  end.confirmed = outcome.confirmed;
+  end.stopped = context.Stopped();
+  window.JobEnded(end);
+  return word;
+}
+
+}  // namespace
+
+StatusWord RunJob(const Job& job, SerialPort& port, JobWindow& window, FileImage& image,
+                  const JobInputs& inputs, int parameter) {
+  JobContext context(port, window, image, inputs, parameter);
+  JobOutcome outcome = JobOutcome::Nothing();
+  StatusWord word = 0;
+  {
+    // The end runs whatever the job's work did: also after an early return or an exception.
+    const AtScopeEnd end([&] { word = EndJob(job, context, window, outcome); });
+    BeginJob(job, context, window);
+    if (job.body) outcome = job.body(context);
+  }
+  return word;
+}
+
+QString OpenFailureLine(const SerialPort& port, const QString& portFieldText) {
+  const QString device = port.Device();
+  switch (port.LastFailure()) {
+    case OpenFailure::Busy:
+      return QStringLiteral("Fehler: %1 wird von einem anderen Programm benutzt").arg(device);
+    case OpenFailure::PermissionDenied:
+      return QStringLiteral(
+                 "Hinweis: Keine Berechtigung für %1 – der Benutzer muss Mitglied der "
+                 "Gruppe dialout sein (sudo usermod -aG dialout $USER, dann neu anmelden)")
+          .arg(device);
+    case OpenFailure::NoDevice:
+      return QStringLiteral(
+                 "Fehler: COM-Nr „%1“ nennt keinen Port (eine Nummer n oder COMn für "
+                 "/dev/ttyS<n-1>, einen Gerätenamen wie ttyUSB0, einen Pfad oder eine Netzadresse "
+                 "wie rfc2217://HOST:PORT)")
+          .arg(portFieldText);
+    case OpenFailure::NotFound: {
+      // A number names a COM port: say which device that is.
+      QString name = device;
+      if (device.startsWith(QStringLiteral("/dev/ttyS")) &&
+          !portFieldText.contains(QStringLiteral("ttyS"))) {
+        name += QStringLiteral(" (COM%1)").arg(device.mid(9).toInt() + 1);
+      }
+      return QStringLiteral("Fehler: %1 nicht gefunden").arg(name);
+    }
+    case OpenFailure::NotATerminal:
+      return QStringLiteral("Fehler: %1 ist keine serielle Schnittstelle").arg(device);
+    case OpenFailure::BadAddress:
+      return QStringLiteral(
+                 "Fehler: %1 ist keine gültige Netzadresse (rfc2217://HOST:PORT oder "
+                 "socket://HOST:PORT, IPv6 in Klammern: [::1]:7000)")
+          .arg(device);
+    case OpenFailure::UnknownHost:
+      return QStringLiteral("Fehler: %1: Rechner unbekannt").arg(device);
+    case OpenFailure::Refused:
+      return QStringLiteral("Fehler: %1: Verbindung abgelehnt").arg(device);
+    case OpenFailure::ConnectTimedOut:
+      return QStringLiteral("Fehler: %1: keine Verbindung innerhalb von 3 s").arg(device);
+    case OpenFailure::NoComPort:
+      return QStringLiteral("Fehler: %1 bietet keine Port-Steuerung (RFC 2217) an").arg(device);
+    case OpenFailure::None:
+      return {};
+    case OpenFailure::Other:
+      return QStringLiteral("Fehler: %1 kann nicht geöffnet werden (%2)")
+          .arg(device, QString::fromLocal8Bit(std::strerror(port.LastErrno())));
+  }
+  return {};
+}
+
+StatusWord ReopenPort(SerialPort& port, TerminalSink& terminal, const QString& portFieldText,
+                      int settingsIndex) {
+  const bool opened = OpenPort(port, portFieldText, settingsIndex, true);
+  const bool set = ApplyLineSettings(port, settingsIndex);
+  StatusWord word = status::kNoSuccessLine;
+  if (!opened) word |= status::kPortNotOpened;
+  if (!set) word |= status::kSettingsNotSet;
+  ReportStatus(terminal, word);
+  if (!opened)
+    terminal.AppendTerminal(OpenFailureLine(port, portFieldText) + QStringLiteral("\r\n"));
+  for (const QString& line : port.TakeNotices())
+    terminal.AppendTerminal(line + QStringLiteral("\r\n"));
+  return word;
+}
+
+QString ConnectionLostLine(const QString& device) {
+  return QStringLiteral("Fehler: Die Verbindung zu %1 ist unterbrochen").arg(device);
+}
+
+void Progress::Start() {
+  host_.SetProgressRange(0, 100);
+  host_.SetProgress(0);
+  last_ = 0;
+}
+
+void Progress::Update(long long consumed, long long total) {
+  if (total <= 0) return;
+  const int percent = static_cast<int>(consumed * 100 / total);
+  if (percent != last_) {
+    host_.SetProgress(percent);
+    last_ = percent;
+  }
+}
+
+void Progress::Reset() {
+  host_.SetProgress(0);
+  last_ = 0;
+}
+
+}  // namespace lxa

@@ -1,0 +1,147 @@
+#pragma once
+// A job: what it is given when it starts, what it works with, and the frame that every job shares
+// around its own work. A job owns all its state (its file image, its deadline, its port), so that
+// jobs on two ports never see each other's.
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <type_traits>
+
+#include "jobs/file_image.h"
+#include "jobs/job_host.h"
+#include "jobs/status.h"
+#include "serial/deadline.h"
+#include "serial/serial_port.h"
+
+namespace lxa {
+
+// The jobs the window's buttons start.
+enum class JobKind {
+  ApplicationDownload,
+  LegacyDownload,
+  BootloaderDownload,
+  SendTerminal,
+  SendFile
+};
+
+// A job's inputs, taken on the window's thread when it is started; the job never reads the
+// window's fields later.
+struct JobInputs {
+  QString portText;        // the port field
+  int settingsIndex = -1;  // the chosen entry of the line-settings box; -1 for none
+  QString path;            // the file the job sends: a firmware field or the send-file slot's field
+  // The job's file image holds the file already (read once by the caller for several jobs, as a
+  // pipe can be read only once); a firmware job then does not read path again.
+  bool imageLoaded = false;
+};
+
+// What a running job works with.
+struct JobContext {
+  JobContext(SerialPort& port, JobHost& host, FileImage& image, JobInputs inputs, int parameter)
+      : port(port), host(host), image(image), inputs(std::move(inputs)), parameter(parameter) {}
+  JobContext(const JobContext&) = delete;
+  JobContext& operator=(const JobContext&) = delete;
+
+  SerialPort& port;
+  JobHost& host;
+  FileImage& image;
+  const JobInputs inputs;
+  // The job parameter word as it was when the job started: the slot number of Send File, 0 for
+  // Send Terminal.
+  const int parameter;
+  // Bounds the job's waits; the monitor's answers re-arm it.
+  Deadline deadline;
+  // What the frame's reopen found: 0x0800 the port did not open, 0x0400 its settings were not set.
+  StatusWord portBits = 0;
+
+  // Why the job failed beyond its status word: lines handed to the host at the job's end.
+  QStringList reasons;
+  // The name of the monitor's error byte that failed a wait, for the host at the job's end.
+  QString errorByte;
+
+  // The window asked the job to stop (at close); waits and writes already end then.
+  bool Stopped() const { return port.StopRequested(); }
+  // Adds a line that says why the job fails to the terminal, and keeps it for the job's end.
+  void Reason(const QString& line) {
+    host.AddTerminalLine(line);
+    host.RepaintTerminal();
+    reasons << line;
+  }
+};
+
+// What a job's own work hands back to the frame.
+struct JobOutcome {
+  JobOutcome(StatusWord word = 0) : word(word) {}  // a body may return its word
+  // Nothing to do, and nothing is reported (Send Terminal of an empty terminal).
+  static JobOutcome Nothing() {
+    JobOutcome outcome;
+    outcome.reported = false;
+    return outcome;
+  }
+  StatusWord word = 0;
+  // When set, the line "<n> Bytes übertragen" follows the report.
+  std::optional<long long> bytesSent;
+  bool reported = true;
+  // False when the device sent nothing back during the whole transfer (see JobEnd).
+  bool confirmed = true;
+};
+
+using JobBody = std::function<JobOutcome(JobContext&)>;
+
+// A job: its own work and how the frame wraps it.
+struct Job {
+  Job() = default;
+  // A body alone is a job.
+  template <class Body>
+  requires std::is_invocable_r_v<JobOutcome, Body&, JobContext&> Job(Body body)
+      : body(std::move(body)) {}
+  JobBody body;
+  // The line settings the job runs with instead of the window's entry; the window's entry is set
+  // again after the report (a failure adds 0x0400, which is not shown).
+  std::optional<int> settingsIndex;
+  // The terminal is emptied before the job's work.
+  bool clearsTerminal = false;
+  // A clean run writes "Datei fehlerfrei übertragen"; false keeps it back (0x1000).
+  bool successLine = true;
+  // The caret goes to the end of the terminal after the report.
+  bool caretToEnd = false;
+  // The report follows the terminal's last line directly instead of starting a line of its own
+  // (Send Terminal: a line's failure stands behind that line, where its answer would be).
+  bool reportJoinsLastLine = false;
+  // Runs right after the report (and the bytes line); may add to the word.
+  std::function<void(JobContext&, StatusWord&)> afterReport;
+};
+
+// Runs job on the calling thread inside the frame that every job shares: the terminal poll off and
+// the port reopened before the job's work; after it, also after an early return, the report, the
+// bytes sent, the caret, the poll on again, and a line when the device hung up under the job.
+// Returns the job's status word.
+StatusWord RunJob(const Job& job, SerialPort& port, JobWindow& window, FileImage& image,
+                  const JobInputs& inputs, int parameter = 0);
+
+// Reopens the port the port field names and reports the outcome in the terminal (nothing on
+// success; for a port that did not open, a line more that names the device's trouble). Returns the
+// word that was reported.
+StatusWord ReopenPort(SerialPort& port, TerminalSink& terminal, const QString& portFieldText,
+                      int settingsIndex);
+// The line that names why the port's last open failed (busy, no permission with the dialout hint,
+// not found, no serial port, ...), without a line end; empty while the last open did not fail.
+QString OpenFailureLine(const SerialPort& port, const QString& portFieldText);
+// The line that says the connection to the device is lost.
+QString ConnectionLostLine(const QString& device);
+
+// The progress bar convention: 0..100, set only when the percentage changes.
+class Progress {
+ public:
+  explicit Progress(JobHost& host) : host_(host) {}
+  void Start();
+  void Update(long long consumed, long long total);
+  void Reset();
+
+ private:
+  JobHost& host_;
+  int last_ = -1;
+};
+
+}  // namespace lxa

@@ -1,0 +1,62 @@
+#include "jobs/job_runner.h"
+
+#include <system_error>
+
+namespace lxa {
+
+JobRunner::JobRunner(SerialPort& port, JobWindow& window) : port_(port), window_(window) {
+  port_.SetStopSignal(&stop_);
+}
+
+JobRunner::~JobRunner() {
+  StopJob();
+  port_.SetStopSignal(nullptr);
+}
+
+void JobRunner::InitJobs() {
+  state_ = JobState::Idle;
+  parameter_ = 1;
+}
+
+void JobRunner::SetJob(JobKind kind, Job job) { jobs_[kind] = std::move(job); }
+
+std::jthread JobRunner::Launch(std::function<void(std::stop_token)> run) {
+  return std::jthread(std::move(run));
+}
+
+bool JobRunner::StartJob(JobKind kind, JobInputs inputs) {
+  if (state_.load() == JobState::Finished) {
+    if (thread_.joinable()) thread_.join();
+    state_ = JobState::Idle;
+  }
+  if (state_.load() != JobState::Idle) return false;  // a job runs: dropped without a word
+  const auto found = jobs_.find(kind);
+  if (found == jobs_.end()) return false;
+  stop_.Clear();
+  state_ = JobState::Running;
+  try {
+    thread_ = Launch([this, job = found->second, inputs = std::move(inputs),
+                      parameter = parameter_](std::stop_token) {
+      RunJob(job, port_, window_, image_, inputs, parameter);
+      state_ = JobState::Finished;
+      if (onFinished_ && !stop_.IsRaised()) onFinished_();
+    });
+  } catch (const std::system_error& e) {
+    state_ = JobState::Idle;
+    window_.AddTerminalLine(QStringLiteral("Fehler: Der Auftrag konnte nicht gestartet werden (%1)")
+                                .arg(QString::fromLocal8Bit(e.what())));
+    return false;
+  }
+  return true;
+}
+
+void JobRunner::StopJob() {
+  if (thread_.joinable()) {
+    stop_.Raise();
+    thread_.request_stop();
+    thread_.join();
+  }
+  state_ = JobState::Idle;
+}
+
+}  // namespace lxa

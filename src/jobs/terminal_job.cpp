@@ -1,0 +1,52 @@
+#include "jobs/terminal_job.h"
+
+#include <QStringList>
+
+#include "jobs/monitor_protocol.h"
+#include "serial/terminal.h"
+
+namespace lxa {
+
+JobOutcome SendTerminal(JobContext& job) {
+  JobHost& host = job.host;
+  const QStringList lines = job.parameter == 0 ? TerminalLines(host.TerminalText()) : QStringList();
+  if (lines.isEmpty()) return JobOutcome::Nothing();
+  StatusWord error = 0;
+  if (const int bad = FirstLineOverCommandLimit(lines); bad >= 0) {
+    host.AddTerminalLine(LineOverCommandLimitMessage(bad, lines[bad]));
+  } else if (job.portBits & status::kPortNotOpened) {
+    error = job.portBits;  // nothing goes to a port that is not open
+  } else {
+    host.SetProgressRange(0, static_cast<int>(lines.size()) - 1);
+    host.SetProgress(0);
+    job.deadline.Arm(2);
+    QByteArray dropped;
+    ReadAvailable(job.port, job.deadline, dropped);
+    for (const QString& line : lines) {
+      if (error || job.Stopped()) break;
+      if (!SendLine(job.port, line)) error = status::kWriteIncomplete;
+      host.AppendTerminal(line + QLatin1Char(' '));
+      if (error) break;
+      job.deadline.Arm(1000);
+      const Answers answer = ReceiveAnswers(job.port, job.deadline, host, LineEnds(1));
+      // A line needs its answer; an error byte behind the answer is named as such.
+      if (answer.lines == 0) {
+        error = status::kTimeout;
+      } else if (answer.end == ReceiveEnd::ErrorByte) {
+        error = status::kErrorByte;
+      }
+      host.RepaintTerminal();
+    }
+  }
+  return error;
+}
+
+Job SendTerminalJob() {
+  Job job(SendTerminal);
+  job.successLine = false;
+  job.caretToEnd = true;
+  job.reportJoinsLastLine = true;
+  return job;
+}
+
+}  // namespace lxa

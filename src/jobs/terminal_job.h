@@ -1,0 +1,13 @@
+#pragma once
+// Send Terminal: every line of the terminal goes to the monitor, each followed by its answer.
+#include "jobs/job_frame.h"
+
+namespace lxa {
+
+// The job's work: with the parameter word 0, the terminal's lines, one after another, each with
+// the monitor's answer behind it; it stops at the first line without an answer.
+JobOutcome SendTerminal(JobContext& job);
+// The job as the runner starts it.
+Job SendTerminalJob();
+
+}  // namespace lxa

@@ -1,0 +1,109 @@
+// How a job opens the port of the window's field, and the lines it writes when that fails.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <thread>
+
+#include "jobs/job_frame.h"
+#include "serial/port_field.h"
+#include "support/test_support.h"
+
+namespace lxa {
+namespace {
+
+using test::MemoryHost;
+using test::PtyPair;
+
+TEST(OpenPort, MissingDeviceReportsBothMessagesAndNamesTheDevice) {
+  struct Case {
+    QString field;
+    QString line;
+  } cases[] = {
+      {QStringLiteral("/dev/does-not-exist"),
+       QStringLiteral("Fehler: /dev/does-not-exist nicht gefunden")},
+      {QStringLiteral("250"), QStringLiteral("Fehler: /dev/ttyS249 (COM250) nicht gefunden")},
+      {QStringLiteral("COM250"), QStringLiteral("Fehler: /dev/ttyS249 (COM250) nicht gefunden")},
+      {QStringLiteral("xyz?"), QStringLiteral("Fehler: /dev/xyz? nicht gefunden")},
+      {QStringLiteral("?"),
+       QStringLiteral("Fehler: COM-Nr „?“ nennt keinen Port (eine Nummer n oder COMn für "
+                      "/dev/ttyS<n-1>, einen Gerätenamen wie ttyUSB0, einen Pfad oder eine "
+                      "Netzadresse wie rfc2217://HOST:PORT)")},
+      {QStringLiteral("/dev/null"),
+       QStringLiteral("Fehler: /dev/null ist keine serielle Schnittstelle")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field.toStdString());
+    SerialPort port;
+    MemoryHost host;
+    const StatusWord word = ReopenPort(port, host, c.field, 0);
+    EXPECT_EQ(word, status::kNoSuccessLine | status::kPortNotOpened | status::kSettingsNotSet);
+    EXPECT_EQ(host.TerminalText(),
+              QStringLiteral("Fehler: COM-Parameter konnten nicht gesetzt werden\r\n"
+                             "Fehler: COM Port konnte nicht geöffnet werden\r\n") +
+                  c.line + QStringLiteral("\r\n"));
+    EXPECT_FALSE(port.IsOpen());
+    const char byte = 'x';
+    EXPECT_FALSE(WriteBytes(port, &byte, 1));
+  }
+}
+
+TEST(OpenPort, DeviceHeldByAnotherProgram) {
+  PtyPair pty;
+  SerialPort first, second;
+  ASSERT_TRUE(OpenPort(first, pty.path(), 0, true));
+  MemoryHost host;
+  ReopenPort(second, host, pty.path(), 0);
+  EXPECT_FALSE(second.IsOpen());
+  EXPECT_TRUE(host.TerminalText().endsWith(
+      QStringLiteral("Fehler: %1 wird von einem anderen Programm benutzt\r\n").arg(pty.path())));
+  ClosePort(first);
+  EXPECT_TRUE(OpenPort(second, pty.path(), 0, true));
+  ClosePort(second);
+}
+
+TEST(OpenPort, PermissionDeniedGivesTheDialoutHint) {
+  // As a user who may not open the device (root may open anything, so the check runs as nobody).
+  PtyPair pty;
+  ASSERT_EQ(::chmod(pty.path().toLocal8Bit().constData(), 0600), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+    SerialPort port;
+    MemoryHost host;
+    ReopenPort(port, host, pty.path(), 0);
+    const bool hinted = host.TerminalText().contains(QStringLiteral("Gruppe dialout"));
+    ::_exit(port.LastFailure() == OpenFailure::PermissionDenied && hinted ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(OpenPort, SetsSpeedAndKeepsAnUnchangedDeviceOpen) {
+  PtyPair pty;
+  SerialPort port;
+  MemoryHost host;
+  EXPECT_EQ(ReopenPort(port, host, pty.path(), 1), status::kNoSuccessLine);
+  EXPECT_EQ(host.TerminalText(), QString());
+  termios t{};
+  tcgetattr(pty.slave(), &t);
+  EXPECT_EQ(cfgetospeed(&t), B460800);
+  const int handle = port.Handle();
+  ReopenPort(port, host, pty.path(), 2);
+  EXPECT_EQ(port.Handle(), handle) << "same device: no close and reopen";
+  tcgetattr(pty.slave(), &t);
+  EXPECT_EQ(cfgetospeed(&t), B115200);
+  ClosePort(port);
+}
+
+// A port whose device hung up while nobody read it (the adapter pulled and plugged in again, the
+// emulator restarted behind the same link) is opened afresh, although its path did not change.
+
+}  // namespace
+}  // namespace lxa
