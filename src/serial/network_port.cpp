@@ -413,7 +413,6 @@ PortResult SerialPort::WriteNetwork(const void* data, std::size_t count, std::si
 }
 
 PortResult SerialPort::WaitNetwork(const Deadline& deadline) {
-  pollfd fds[2] = {{handle_, POLLIN, 0}, {stop_ ? stop_->fd() : -1, POLLIN, 0}};
   for (;;) {
     if (StopRequested()) return PortResult::Stopped;
     if (inboxAt_ < inbox_.size()) return PortResult::Ok;
@@ -421,14 +420,9 @@ PortResult SerialPort::WaitNetwork(const Deadline& deadline) {
       MarkVanished();
       return PortResult::Vanished;
     }
-    const int r = ::poll(fds, 2, deadline.RemainingMs());
-    if (r < 0 && errno == EINTR) continue;
-    if (r == 0) return PortResult::TimedOut;
-    if (r < 0) {
-      lastErrno_ = errno;
-      return PortResult::Failed;
-    }
-    if (fds[1].revents & POLLIN) return PortResult::Stopped;
+    short revents = 0;
+    const PortResult polled = PollOnce(deadline, revents);
+    if (polled != PortResult::Ok) return polled;
     Pump();
   }
 }

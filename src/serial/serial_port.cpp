@@ -320,12 +320,9 @@ PortResult SerialPort::WriteBounded(const void* data, std::size_t count, std::si
   return PortResult::Ok;
 }
 
-PortResult SerialPort::WaitReadable(const Deadline& deadline) {
-  if (!isOpen_) return PortResult::NotOpen;
-  if (kind_ != Kind::Device) return WaitNetwork(deadline);
+PortResult SerialPort::PollOnce(const Deadline& deadline, short& revents) {
   pollfd fds[2] = {{handle_, POLLIN, 0}, {stop_ ? stop_->fd() : -1, POLLIN, 0}};
   for (;;) {
-    if (StopRequested()) return PortResult::Stopped;
     const int r = ::poll(fds, 2, deadline.RemainingMs());
     if (r < 0 && errno == EINTR) continue;
     if (r == 0) return PortResult::TimedOut;
@@ -334,14 +331,27 @@ PortResult SerialPort::WaitReadable(const Deadline& deadline) {
       return PortResult::Failed;
     }
     if (fds[1].revents & POLLIN) return PortResult::Stopped;
-    switch (LineState(handle_, fds[0].revents)) {
+    revents = fds[0].revents;
+    return PortResult::Ok;
+  }
+}
+
+PortResult SerialPort::WaitReadable(const Deadline& deadline) {
+  if (!isOpen_) return PortResult::NotOpen;
+  if (kind_ != Kind::Device) return WaitNetwork(deadline);
+  for (;;) {
+    if (StopRequested()) return PortResult::Stopped;
+    short revents = 0;
+    const PortResult polled = PollOnce(deadline, revents);
+    if (polled != PortResult::Ok) return polled;
+    switch (LineState(handle_, revents)) {
       case Line::DownWithInput:
         return PortResult::Ok;  // what it sent before still counts
       case Line::Down:
         MarkVanished();
         return PortResult::Vanished;
       case Line::Up:
-        if (fds[0].revents & POLLIN) return PortResult::Ok;
+        if (revents & POLLIN) return PortResult::Ok;
         break;
     }
   }

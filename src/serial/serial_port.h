@@ -152,6 +152,9 @@ class SerialPort {
   enum class Kind { Device, Rfc2217, RawTcp };
 
   void MarkVanished();
+  // One poll() on the descriptor and the stop signal, bounded by deadline (an interrupted one is
+  // asked again): Ok with the descriptor's events, TimedOut, Stopped or Failed.
+  PortResult PollOnce(const Deadline& deadline, short& revents);
   // The network port's side of Open, ApplySettings, Read, Write, WaitReadable and CheckHangUp.
   PortResult OpenNetwork(const QString& device, int settingsIndex);
   PortResult ApplyNetworkSettings(int settingsIndex);
