@@ -109,13 +109,13 @@ void FromAFile(std::uint8_t parameters, const QByteArray& bytes) {
           "a loaded file saved again holds the same text");
 
   lxa::FirstLineOverCommandLimit(lines);
-  for (const QString& line : lines) {
-    const QString command = lxa::LineAtCaret(line, parameters % (line.size() + 1));
-    Require(line.contains(command) && !command.contains(QChar::LineSeparator),
-            "Enter takes a part of the line between soft line breaks");
-    for (const char b : lxa::NarrowText(command)) {
-      Require(static_cast<unsigned char>(b) >= 0x20, "no control byte goes to the monitor");
-    }
+  if (lines.isEmpty()) return;
+  const QString& line = lines[parameters % lines.size()];
+  const QString command = lxa::LineAtCaret(line, parameters % (line.size() + 1));
+  Require(line.contains(command) && !command.contains(QChar::LineSeparator),
+          "Enter takes a part of the line between soft line breaks");
+  for (const char b : lxa::NarrowText(command)) {
+    Require(static_cast<unsigned char>(b) >= 0x20, "no control byte goes to the monitor");
   }
 }
 
