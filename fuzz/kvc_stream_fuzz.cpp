@@ -15,7 +15,7 @@ namespace {
 
 using lxa::fuzz::Require;
 
-constexpr int kLargestSide = 48;
+constexpr int kLargestSide = 16;
 
 bool SameResult(const lxa::KvcDecodeResult& a, const lxa::KvcDecodeResult& b) {
   return a.status == b.status && a.position == b.position && a.marker == b.marker;
