@@ -12,7 +12,11 @@ export LSAN_OPTIONS ?= suppressions=$(CURDIR)/tests/lsan.supp
 
 PREFIX ?= /usr/local
 
-.PHONY: deps deps-run configure configure-run build run test bench install package clean
+# The libFuzzer targets (fuzz/), built with clang and the address and undefined-behaviour sanitizers
+# in a build folder of their own; scripts/run-fuzz runs them.
+FUZZ_BUILD ?= build-fuzz
+
+.PHONY: deps deps-run configure configure-run build run test bench install package clean fuzz
 
 CONFIGURE = cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DLXA_SANITIZE="$(SANITIZE)"
 
@@ -52,6 +56,11 @@ install: build
 # Builds the Debian package lxa-service-tool_<version>_<arch>.deb in the build folder.
 package: build
 	@cd $(BUILD) && cpack -G DEB
+
+fuzz: deps
+	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_COMPILER=clang++-14 -DLXA_FUZZ=ON >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
 clean:
 	rm -rf $(BUILD)

@@ -37,16 +37,28 @@ QString WrongValueLine(const QString& path) {
       .arg(path);
 }
 
-bool ReadJson(const QString& file, QJsonObject& root, bool& exists) {
+// The root object of a settings file's bytes; false when they are no JSON object.
+bool ParseJson(const QByteArray& bytes, QJsonObject& root) {
+  QJsonParseError error{};
+  const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+  if (error.error != QJsonParseError::NoError || !doc.isObject()) return false;
+  root = doc.object();
+  return true;
+}
+
+// The file's bytes; false when it is missing, cannot be read or is too large to be ours.
+bool ReadFileBytes(const QString& file, QByteArray& bytes, bool& exists) {
   QFile f(file);
   exists = f.exists();
   if (!exists) return false;
   if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxFileSize) return false;
-  QJsonParseError error{};
-  const QJsonDocument doc = QJsonDocument::fromJson(f.read(kMaxFileSize), &error);
-  if (error.error != QJsonParseError::NoError || !doc.isObject()) return false;
-  root = doc.object();
+  bytes = f.read(kMaxFileSize);
   return true;
+}
+
+bool ReadJson(const QString& file, QJsonObject& root, bool& exists) {
+  QByteArray bytes;
+  return ReadFileBytes(file, bytes, exists) && ParseJson(bytes, root);
 }
 
 }  // namespace
@@ -77,19 +89,9 @@ QString SettingsFilePath() {
          QStringLiteral("/KALVORENTISK/VRN1.0.json");
 }
 
-QStringList LoadSettings(const QString& file, SettingsValues& values) {
-  QStringList messages;
+bool ParseSettings(const QByteArray& bytes, SettingsValues& values, QStringList& messages) {
   QJsonObject root;
-  bool exists = false;
-  if (!ReadJson(file, root, exists)) {
-    if (exists) {
-      messages << QStringLiteral(
-                      "Fehler: Die Einstellungsdatei %1 kann nicht gelesen werden – "
-                      "es gelten die Anfangswerte")
-                      .arg(file);
-    }
-    return messages;  // a missing file is a first start
-  }
+  if (!ParseJson(bytes, root)) return false;
 
   auto readString = [&](const QString& path, QString& field) {
     QJsonValue value;
@@ -128,6 +130,20 @@ QStringList LoadSettings(const QString& file, SettingsValues& values) {
     }
   }
   for (int n = 1; n <= 6; ++n) readString(SettingPath(kSendFiles, n), values.sendFiles[n - 1]);
+  return true;
+}
+
+QStringList LoadSettings(const QString& file, SettingsValues& values) {
+  QStringList messages;
+  QByteArray bytes;
+  bool exists = false;
+  // A missing file is a first start.
+  if ((!ReadFileBytes(file, bytes, exists) || !ParseSettings(bytes, values, messages)) && exists) {
+    messages << QStringLiteral(
+                    "Fehler: Die Einstellungsdatei %1 kann nicht gelesen werden – "
+                    "es gelten die Anfangswerte")
+                    .arg(file);
+  }
   return messages;
 }
 

@@ -3,6 +3,7 @@
 // One JSON file per user, $XDG_CONFIG_HOME/KALVORENTISK/VRN1.0.json, whose members are the full key
 // paths ("\KALVORENTISK\VRN1.0\FWFILE", ...), each an object holding one value named by the same
 // path: strings as JSON strings, 32-bit integers as JSON numbers.
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -35,6 +36,11 @@ struct SettingsValues {
 
 // Where the settings live for this user.
 QString SettingsFilePath();
+
+// Puts the values held in the bytes of a settings file over values, as LoadSettings does, with a
+// German line in messages for each setting stored wrongly. False (values untouched) when the bytes
+// are no JSON object at all.
+bool ParseSettings(const QByteArray& bytes, SettingsValues& values, QStringList& messages);
 
 // Puts the stored values over values; a setting that is not stored keeps its value, and so does one
 // that is stored wrongly, for which a German line is returned (as is one for an unreadable file).
