@@ -51,17 +51,21 @@ QString LineOverCommandLimitMessage(int index, const QString& line) {
 
 QString DecodeTerminalFile(const QByteArray& bytes, TextEncoding& encoding) {
   QString text;
+  // The byte-order mark is taken here; the decoders keep a U+FEFF that follows it as text (by
+  // default they would drop it as a second mark, and each load and save would lose one).
+  const auto decode = [&bytes](QStringConverter::Encoding from, qsizetype markSize) {
+    QStringDecoder d(from, QStringConverter::Flag::ConvertInitialBom);
+    return QString(d(bytes.mid(markSize)));
+  };
   if (bytes.startsWith("\xEF\xBB\xBF")) {
     encoding = TextEncoding::Utf8Bom;
-    text = QString::fromUtf8(bytes.mid(3));
+    text = decode(QStringConverter::Utf8, 3);
   } else if (bytes.startsWith("\xFF\xFE")) {
     encoding = TextEncoding::Utf16LeBom;
-    QStringDecoder d(QStringConverter::Utf16LE);
-    text = d(bytes.mid(2));
+    text = decode(QStringConverter::Utf16LE, 2);
   } else if (bytes.startsWith("\xFE\xFF")) {
     encoding = TextEncoding::Utf16BeBom;
-    QStringDecoder d(QStringConverter::Utf16BE);
-    text = d(bytes.mid(2));
+    text = decode(QStringConverter::Utf16BE, 2);
   } else {
     encoding = TextEncoding::Windows1252;
     text = MonitorText(bytes);

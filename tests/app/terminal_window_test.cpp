@@ -214,9 +214,11 @@ TEST_F(TerminalWindowTest, LongLinesAreShownInBoundedParagraphsAndKeptWhole) {
   form->CaretToEnd();
   for (int i = 0; i < 4; ++i) {
     pty.Write(line);
-    QTest::qWait(300);  // a pause: each goes in as a burst of its own
+    // Shown before the next one goes out: each goes in as a burst of its own, however late this
+    // process gets the processor.
+    ASSERT_TRUE(WaitFor(
+        [&] { return form->TerminalText().size() == 6 + (i + 1) * (line.size() + 1); }, 10000));
   }
-  ASSERT_TRUE(WaitFor([&] { return form->TerminalText().size() == 6 + 4 * (line.size() + 1); }));
   const QString streamed = QString::fromLatin1(" " + line);
   EXPECT_TRUE(form->TerminalText() ==
               QStringLiteral("head\r\n") + streamed + streamed + streamed + streamed);

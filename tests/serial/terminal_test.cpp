@@ -60,6 +60,28 @@ TEST(TerminalFiles, EncodingsRoundTripByteForByte) {
             QByteArray("?!\r\n"));
 }
 
+// A text that begins with U+FEFF keeps it: only the file's own byte-order mark is taken away, so
+// loading and saving such a file again and again loses nothing.
+TEST(TerminalFiles, AByteOrderMarkInTheTextIsKept) {
+  struct Case {
+    QByteArray file;
+    TextEncoding encoding;
+  } cases[] = {
+      {QByteArray("\xFF\xFE\xFF\xFE\xFF\xFE", 6), TextEncoding::Utf16LeBom},
+      {QByteArray("\xFE\xFF\xFE\xFF\xFE\xFF", 6), TextEncoding::Utf16BeBom},
+      {QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF", 9), TextEncoding::Utf8Bom},
+  };
+  for (const Case& c : cases) {
+    TextEncoding encoding{};
+    const QString text = DecodeTerminalFile(c.file, encoding);
+    EXPECT_EQ(encoding, c.encoding);
+    EXPECT_EQ(text, QString(2, QChar(0xFEFF)));
+    TextEncoding again{};
+    EXPECT_EQ(DecodeTerminalFile(EncodeTerminalFile(TerminalLines(text), encoding), again),
+              text + QStringLiteral("\r\n"));
+  }
+}
+
 TEST(TerminalFiles, WhatWindows1252LacksIsAQuestionMarkWhateverElseTheTextHolds) {
   struct Case {
     QString line;
