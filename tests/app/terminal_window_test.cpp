@@ -658,6 +658,7 @@ TEST_F(TerminalWindowTest, TheSamePortIsReconnectedWhenTheMonitorComesBack) {
       << form->TerminalText().toStdString();
 
   // Typing in the port field ends the attempts.
+  QFile::remove(link);
   second.Stop();
   ASSERT_TRUE(WaitFor([&] { return !form->Port().IsOpen(); }));
   EXPECT_TRUE(form->reconnectTimer->isActive());

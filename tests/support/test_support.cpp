@@ -96,9 +96,12 @@ QByteArray PtyPair::ReadAll(int pauseMs) {
 }
 
 void PtyPair::HangUp() {
-  if (slave_ >= 0) ::close(slave_);
+  // Only the monitor's side closes. The test's own descriptor of the terminal side stays open
+  // until the pair goes, so the pty's number stays taken: the code under test may still name the
+  // device (a window tries it again after a hang-up), and a test running in parallel must not get
+  // the same number meanwhile.
   if (master_ >= 0) ::close(master_);
-  master_ = slave_ = -1;
+  master_ = -1;
 }
 
 // ---------------------------------------------------------------------------------------------

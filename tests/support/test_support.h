@@ -44,7 +44,8 @@ class PtyPair {
   QByteArray Read(int count, int timeoutMs = 2000);
   // Everything that arrives until a pause of pauseMs.
   QByteArray ReadAll(int pauseMs = 100);
-  // Closes the monitor's side: the terminal side sees a hang-up.
+  // Closes the monitor's side: the terminal side sees a hang-up. The pty's number stays taken
+  // until the pair goes.
   void HangUp();
 
  private:
