@@ -2,7 +2,6 @@
 
 #include "firmware/firmware_file.h"
 #include "firmware/isp_blocks.h"
-#include "jobs/download_steps.h"
 
 namespace lxa {
 

@@ -4,7 +4,6 @@
 
 #include "firmware/firmware_file.h"
 #include "firmware/lpc2000.h"
-#include "jobs/download_steps.h"
 
 namespace lxa {
 
