@@ -235,9 +235,17 @@ void IspMode::Answer(const std::string& text) {
 void IspMode::Return(int code, const std::string& command, const std::string& extra) {
   link_.Log("isp: " + command + " -> " + std::to_string(code));
   Answer(std::to_string(code) + "\r\n" + extra);
-  if (phase_ == Phase::Command && link_.FaultAt(FaultKind::AnswerTwice, commands_)) {
-    link_.Log("fault: command " + std::to_string(commands_) + " answered twice");
-    Answer(std::to_string(code) + "\r\n");
+  if (phase_ != Phase::Command) return;
+  if (const Fault* f = link_.FaultAt(FaultKind::AnswerTwice, commands_)) {
+    const std::string again = std::to_string(code) + "\r\n";
+    if (f->value == 0) {
+      link_.Log("fault: command " + std::to_string(commands_) + " answered twice");
+      Answer(again);
+    } else {
+      link_.Log("fault: command " + std::to_string(commands_) + " answered again " +
+                std::to_string(f->value) + " ms later");
+      link_.SendLater(Bytes(again.begin(), again.end()), f->value);
+    }
   }
 }
 

@@ -285,6 +285,13 @@ class Emulator final : public Link {
     }
   }
 
+  void SendLater(const Bytes& bytes, long ms) override {
+    if (silent_ || master_ < 0 || hangupPending_) return;
+    ++answers_;
+    Log("tx (in " + std::to_string(ms) + " ms): " + EscapeBytes(bytes.data(), bytes.size()));
+    Queue(bytes, ms);
+  }
+
   void Log(const std::string& line) override {
     if (!log_) return;
     std::fprintf(log_, "%s\n", line.c_str());

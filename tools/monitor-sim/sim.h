@@ -44,13 +44,15 @@ const char* ModeName(ModeKind kind);
 //   comparefail@N    the boot loader's compare command N (1-based) finds a difference at offset 0
 //   chatter          the program started by the boot loader's G keeps talking, as fast as the
 //                    host takes it, until the emulator ends
-//   twice@N          boot-loader command N (1-based, counted like rc) gets its return code twice
+//   twice=MS@N       boot-loader command N (1-based, counted like rc) gets its return code twice,
+//                    the second MS milliseconds after the first (at once when no value is given);
+//                    what the mode answers meanwhile waits behind it
 //   gosilent         the boot loader's G starts the program but sends no return code
 //   split            every answer goes out in two pieces, the second 30 ms after the first, so
 //                    that the host reads it in two
 // A value may be left out where the kind has a default (error and errbyte 0xFC, xoff 500 ms,
-// lateerror 0xF9); rc needs one; the others take none. Every kind but chatter, gosilent and split
-// needs its @N.
+// lateerror 0xF9, twice 0 ms); rc needs one; the others take none. Every kind but chatter, gosilent
+// and split needs its @N.
 enum class FaultKind {
   Silence,
   HangUp,
@@ -89,6 +91,12 @@ class Link {
   virtual ~Link() = default;
   // Sends bytes to the host (logged as tx:, paced by --baud). Counts as one answer.
   virtual void Send(const Bytes& bytes) = 0;
+  // Sends bytes ms milliseconds from now; whatever is sent meanwhile goes out behind them. Counts
+  // as one answer.
+  virtual void SendLater(const Bytes& bytes, long ms) {
+    (void)ms;
+    Send(bytes);
+  }
   void Send(const std::string& text) { Send(Bytes(text.begin(), text.end())); }
   // One line in the --log file.
   virtual void Log(const std::string& line) = 0;

@@ -49,7 +49,7 @@ constexpr FaultRule kFaultRules[] = {
     {FaultKind::CompareFail, "comparefail", ValueRule::None, 0, 0, 0, true, 1, kMaxCount,
      kBootLoaderSide},
     {FaultKind::Chatter, "chatter", ValueRule::None, 0, 0, 0, false, 0, 0, Bit(ModeKind::Isp)},
-    {FaultKind::AnswerTwice, "twice", ValueRule::None, 0, 0, 0, true, 1, kMaxCount,
+    {FaultKind::AnswerTwice, "twice", ValueRule::Optional, 0, 0, kMaxMs, true, 1, kMaxCount,
      kBootLoaderSide},
     {FaultKind::GoSilent, "gosilent", ValueRule::None, 0, 0, 0, false, 0, 0, kBootLoaderSide},
     {FaultKind::Split, "split", ValueRule::None, 0, 0, 0, false, 0, 0, kAnyMode},

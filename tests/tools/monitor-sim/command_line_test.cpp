@@ -39,6 +39,7 @@ TEST(FaultSpelling, EveryKindIsReadWithItsValueAndCount) {
       {"comparefail@2", FaultKind::CompareFail, 0, 2},
       {"chatter", FaultKind::Chatter, 0, 0},
       {"twice@4", FaultKind::AnswerTwice, 0, 4},
+      {"twice=5@6", FaultKind::AnswerTwice, 5, 6},
       {"gosilent", FaultKind::GoSilent, 0, 0},
       {"split", FaultKind::Split, 0, 0},
   };
