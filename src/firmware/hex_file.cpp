@@ -67,6 +67,7 @@ bool LoadFirmwareFile(const QString& path, FileImage& image, TerminalSink* messa
                                  QStringLiteral("\r\n"));
       return false;
     case FileLoad::CannotOpen:
+    case FileLoad::Stopped:  // no stop is given to this load
       break;
   }
   return false;

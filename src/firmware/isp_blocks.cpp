@@ -36,7 +36,7 @@ bool IspImage::Gather(HexSource& source, TerminalSink& terminal, StatusWord& wor
   std::fill(pageEnd_.begin(), pageEnd_.end(), 0);
   pageLines_.clear();
   blocks_.clear();
-  holdsVectors_ = false;
+  vectorBytes_ = 0;
   HexRecord record;
   std::uint32_t extended = 0;
   bool ok = true;
@@ -65,7 +65,8 @@ bool IspImage::Gather(HexSource& source, TerminalSink& terminal, StatusWord& wor
       ok = false;
       break;
     }
-    if (address < kVectorBytes) holdsVectors_ = true;
+    for (std::uint64_t at = address; at < std::min(address + record.Count(), kVectorBytes); ++at)
+      vectorBytes_ |= std::uint32_t{1} << at;
     std::copy_n(record.Data(), record.Count(),
                 bytes_.begin() + static_cast<std::ptrdiff_t>(address));
     for (std::uint64_t at = address; at < address + record.Count(); ++at) {
@@ -89,12 +90,38 @@ bool IspImage::Gather(HexSource& source, TerminalSink& terminal, StatusWord& wor
   return true;
 }
 
+QString MissingVectorBytes(std::uint32_t present) {
+  constexpr std::uint32_t kChecksumWord = 0x00F00000u;  // 0x14-0x17, computed before the copy
+  const std::uint32_t missing = ~present & ~kChecksumWord;
+  QStringList ranges;
+  for (int from = 0; from < static_cast<int>(kVectorBytes); ++from) {
+    if (!(missing >> from & 1u)) continue;
+    int to = from;
+    while (to + 1 < static_cast<int>(kVectorBytes) && (missing >> (to + 1) & 1u)) ++to;
+    ranges << (to == from ? QStringLiteral("0x%1").arg(from, 2, 16, QLatin1Char('0'))
+                          : QStringLiteral("0x%1–0x%2")
+                                .arg(from, 2, 16, QLatin1Char('0'))
+                                .arg(to, 2, 16, QLatin1Char('0')));
+    from = to;
+  }
+  return ranges.join(QStringLiteral(", "));
+}
+
 bool CheckVectorTable(const IspImage& image, TerminalSink& terminal) {
-  if (image.HoldsVectors()) return true;
+  if (image.VectorBytes() == 0) {
+    terminal.AddTerminalLine(
+        QStringLiteral("Fehler: Die Datei enthält keine Vektortabelle (keine Daten bei 0x00 bis "
+                       "0x1F) – der Monitor könnte danach nicht starten; der Flash wird nicht "
+                       "gelöscht"));
+    return false;
+  }
+  const QString missing = MissingVectorBytes(image.VectorBytes());
+  if (missing.isEmpty()) return true;
   terminal.AddTerminalLine(
-      QStringLiteral("Fehler: Die Datei enthält keine Vektortabelle (keine Daten bei 0x00 bis "
-                     "0x1F) – der Monitor könnte danach nicht starten; der Flash wird nicht "
-                     "gelöscht"));
+      QStringLiteral("Fehler: Die Vektortabelle der Datei ist unvollständig, es fehlen die Bytes "
+                     "%1 (nur 0x14–0x17, die Prüfsumme, darf fehlen) – der Monitor könnte danach "
+                     "nicht starten; der Flash wird nicht gelöscht")
+          .arg(missing));
   return false;
 }
 

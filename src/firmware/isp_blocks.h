@@ -39,8 +39,8 @@ class IspImage {
   // "Page: " lines of the file's type 04 records, in file order.
   const QStringList& PageLines() const { return pageLines_; }
   const std::vector<IspBlock>& Blocks() const { return blocks_; }
-  // Whether the file wrote any byte of the exception vectors (0x00-0x1F).
-  bool HoldsVectors() const { return holdsVectors_; }
+  // Which bytes of the exception vectors (0x00-0x1F) the file wrote: bit n for byte n.
+  std::uint32_t VectorBytes() const { return vectorBytes_; }
   // The bytes of the block at flash address (0xFF where the file has none).
   const std::uint8_t* Bytes(std::uint32_t flashAddress) const {
     return bytes_.data() + flashAddress;
@@ -53,12 +53,17 @@ class IspImage {
   std::vector<std::uint16_t> pageEnd_;  // per page: end of its highest data byte, 0 when empty
   QStringList pageLines_;
   std::vector<IspBlock> blocks_;
-  bool holdsVectors_ = false;
+  std::uint32_t vectorBytes_ = 0;
 };
 
-// Every download erases the whole flash first; a file without exception vectors would leave a
-// program the part cannot start. False, with a German line in terminal, for such a file.
+// Every download erases the whole flash first; a file whose exception vectors are not whole would
+// leave a program the part cannot start (the checksum word makes the boot loader take whatever
+// stands there as valid code). The file must write every byte of 0x00-0x1F but the checksum word
+// 0x14-0x17, which is computed. False, with a German line in terminal that names the missing bytes.
 bool CheckVectorTable(const IspImage& image, TerminalSink& terminal);
+// The vector bytes a file must write but did not, as ranges ("0x00–0x13, 0x18"); empty when none
+// is missing. present holds bit n for byte n.
+QString MissingVectorBytes(std::uint32_t present);
 
 // Block size for a block whose data reach up to end bytes.
 int IspBlockSize(int end);

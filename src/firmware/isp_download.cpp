@@ -222,12 +222,44 @@ bool PrepareSectors(JobContext& job, StatusWord& word) {
   return Command(job, PrepareCommand(), word);
 }
 
-// "C": the block from RAM into flash.
+// After an answer that the next step relies on, the line must stay quiet for a moment: a byte
+// that comes then answers no command of ours (an earlier answer sent twice, late), so the answer
+// just taken may have been that stray one and not the command's own. That is a fault of the
+// exchange, and nothing that depends on the command follows.
+bool LineStaysQuiet(JobContext& job, const QString& command, StatusWord& word) {
+  Deadline quiet;
+  quiet.Arm(kIspQuietAfterCopyMs);
+  QByteArray stray;
+  std::uint8_t block[256];
+  while (job.port.IsOpen() && !job.port.StopRequested()) {
+    std::size_t n = 0;
+    if (job.port.Read(block, sizeof block, n) == PortResult::Ok && n > 0) {
+      stray.append(reinterpret_cast<const char*>(block), static_cast<qsizetype>(n));
+      break;
+    }
+    if (quiet.Expired()) break;
+    job.port.WaitReadable(quiet);
+  }
+  if (stray.isEmpty()) {
+    // A stop or a lost device cut the look short: that is no confirmation.
+    if (job.port.StopRequested() || !job.port.IsOpen()) word |= status::kTimeout;
+    return word == 0;
+  }
+  job.host.AppendTerminal(MonitorText(stray));
+  word |= status::kNotAcknowledged;
+  job.Reason(QStringLiteral("Fehler: Der Boot-Loader hat nach der Antwort auf „%1“ weitere Bytes "
+                            "gesendet – welche Antwort zu welchem Befehl gehört, ist nicht sicher; "
+                            "das Programm wird nicht gestartet")
+                 .arg(command));
+  return false;
+}
+
+// "C": the block from RAM into flash. Its answer decides whether the block counts as written, so
+// the line must be quiet behind it.
 bool CopyToFlash(JobContext& job, const IspBlock& block, StatusWord& word) {
-  return Command(
-      job,
-      QStringLiteral("C %1 %2 %3").arg(block.flashAddress).arg(kLpc2000.ramAddress).arg(block.size),
-      word);
+  const QString command =
+      QStringLiteral("C %1 %2 %3").arg(block.flashAddress).arg(kLpc2000.ramAddress).arg(block.size);
+  return Command(job, command, word) && LineStaysQuiet(job, command, word);
 }
 
 // One answer line of the boot loader (echo off), without its line end, under the deadline armed

@@ -32,6 +32,8 @@ Job BootloaderDownloadJob(IspOptions options = {});
 constexpr const char* kIspUnlockCommand = "U 23130";
 // Longest look at the input after "G 0 A".
 constexpr int kIspShowPendingMs = 300;
+// How long the line must stay quiet behind the answer to "C" before the next command.
+constexpr int kIspQuietAfterCopyMs = 20;
 
 // The boot loader's next byte, read one at a time (what follows an answer belongs to the next
 // one); nothing once the deadline has passed, the port has closed or a stop was asked.

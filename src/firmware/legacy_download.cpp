@@ -44,7 +44,6 @@ JobOutcome LegacyDownload(JobContext& job) {
   HexRecord record;
   Progress progress(host);
   Deadline& deadline = job.deadline;
-  bool confirmed = true;
 
   const StatusWord loaded = LoadAndCheck(job, true, source, record);
   word |= loaded;
@@ -62,9 +61,6 @@ JobOutcome LegacyDownload(JobContext& job) {
       // An error byte instead of the ready line: the monitor refuses, and no line is sent.
       word |= AwaitAnswers(job, LineEnds(1));
     }
-    // The loader acknowledges nothing; whether it said anything at all after its ready line is
-    // told at the end.
-    const std::int64_t readyRead = port.BytesRead();
     if (word == 0) host.EnterPhase(Phase::Transfer);
     bool firstPass = true;
     while (word == 0 && !source.AtEnd()) {
@@ -83,16 +79,26 @@ JobOutcome LegacyDownload(JobContext& job) {
     }
     // An error byte for the last lines may come only after the last look at the input.
     if (word == 0) word |= DownloadClosingLines(job);
-    if (word == 0 && port.BytesRead() == readyRead) confirmed = false;
   }
+  // The loader acknowledges no line: a monitor that stopped taking them, or a network server that
+  // stopped passing them on, looks the same as one that took them all. Nothing here confirms the
+  // download, whatever the monitor said.
   JobOutcome outcome(word);
-  outcome.confirmed = confirmed;
+  outcome.confirmed = false;
   return outcome;
 }
 
 Job LegacyDownloadJob() {
   Job job(LegacyDownload);
   job.clearsTerminal = true;
+  // A clean run says so, and beneath it that only the monitor itself can tell.
+  job.afterReport = [](JobContext& context, StatusWord& word) {
+    if (word != 0) return;
+    context.host.AddTerminalLine(
+        QStringLiteral("Hinweis: Der Monitor bestätigt diesen Download nicht – bitte am Monitor "
+                       "prüfen."));
+    context.host.RepaintTerminal();
+  };
   return job;
 }
 

@@ -40,8 +40,8 @@ QString Seconds(double s) { return QString::number(s, 'f', 2); }
 QString UsageText() {
   return QStringLiteral(
       "Aufruf: lxa-flash --procedure app|legacy|isp -p GERÄT [-p GERÄT]...\n"
-      "                  [--line EINTRAG] [--verify|--no-verify] [--json BERICHT|-] [-q]\n"
-      "                  DATEI.hex\n"
+      "                  [--line EINTRAG] [--verify|--no-verify] [--accept-unconfirmed]\n"
+      "                  [--json BERICHT|-] [-q] DATEI.hex\n"
       "\n"
       "Lädt eine Firmware-Datei (Intel HEX) in einen oder mehrere Monitore, auf jedem Port\n"
       "gleichzeitig, mit denselben Abläufen wie das Fenster des LXA Service Tools. Die Datei\n"
@@ -62,16 +62,23 @@ QString UsageText() {
       "                      (Voreinstellung; ab 0x40, darunter liegen die Vektoren des\n"
       "                      Boot-Loaders)\n"
       "  --no-verify         nur isp: nicht vergleichen\n"
+      "  --accept-unconfirmed\n"
+      "                      einen unbestätigten Download (legacy: der Loader bestätigt\n"
+      "                      nichts) als Erfolg werten: Exit-Status 0 statt 3\n"
       "  --json BERICHT      den Abschlussbericht auch als JSON in diese Datei schreiben;\n"
       "                      \"-\" schreibt ihn auf die Standardausgabe, alles andere geht dann\n"
-      "                      auf die Standardfehlerausgabe\n"
+      "                      auf die Standardfehlerausgabe. Eine vorhandene Datei wird nur\n"
+      "                      ersetzt, wenn sie ein Bericht von lxa-flash (oder leer) ist;\n"
+      "                      /dev/null nimmt ihn ohne Spur\n"
       "  -q, --quiet         keine Fortschrittszeilen und keine Tabelle (Fehler schon)\n"
       "  -h, --help          diese Hilfe\n"
       "  -V, --version       die Version\n"
       "\n"
       "Exit-Status: 0 wenn jeder Port erfolgreich war, 1 wenn ein Port fehlschlug, 2 bei\n"
-      "falschem Aufruf oder einer abgelehnten Datei (dann wurde kein Port berührt), 130 nach\n"
-      "Strg-C, 143 nach SIGTERM oder SIGHUP.\n");
+      "falschem Aufruf oder einer abgelehnten Datei (dann wurde kein Port berührt), 3 wenn\n"
+      "kein Port fehlschlug, aber ein Download unbestätigt blieb (legacy; 0 mit\n"
+      "--accept-unconfirmed), 130 nach Strg-C, 143 nach SIGTERM oder SIGHUP (nur wenn ein\n"
+      "Download dadurch abgebrochen wurde).\n");
 }
 
 QString ProcedureName(Procedure procedure) {
@@ -106,11 +113,13 @@ Command ParseCommandLine(const QStringList& args) {
   const QCommandLineOption line(QStringLiteral("line"), QString(), QStringLiteral("l"));
   const QCommandLineOption verify(QStringLiteral("verify"));
   const QCommandLineOption noVerify(QStringLiteral("no-verify"));
+  const QCommandLineOption acceptUnconfirmed(QStringLiteral("accept-unconfirmed"));
   const QCommandLineOption json(QStringLiteral("json"), QString(), QStringLiteral("j"));
   const QCommandLineOption quiet(QStringList{QStringLiteral("q"), QStringLiteral("quiet")});
   const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
   const QCommandLineOption version(QStringList{QStringLiteral("V"), QStringLiteral("version")});
-  parser.addOptions({procedure, port, line, verify, noVerify, json, quiet, help, version});
+  parser.addOptions(
+      {procedure, port, line, verify, noVerify, acceptUnconfirmed, json, quiet, help, version});
 
   Command command;
   const bool parsed = parser.parse(QStringList{QStringLiteral("lxa-flash")} + args);
@@ -187,6 +196,7 @@ Command ParseCommandLine(const QStringList& args) {
     o.json = jsons.first();
   }
   o.quiet = parser.isSet(quiet);
+  o.acceptUnconfirmed = parser.isSet(acceptUnconfirmed);
   const QStringList files = parser.positionalArguments();
   if (files.size() > 1) return refuse(QStringLiteral("mehr als eine Datei angegeben"));
   if (parser.isSet(verify) && parser.isSet(noVerify))
@@ -239,6 +249,8 @@ QString StageText(const PortProgress& p) {
     switch (*p.outcome) {
       case Outcome::Succeeded:
         return QStringLiteral("fertig");
+      case Outcome::Unconfirmed:
+        return QStringLiteral("übertragen, unbestätigt");
       case Outcome::Stopped:
         return QStringLiteral("gestoppt");
       case Outcome::Failed:
@@ -273,6 +285,8 @@ QString OutcomeText(Outcome outcome) {
   switch (outcome) {
     case Outcome::Succeeded:
       return QStringLiteral("OK");
+    case Outcome::Unconfirmed:
+      return QStringLiteral("übertragen, unbestätigt");
     case Outcome::Failed:
       return QStringLiteral("FEHLER");
     case Outcome::Stopped:
@@ -307,6 +321,10 @@ QStringList StatusBitNames(std::int32_t word) {
   return names;
 }
 
+std::int32_t ReportedStatus(const PortOutcome& result) {
+  return result.outcome == Outcome::Stopped ? result.status & ~status::kTimeout : result.status;
+}
+
 QStringList EndMessages(const JobEnd& end, bool stopped) {
   // A wait that a stop ended says "time-out" in the status word; a stopped port is no time-out.
   const StatusWord word = stopped ? end.word & ~status::kTimeout : end.word;
@@ -333,7 +351,7 @@ QString ReportTable(const std::vector<PortOutcome>& results, Procedure procedure
                  const QString& bytes, const QString& time, const QString& ratio,
                  const QString& verified) {
     QString line = device.leftJustified(deviceWidth) + QStringLiteral("  ") +
-                   result.leftJustified(15) + QStringLiteral("  ") + status.leftJustified(6) +
+                   result.leftJustified(23) + QStringLiteral("  ") + status.leftJustified(6) +
                    QStringLiteral("  ") + bytes.rightJustified(10) + QStringLiteral("  ") +
                    time.rightJustified(8) + QStringLiteral("  ") + ratio.rightJustified(8);
     if (isp) line += QStringLiteral("  ") + verified;
@@ -344,11 +362,11 @@ QString ReportTable(const std::vector<PortOutcome>& results, Procedure procedure
                      QStringLiteral("Vergleich"));
   for (const PortOutcome& r : results) {
     const double ratio = BoundRatio(r);
-    QString result = OutcomeText(r.outcome);
-    if (!r.confirmed) result += QStringLiteral(", unbestätigt");
+    const QString result = OutcomeText(r.outcome);
     const QString verified = r.verified ? QStringLiteral("ja, ab 0x%1").arg(r.verifiedFrom, 0, 16)
                                         : QStringLiteral("nein");
-    text += row(r.device, result, QStringLiteral("0x%1").arg(r.status, 4, 16, QLatin1Char('0')),
+    text += row(r.device, result,
+                QStringLiteral("0x%1").arg(ReportedStatus(r), 4, 16, QLatin1Char('0')),
                 QString::number(r.wireBytes), Seconds(r.seconds),
                 ratio > 0 ? QString::number(ratio, 'f', 3) : QStringLiteral("-"), verified);
   }
@@ -363,13 +381,22 @@ QString ReportTable(const std::vector<PortOutcome>& results, Procedure procedure
 namespace {
 
 QString ResultName(Outcome outcome) {
-  return outcome == Outcome::Succeeded ? QStringLiteral("succeeded")
-         : outcome == Outcome::Stopped ? QStringLiteral("stopped")
-                                       : QStringLiteral("failed");
+  switch (outcome) {
+    case Outcome::Succeeded:
+      return QStringLiteral("succeeded");
+    case Outcome::Unconfirmed:
+      return QStringLiteral("unconfirmed");
+    case Outcome::Stopped:
+      return QStringLiteral("stopped");
+    case Outcome::Failed:
+      break;
+  }
+  return QStringLiteral("failed");
 }
 
+// ISO 8601 in UTC, with its "Z": a report read on another machine means the same moment.
 QString IsoTime(const QDateTime& time) {
-  return time.isValid() ? time.toString(Qt::ISODateWithMs) : QString();
+  return time.isValid() ? time.toUTC().toString(Qt::ISODateWithMs) : QString();
 }
 
 QJsonObject RunHead(const Options& options) {
@@ -391,8 +418,9 @@ QByteArray ReportJson(const std::vector<PortOutcome>& results, const Options& op
     o[QStringLiteral("port")] = r.port;
     o[QStringLiteral("device")] = r.device;
     o[QStringLiteral("result")] = ResultName(r.outcome);
-    o[QStringLiteral("status")] = r.status;
-    o[QStringLiteral("status_bits")] = QJsonArray::fromStringList(StatusBitNames(r.status));
+    o[QStringLiteral("status")] = ReportedStatus(r);
+    o[QStringLiteral("status_bits")] =
+        QJsonArray::fromStringList(StatusBitNames(ReportedStatus(r)));
     o[QStringLiteral("messages")] = QJsonArray::fromStringList(r.messages);
     o[QStringLiteral("line")] = r.line;
     o[QStringLiteral("started")] = IsoTime(r.started);
@@ -415,7 +443,8 @@ QByteArray ReportJson(const std::vector<PortOutcome>& results, const Options& op
   f[QStringLiteral("size")] = static_cast<qint64>(file.size);
   f[QStringLiteral("sha256")] = QString::fromLatin1(file.sha256);
   doc[QStringLiteral("file")] = f;
-  doc[QStringLiteral("ok")] = ExitStatus(results) == 0;
+  doc[QStringLiteral("ok")] = ExitStatus(results, options.acceptUnconfirmed) == 0;
+  doc[QStringLiteral("confirmed")] = AllConfirmed(results);
   doc[QStringLiteral("refused")] = false;
   doc[QStringLiteral("messages")] = QJsonArray();
   doc[QStringLiteral("ports")] = ports;
@@ -428,18 +457,32 @@ QByteArray NoPortsJson(const Options& options, const QStringList& lines, bool re
   f[QStringLiteral("path")] = options.file;
   doc[QStringLiteral("file")] = f;
   doc[QStringLiteral("ok")] = false;
+  doc[QStringLiteral("confirmed")] = false;
   doc[QStringLiteral("refused")] = refused;
   doc[QStringLiteral("messages")] = QJsonArray::fromStringList(lines);
   doc[QStringLiteral("ports")] = QJsonArray();
   return QJsonDocument(doc).toJson(QJsonDocument::Indented);
 }
 
-int ExitStatus(const std::vector<PortOutcome>& results) {
+int ExitStatus(const std::vector<PortOutcome>& results, bool acceptUnconfirmed) {
   if (results.empty()) return 1;
+  bool unconfirmed = false;
   for (const PortOutcome& r : results) {
-    if (r.outcome != Outcome::Succeeded) return 1;
+    if (r.outcome == Outcome::Unconfirmed) {
+      unconfirmed = true;
+    } else if (r.outcome != Outcome::Succeeded) {
+      return 1;
+    }
   }
-  return 0;
+  return unconfirmed && !acceptUnconfirmed ? 3 : 0;
+}
+
+bool AllConfirmed(const std::vector<PortOutcome>& results) {
+  if (results.empty()) return false;
+  for (const PortOutcome& r : results) {
+    if (!r.confirmed) return false;
+  }
+  return true;
 }
 
 }  // namespace lxa::flash

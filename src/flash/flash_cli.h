@@ -24,6 +24,9 @@ struct Options {
   bool verify = true;  // boot-loader download only: compare every block after it is copied
   QString json;        // where the report goes as JSON: a path, "-" for standard output, or empty
   bool quiet = false;  // no progress lines and no table; refusals and failures are still said
+  // A download its protocol cannot confirm (the legacy loader's) counts as a success for the exit
+  // status; otherwise it gives exit status 3.
+  bool acceptUnconfirmed = false;
   QString file;
 };
 
@@ -51,7 +54,9 @@ double WireSeconds(std::int64_t bytes, int settingsIndex);
 // ---------------------------------------------------------------------------------------------
 // Progress while the downloads run
 
-enum class Outcome { Succeeded, Failed, Stopped };
+// Unconfirmed: every line went out and nothing failed, but the protocol acknowledges nothing, so
+// whether the monitor took them is not known (the legacy loader).
+enum class Outcome { Succeeded, Unconfirmed, Failed, Stopped };
 
 struct PortProgress {
   QString device;
@@ -93,7 +98,7 @@ struct PortOutcome {
   // boot loader shows its own vectors below it, so those bytes cannot be compared).
   bool verified = false;
   std::uint32_t verifiedFrom = 0;
-  // Legacy download: false when the monitor sent nothing back during the whole transfer.
+  // False when the procedure cannot confirm what it sent (every legacy download).
   bool confirmed = true;
 };
 
@@ -107,6 +112,9 @@ struct FileFacts {
 QString OutcomeText(Outcome outcome);
 // The status word's bits by name ("timeout", "not_acknowledged", ...), in bit order.
 QStringList StatusBitNames(std::int32_t word);
+// The status word a report gives for a port: a stopped port's wait ended on the stop, not on a
+// time-out, so its 0x20 is left out.
+std::int32_t ReportedStatus(const PortOutcome& result);
 // The German lines for a port's end: the status word's messages (as ReportStatus writes them),
 // the job's reasons, and a line for a stop (a stopped wait is no time-out).
 QStringList EndMessages(const JobEnd& end, bool stopped);
@@ -115,8 +123,9 @@ double BoundRatio(const PortOutcome& result);
 
 // A table with a header and one row per port, then each port's messages below it.
 QString ReportTable(const std::vector<PortOutcome>& results, Procedure procedure);
-// The same as a JSON document: {"program", "version", "procedure", "file", "ok", "refused",
-// "messages", "ports": [...]}.
+// The same as a JSON document: {"program", "version", "procedure", "file", "ok", "confirmed",
+// "refused", "messages", "ports": [...]}. ok is true exactly when the exit status is 0; times are
+// UTC.
 QByteArray ReportJson(const std::vector<PortOutcome>& results, const Options& options,
                       const FileFacts& file);
 // The report of a run without port results: ok false and its lines. refused: the run was refused
@@ -124,7 +133,10 @@ QByteArray ReportJson(const std::vector<PortOutcome>& results, const Options& op
 // report replaces (a run killed in between leaves it, never an older run's).
 QByteArray NoPortsJson(const Options& options, const QStringList& lines, bool refused);
 
-// 0 when every port succeeded, 1 otherwise.
-int ExitStatus(const std::vector<PortOutcome>& results);
+// 0 when every port succeeded; 1 when any failed or was stopped; 3 when every port succeeded or
+// was transferred unconfirmed and at least one is unconfirmed (0 with acceptUnconfirmed).
+int ExitStatus(const std::vector<PortOutcome>& results, bool acceptUnconfirmed);
+// Every port's download confirmed by its protocol.
+bool AllConfirmed(const std::vector<PortOutcome>& results);
 
 }  // namespace lxa::flash

@@ -1,5 +1,7 @@
 #include "flash/flash_run.h"
 
+#include <unistd.h>
+
 #include <QFileInfo>
 #include <map>
 #include <system_error>
@@ -156,7 +158,14 @@ PortDownload::~PortDownload() {
   Join();
 }
 
-void PortDownload::Start(const Options& options, const QByteArray& file) {
+Outcome OutcomeOf(StatusWord word, bool confirmed, bool stopAsked) {
+  // A clean word means every step was confirmed before any stop could cut one short: a stop that
+  // ends a wait always leaves its mark in the word.
+  if (word == 0) return confirmed ? Outcome::Succeeded : Outcome::Unconfirmed;
+  return stopAsked ? Outcome::Stopped : Outcome::Failed;
+}
+
+void PortDownload::Start(const Options& options, const QByteArray& file, int finishedFd) {
   start_ = Clock::now();
   started_ = QDateTime::currentDateTime();
   window_.Track(&port_, start_);
@@ -164,18 +173,28 @@ void PortDownload::Start(const Options& options, const QByteArray& file) {
                 static_cast<std::int32_t>(file.size()));
   const Job job = JobOf(options);
   const JobInputs inputs{portText_, options.line, options.file, true};
-  const auto finish = [this] {
+  const auto finish = [this, finishedFd] {
     end_ = Clock::now();
     ended_ = QDateTime::currentDateTime();
-    // A stop that came while the job still ran ended one of its waits: never a success.
-    window_.SetOutcome(stopped_     ? Outcome::Stopped
-                       : word_ == 0 ? Outcome::Succeeded
-                                    : Outcome::Failed);
+    window_.SetOutcome(OutcomeOf(word_, window_.End().value_or(JobEnd{}).confirmed, stopped_));
     finished_ = true;
+    if (finishedFd >= 0) {
+      const std::uint64_t one = 1;
+      [[maybe_unused]] const ssize_t n = ::write(finishedFd, &one, sizeof one);
+    }
   };
   try {
     thread_ = std::jthread([this, job, inputs, finish] {
-      word_ = RunJob(job, port_, window_, image_, inputs);
+      if (stop_.IsRaised()) {
+        // Stopped before its start: the port is never opened.
+        word_ = status::kTimeout;
+        JobEnd end;
+        end.word = word_;
+        end.stopped = true;
+        window_.JobEnded(end);
+      } else {
+        word_ = RunJob(job, port_, window_, image_, inputs);
+      }
       finish();
     });
   } catch (const std::system_error& e) {
@@ -205,8 +224,8 @@ PortOutcome PortDownload::Result(const Options& options) {
   r.port = portText_;
   r.device = device_;
   r.status = word_;
-  r.outcome = stopped_ ? Outcome::Stopped : word_ == 0 ? Outcome::Succeeded : Outcome::Failed;
   const JobEnd end = window_.End().value_or(JobEnd{word_, {}, {}, true, stopped_});
+  r.outcome = OutcomeOf(word_, end.confirmed, stopped_);
   r.messages = EndMessages(end, r.outcome == Outcome::Stopped);
   if (word_ & status::kPortNotOpened) {
     const QString why = OpenFailureLine(port_, portText_);
@@ -224,7 +243,8 @@ PortOutcome PortDownload::Result(const Options& options) {
   r.verified =
       options.procedure == Procedure::Isp && options.verify && r.outcome == Outcome::Succeeded;
   if (r.verified) r.verifiedFrom = kLpc2000.bootVectorBytes;
-  r.confirmed = end.confirmed;
+  // Confirmed: every byte of the file acknowledged where it was to go.
+  r.confirmed = r.outcome == Outcome::Succeeded;
   return r;
 }
 

@@ -86,8 +86,11 @@ class PortDownload {
   PortDownload(const PortDownload&) = delete;
   PortDownload& operator=(const PortDownload&) = delete;
 
-  // Starts the job on the file's bytes, read once by the caller for every port.
-  void Start(const Options& options, const QByteArray& file);
+  // Starts the job on the file's bytes, read once by the caller for every port. When the download
+  // has ended, one 8-byte count is written to finishedFd (an eventfd), if given, so that the
+  // caller learns at once. A stop asked before the job's thread gets going leaves the port
+  // unopened.
+  void Start(const Options& options, const QByteArray& file, int finishedFd = -1);
   // Asks the job to stop at its next wait (Ctrl-C, SIGTERM, SIGHUP).
   void Stop();
   bool Finished() const { return finished_.load(); }
@@ -112,6 +115,11 @@ class PortDownload {
   StatusWord word_ = 0;
   std::jthread thread_;
 };
+
+// A download's outcome from its status word: a clean word is a success, or only a transfer where
+// the protocol confirmed nothing; a failed word is a stop when a stop was asked (a stop ends a wait
+// with 0x20), a failure otherwise.
+Outcome OutcomeOf(StatusWord word, bool confirmed, bool stopAsked);
 
 // The devices of the ports, as they name them; a usage error (one German line) when two name the
 // same device, also through a link.

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
@@ -12,7 +13,6 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -20,6 +20,7 @@
 #include "firmware/firmware_jobs.h"
 #include "flash/flash_cli.h"
 #include "flash/flash_run.h"
+#include "flash/report_file.h"
 #include "jobs/file_image.h"
 #include "jobs/status.h"
 #include "lxa_version.h"
@@ -102,28 +103,29 @@ int UsageError(const QString& why) {
   return 2;
 }
 
-// Writes the JSON report where --json says: a file, replaced whole, or standard output.
-bool WriteReport(const QString& where, const QByteArray& json) {
-  if (where.isEmpty()) return true;
-  if (where == QStringLiteral("-")) {
-    standardOutput.Write(json);
-    return !standardOutput.Closed();
-  }
-  QSaveFile file(where);
-  return file.open(QIODevice::WriteOnly) && file.write(json) == json.size() && file.commit();
-}
-
 QString ReportFailureLine(const QString& where) {
   return QStringLiteral("lxa-flash: Fehler: Bericht konnte nicht geschrieben werden: %1\n")
       .arg(where);
 }
 
-// A run refused before any port was touched: its lines on standard error and in the report.
-int Refuse(const lxa::flash::Options& options, const QStringList& lines) {
-  standardError.Print(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
-  if (!WriteReport(options.json, lxa::flash::NoPortsJson(options, lines, true))) {
-    standardError.Print(ReportFailureLine(options.json));
+// Writes the report to the place found fit for it, and says so when that fails.
+bool WriteReport(const lxa::flash::ReportPlace& place, const QString& json,
+                 const QByteArray& report) {
+  if (place.kind == lxa::flash::ReportPlace::Kind::StandardOutput) {
+    standardOutput.Write(report);
+    if (!standardOutput.Closed()) return true;
+  } else if (lxa::flash::WriteReportTo(place, report)) {
+    return true;
   }
+  standardError.Print(ReportFailureLine(json));
+  return false;
+}
+
+// A run refused before any port was touched: its lines on standard error and in the report.
+int Refuse(const lxa::flash::Options& options, const lxa::flash::ReportPlace& place,
+           const QStringList& lines) {
+  standardError.Print(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+  WriteReport(place, options.json, lxa::flash::NoPortsJson(options, lines, true));
   return 2;
 }
 
@@ -139,6 +141,40 @@ QStringList Lines(const QString& text) {
 // The exit status of a run a signal stopped, as shells expect: 130 for Ctrl-C, 143 for SIGTERM and
 // for SIGHUP, which is handled as SIGTERM.
 int SignalStatus(int signal) { return signal == SIGINT ? 130 : 143; }
+
+// Whether a stop signal waits on the descriptor (without taking it).
+bool StopPending(int signalFd) {
+  pollfd p{signalFd, POLLIN, 0};
+  return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
+}
+
+// The first stop signal that waits on the descriptor, taking every one; 0 for none.
+int TakeStopSignal(int signalFd) {
+  int first = 0;
+  signalfd_siginfo info{};
+  while (::read(signalFd, &info, sizeof info) == sizeof info) {
+    if (first == 0) first = static_cast<int>(info.ssi_signo);
+  }
+  return first;
+}
+
+// Every port of a run that a stop ended before any of them was opened.
+std::vector<lxa::flash::PortOutcome> StoppedBeforeStart(const lxa::flash::Options& options) {
+  std::vector<lxa::flash::PortOutcome> results;
+  const QDateTime now = QDateTime::currentDateTime();
+  for (const QString& port : options.ports) {
+    lxa::flash::PortOutcome r;
+    r.port = port;
+    r.device = lxa::DevicePath(port);
+    r.outcome = lxa::flash::Outcome::Stopped;
+    r.messages << QStringLiteral("Gestoppt, bevor der Port geöffnet wurde");
+    r.line = lxa::LineSettingsText(lxa::flash::LineDuring(options));
+    r.started = r.ended = now;
+    r.confirmed = false;
+    results.push_back(r);
+  }
+  return results;
+}
 
 }  // namespace
 
@@ -156,14 +192,19 @@ int main(int argc, char** argv) {
     case lxa::flash::Command::Kind::Version:
       standardOutput.Print(QStringLiteral("lxa-flash %1\n").arg(QStringLiteral(LXA_VERSION)));
       return 0;
-    case lxa::flash::Command::Kind::UsageError:
-      // A report named on the line says the run was refused; no older report survives.
-      if (!command.options.json.isEmpty() &&
-          !WriteReport(command.options.json,
-                       lxa::flash::NoPortsJson(command.options, {command.error}, true))) {
-        standardError.Print(ReportFailureLine(command.options.json));
+    case lxa::flash::Command::Kind::UsageError: {
+      // A report named on the line says the run was refused, so that no older report survives;
+      // a place that holds something else than a report is left alone.
+      const lxa::flash::ReportPlaceCheck check =
+          lxa::flash::CheckReportPlace(command.options.json, command.options.file);
+      if (check.place) {
+        WriteReport(*check.place, command.options.json,
+                    lxa::flash::NoPortsJson(command.options, {command.error}, true));
+      } else {
+        standardError.Print(QStringLiteral("lxa-flash: Fehler: %1\n").arg(check.refusal));
       }
       return UsageError(command.error);
+    }
     case lxa::flash::Command::Kind::Run:
       break;
   }
@@ -181,61 +222,107 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   const int signalFd = ::signalfd(-1, &stopSignals, SFD_CLOEXEC | SFD_NONBLOCK);
 
-  // The report's place is tried before anything else: the report written now says the run has not
-  // ended, so that no earlier run's report survives this one, however this one ends.
-  if (!options.json.isEmpty() && options.json != QStringLiteral("-") &&
+  // The report's place is checked before anything else is done: a place that is no report (the
+  // firmware file itself, a device, a folder, another file) is refused untouched. The report
+  // written now says the run has not ended, so that no earlier run's report survives this one,
+  // however this one ends.
+  const lxa::flash::ReportPlaceCheck check =
+      lxa::flash::CheckReportPlace(options.json, options.file);
+  if (!check.place) {
+    standardError.Print(QStringLiteral("lxa-flash: Fehler: %1\n").arg(check.refusal));
+    return 2;
+  }
+  const lxa::flash::ReportPlace& place = *check.place;
+  if (place.kind == lxa::flash::ReportPlace::Kind::File &&
       !WriteReport(
-          options.json,
+          place, options.json,
           lxa::flash::NoPortsJson(
               options, {QStringLiteral("Der Lauf hat seinen Bericht nicht beendet")}, false))) {
-    standardError.Print(ReportFailureLine(options.json));
     return 2;
   }
   if (const auto twice = lxa::flash::SameDeviceTwice(options.ports)) {
     UsageError(*twice);
-    WriteReport(options.json, lxa::flash::NoPortsJson(options, {*twice}, true));
+    WriteReport(place, options.json, lxa::flash::NoPortsJson(options, {*twice}, true));
     return 2;
   }
 
+  // The closing report and the exit status. A stop changes the status only when it cut a
+  // download short: one that came after every port had ended changes nothing.
+  const auto finish = [&](const std::vector<lxa::flash::PortOutcome>& results,
+                          const lxa::flash::FileFacts& facts, int stopSignal) {
+    int status = lxa::flash::ExitStatus(results, options.acceptUnconfirmed);
+    const QString table = lxa::flash::ReportTable(results, options.procedure);
+    if (!options.quiet) {
+      out.Print(QLatin1Char('\n') + table);
+    } else if (status != 0) {
+      standardError.Print(table);  // quiet, but a failure is still said
+    }
+    if (!WriteReport(place, options.json, lxa::flash::ReportJson(results, options, facts)) &&
+        status == 0) {
+      status = 1;
+    }
+    bool cutShort = false;
+    for (const auto& r : results) cutShort = cutShort || r.outcome == lxa::flash::Outcome::Stopped;
+    if (stopSignal != 0 && cutShort) status = SignalStatus(stopSignal);
+    return status;
+  };
+  const auto stoppedBeforeStart = [&](const lxa::flash::FileFacts& facts) {
+    const int signal = TakeStopSignal(signalFd);
+    standardError.Print(QStringLiteral("lxa-flash: wird gestoppt …\n"));
+    return finish(StoppedBeforeStart(options), facts, signal != 0 ? signal : SIGTERM);
+  };
+
   // The file is read once (a pipe can be read only once) and checked, as the procedure will check
-  // it, before any port is touched; every port gets the same bytes.
+  // it, before any port is touched; every port gets the same bytes. A stop ends the reading at
+  // once, however slow the file is.
   auto image = std::make_unique<lxa::FileImage>();
-  switch (image->Load(options.file)) {
+  switch (image->Load(options.file, signalFd)) {
     case lxa::FileLoad::Ok:
       break;
+    case lxa::FileLoad::Stopped:
+      return stoppedBeforeStart(lxa::flash::FileFacts{options.file, 0, {}});
     case lxa::FileLoad::CannotOpen:
       return Refuse(
-          options,
+          options, place,
           {QStringLiteral("Fehler: Datei kann nicht geöffnet werden: %1").arg(options.file)});
     case lxa::FileLoad::TooLarge:
-      return Refuse(options, {lxa::FileTooLargeLine(options.file, QFileInfo(options.file).size())});
+      return Refuse(options, place,
+                    {lxa::FileTooLargeLine(options.file, QFileInfo(options.file).size())});
   }
   lxa::flash::HeadlessWindow checks(options.file);  // its lines, for the refusal
   const lxa::StatusWord vetted =
       lxa::VetDownloadFile(lxa::flash::KindOf(options.procedure), options.file, *image, checks);
   if (vetted != 0) {
     return Refuse(
-        options,
+        options, place,
         Lines(checks.TerminalText() + lxa::StatusText(vetted)) +
             QStringList{QStringLiteral("lxa-flash: %1 wird nicht gesendet").arg(options.file)});
   }
   lxa::HexSource source = lxa::SourceOf(*image);
   lxa::HexRecord scratch;
   if (!lxa::HoldsData(source, scratch)) {
-    return Refuse(options, {QStringLiteral("Fehler: %1 enthält keinen Datensatz mit Daten – "
-                                           "nichts zu senden")
-                                .arg(options.file)});
+    return Refuse(options, place,
+                  {QStringLiteral("Fehler: %1 enthält keinen Datensatz mit Daten – "
+                                  "nichts zu senden")
+                       .arg(options.file)});
   }
   const QByteArray file(reinterpret_cast<const char*>(image->Data()), image->Size());
   image.reset();
-  lxa::flash::FileFacts facts{options.file, file.size(),
-                              QCryptographicHash::hash(file, QCryptographicHash::Sha256).toHex()};
+  const lxa::flash::FileFacts facts{
+      options.file, file.size(),
+      QCryptographicHash::hash(file, QCryptographicHash::Sha256).toHex()};
 
+  // No port is opened once a stop has come.
+  if (StopPending(signalFd)) return stoppedBeforeStart(facts);
+
+  // Each port tells this thread the moment its download ends, so that the run ends with its last
+  // port and not at a later tick.
+  const int finishedFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   std::vector<std::unique_ptr<PortDownload>> ports;
   for (const QString& port : options.ports) {
     ports.push_back(std::make_unique<PortDownload>(port, lxa::DevicePath(port)));
   }
-  for (auto& port : ports) port->Start(options, file);
+  for (auto& port : ports) port->Start(options, file, finishedFd);
 
   Display display(ports, out, options.quiet);
   int stopSignal = 0;
@@ -244,14 +331,18 @@ int main(int argc, char** argv) {
     for (auto& port : ports) running = running || !port->Finished();
     display.Update();
     if (!running) break;
-    pollfd p{signalFd, POLLIN, 0};
-    if (::poll(&p, 1, 200) > 0 && (p.revents & POLLIN)) {
-      signalfd_siginfo info{};
-      while (::read(signalFd, &info, sizeof info) == sizeof info) {
-        if (stopSignal == 0) stopSignal = static_cast<int>(info.ssi_signo);
-      }
-      if (stopSignal != 0) {
+    pollfd waits[2] = {{signalFd, POLLIN, 0}, {finishedFd, POLLIN, 0}};
+    if (::poll(waits, 2, 200) <= 0) continue;
+    if (waits[1].revents & POLLIN) {
+      std::uint64_t count = 0;
+      [[maybe_unused]] const ssize_t n = ::read(finishedFd, &count, sizeof count);
+    }
+    if (waits[0].revents & POLLIN) {
+      const int signal = TakeStopSignal(signalFd);
+      if (stopSignal == 0 && signal != 0) {
+        stopSignal = signal;
         standardError.Print(QStringLiteral("lxa-flash: wird gestoppt …\n"));
+        // A port that has ended keeps its outcome; the others stop at their next wait.
         for (auto& port : ports) port->Stop();
       }
     }
@@ -262,17 +353,5 @@ int main(int argc, char** argv) {
     port->Join();
     results.push_back(port->Result(options));
   }
-  int status = lxa::flash::ExitStatus(results);
-  const QString table = lxa::flash::ReportTable(results, options.procedure);
-  if (!options.quiet) {
-    out.Print(QLatin1Char('\n') + table);
-  } else if (status != 0) {
-    standardError.Print(table);  // quiet, but a failure is still said
-  }
-  if (!WriteReport(options.json, lxa::flash::ReportJson(results, options, facts))) {
-    standardError.Print(ReportFailureLine(options.json));
-    if (status == 0) status = 1;
-  }
-  if (stopSignal != 0) status = SignalStatus(stopSignal);
-  return status;
+  return finish(results, facts, stopSignal);
 }

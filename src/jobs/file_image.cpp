@@ -1,32 +1,82 @@
 #include "jobs/file_image.h"
 
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <algorithm>
+#include <cerrno>
+#include <utility>
 
 namespace lxa {
 
+namespace {
+
+// Runs a function when the scope ends.
+template <class F>
+class AtEnd {
+ public:
+  explicit AtEnd(F f) : f_(std::move(f)) {}
+  ~AtEnd() { f_(); }
+  AtEnd(const AtEnd&) = delete;
+  AtEnd& operator=(const AtEnd&) = delete;
+
+ private:
+  F f_;
+};
+
+}  // namespace
+
 FileImage::FileImage() : bytes_(new std::uint8_t[kFileImageSize]) {}
 
-FileLoad FileImage::Load(const QString& path) {
+FileLoad FileImage::Load(const QString& path, int stopFd) {
   size_ = 0;
-  QFile file(path);
-  if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) return FileLoad::CannotOpen;
-  if (file.size() > kFileImageSize) return FileLoad::TooLarge;
+  if (path.isEmpty()) return FileLoad::CannotOpen;
+  // Not blocking: a FIFO's open would wait for its writer, a pipe's read for its data, and neither
+  // could be stopped.
+  const int fd =
+      ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return FileLoad::CannotOpen;
+  const AtEnd closeFile([fd] { ::close(fd); });
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) return FileLoad::CannotOpen;
+  if (S_ISREG(info.st_mode) && info.st_size > kFileImageSize) return FileLoad::TooLarge;
+  // A named FIFO reads as ended while no writer has come yet: it is read only once poll() says
+  // there is data or its writer has gone. A pipe (pipefs) reads as ended only when its writers
+  // have gone, and as "try again" while they are quiet.
+  struct statfs fs {};
+  const bool namedFifo =
+      S_ISFIFO(info.st_mode) && !(::fstatfs(fd, &fs) == 0 && fs.f_type == PIPEFS_MAGIC);
+  bool mustWait = namedFifo;
   // The reported size is only a hint: a pipe reports 0, a file may grow. Read until the end.
-  qint64 got = 0;
+  std::int64_t got = 0;
+  char probe = 0;
   for (;;) {
-    char* at = reinterpret_cast<char*>(bytes_.get()) + got;
-    if (got == kFileImageSize) {
-      char probe = 0;
-      const qint64 more = file.read(&probe, 1);
-      if (more < 0) return FileLoad::CannotOpen;
-      if (more > 0) return FileLoad::TooLarge;
-      break;
+    if (stopFd >= 0 || mustWait) {
+      pollfd waits[2] = {{fd, POLLIN, 0}, {stopFd, POLLIN, 0}};
+      const int ready = ::poll(waits, stopFd >= 0 ? 2 : 1, mustWait ? -1 : 0);
+      if (ready < 0 && errno != EINTR) return FileLoad::CannotOpen;
+      if (stopFd >= 0 && (waits[1].revents & POLLIN)) return FileLoad::Stopped;
+      if (mustWait && !(waits[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
     }
-    const qint64 n = file.read(at, kFileImageSize - got);
-    if (n < 0) return FileLoad::CannotOpen;
-    if (n == 0) break;  // the end: a read on a pipe blocks until there is data or its end
-    got += n;
+    const bool full = got == kFileImageSize;
+    char* at = full ? &probe : reinterpret_cast<char*>(bytes_.get()) + got;
+    const auto room = full ? std::size_t{1} : static_cast<std::size_t>(kFileImageSize - got);
+    const ssize_t n = ::read(fd, at, room);
+    if (n > 0) {
+      if (full) return FileLoad::TooLarge;
+      got += n;
+      mustWait = namedFifo;
+      continue;
+    }
+    if (n == 0) break;
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return FileLoad::CannotOpen;
+    mustWait = true;  // nothing there yet: wait for data, the writer's end, or a stop
   }
   size_ = static_cast<std::int32_t>(got);
   return FileLoad::Ok;

@@ -9,7 +9,7 @@ namespace lxa {
 
 constexpr std::int32_t kFileImageSize = 10'000'000;
 
-enum class FileLoad { Ok, CannotOpen, TooLarge };
+enum class FileLoad { Ok, CannotOpen, TooLarge, Stopped };
 
 class FileImage {
  public:
@@ -20,8 +20,10 @@ class FileImage {
   // Reads the file to its end into the image, whatever size the file system reports for it (a pipe
   // or a FIFO reports none); Size() gets its length. A file larger than the image is refused:
   // before any of it is read when its size says so, else as soon as reading passes the image's
-  // capacity.
-  FileLoad Load(const QString& path);
+  // capacity. A FIFO nobody writes yet does not hold the call in its open. With stopFd (a
+  // descriptor that turns readable on a stop, such as a signalfd) every wait for more data also
+  // watches it, and the load ends with Stopped as soon as it is readable; it is not read.
+  FileLoad Load(const QString& path, int stopFd = -1);
   // Takes a copy of bytes that were read once already (lxa-flash hands every port the same file);
   // false, with the image emptied, when they do not fit.
   bool Assign(const std::uint8_t* data, std::int32_t size);

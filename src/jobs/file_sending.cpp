@@ -96,6 +96,7 @@ VettedFile LoadAndVet(JobContext& job) {
   const QString& path = job.inputs.path;
   switch (job.image.Load(path)) {
     case FileLoad::CannotOpen:
+    case FileLoad::Stopped:  // no stop is given to this load
       return VettedFile{std::nullopt, status::kFileNotOpened, false};
     case FileLoad::TooLarge:
       host.AppendTerminal(FileTooLargeLine(path, QFileInfo(path).size()) + QStringLiteral("\r\n"));

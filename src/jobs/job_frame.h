@@ -83,7 +83,7 @@ struct JobOutcome {
   // When set, the line "<n> Bytes übertragen" follows the report.
   std::optional<long long> bytesSent;
   bool reported = true;
-  // False when the device sent nothing back during the whole transfer (see JobEnd).
+  // False when the protocol cannot confirm what was sent (see JobEnd).
   bool confirmed = true;
 };
 

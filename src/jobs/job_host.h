@@ -47,8 +47,8 @@ struct JobEnd {
   QStringList reasons;
   // The name of the monitor's error byte that failed a wait ("ERR_FLASHWRITE"); empty for none.
   QString errorByte;
-  // False when the device sent nothing back during the whole transfer, where its protocol has no
-  // acknowledgement to miss (the legacy loader).
+  // False when the job's protocol cannot confirm that the device took what was sent (the legacy
+  // loader acknowledges nothing): even a clean run is then no proof.
   bool confirmed = true;
   // A stop ended the job at one of its waits.
   bool stopped = false;

@@ -47,9 +47,9 @@ void Scramble(const QString& path) {
 }
 
 TEST(BootloaderDownload, FlashHoldsExactlyTheFilesBytes) {
-  std::vector<HexFileShape> shapes{Shape(5000, 0, 16),    Shape(3000, 0x1F800, 32),
-                                   Shape(5000, 0, 255),   Shape(4000, 0xF810, 16),
-                                   Shape(6000, 0x10, 16), Shape(6000, 0x20, 16)};
+  std::vector<HexFileShape> shapes{Shape(5000, 0, 16),  Shape(3000, 0x1F800, 32),
+                                   Shape(5000, 0, 255), Shape(4000, 0xF810, 16),
+                                   Shape(6000, 0, 16),  Shape(6000, 0x20, 16)};
   shapes[1].crlf = true;
   shapes[2].finalLineEnd = false;
   shapes[3].segmentAddressing = true;  // and a start off a 256-byte boundary
@@ -255,7 +255,9 @@ TEST(BootloaderDownload, AnAnswerSentTwiceDoesNotShiftTheLaterOnes) {
   } cases[] = {
       // The doubled "0" of P used to answer C, C's answered G, and G's refusal went unread.
       {"P answered twice, G refused", {"twice@6", "rc=19@8"}, status::kNotAcknowledged},
-      {"C answered twice", {"twice@7"}, 0},
+      // A second answer behind C's may have been C's own: nothing that relies on it follows.
+      {"C answered twice", {"twice@7"}, status::kNotAcknowledged},
+      {"P answered twice, late, C refused", {"twice=5@6", "rc=19@7"}, status::kNotAcknowledged},
       {"answers in two reads", {"split"}, 0},
   };
   for (const auto& c : cases) {

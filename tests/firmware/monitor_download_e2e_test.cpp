@@ -233,7 +233,10 @@ TEST(LegacyDownload, MonitorReceivesExactlyTheFilesBytesAsUpperCaseLines) {
     const DownloadRun run = test::RunDownload(JobKind::LegacyDownload, hex);
     EXPECT_EQ(run.word, 0) << run.terminal.toStdString();
     EXPECT_TRUE(run.terminal.contains(QStringLiteral("Starte Download\r\n")));
-    EXPECT_TRUE(run.terminal.endsWith(QStringLiteral("Datei fehlerfrei übertragen\r\n")))
+    // This loader confirms nothing: beneath the success line the user is told to check.
+    EXPECT_TRUE(run.terminal.endsWith(
+        QStringLiteral("Datei fehlerfrei übertragen\r\nHinweis: Der Monitor bestätigt diesen "
+                       "Download nicht – bitte am Monitor prüfen.\r\n")))
         << run.terminal.toStdString();
     EXPECT_EQ(run.image, test::ExpectedImage(JobKind::LegacyDownload, hex));
     const QByteArray& capture = run.capture;

@@ -86,5 +86,33 @@ TEST(NetworkDownload, LxaFlashFailsTheNetworkPortWhoseServerDiesAndFinishesTheLo
   EXPECT_EQ(test::TrimErased(local.Stop()), test::ExpectedImage(JobKind::BootloaderDownload, hex));
 }
 
+// Through a network port the legacy loader's lines may sit in buffers on the way: even a clean
+// run is only "transferred", never confirmed, and lxa-flash says so with exit status 3.
+TEST(NetworkDownload, ALegacyDownloadThroughTheNetworkIsUnconfirmed) {
+  QTemporaryDir dir;
+  const QString hex = dir.filePath(QStringLiteral("f.hex"));
+  test::MakeHexFile(hex, Shape(4000, 0, 16));
+  for (const char* fault : {"", "silence@3"}) {
+    SCOPED_TRACE(fault);
+    Emulator sim;
+    ASSERT_TRUE(sim.Start(QStringLiteral("monitor"),
+                          *fault
+                              ? QStringList{QStringLiteral("--fault"), QString::fromLatin1(fault)}
+                              : QStringList{}));
+    test::Ser2net ser2net;
+    ASSERT_TRUE(ser2net.Start({{sim.Link(), true}}));
+    QProcess flash;
+    flash.start(test::BinDir() + QStringLiteral("/lxa-flash"),
+                {QStringLiteral("--procedure"), QStringLiteral("legacy"), QStringLiteral("--line"),
+                 QStringLiteral("2"), QStringLiteral("--json"), QStringLiteral("-"),
+                 QStringLiteral("--port"), ser2net.Url(0), hex});
+    ASSERT_TRUE(flash.waitForFinished(60000));
+    EXPECT_EQ(flash.exitCode(), 3) << flash.readAllStandardError().toStdString();
+    const QByteArray report = flash.readAllStandardOutput();
+    EXPECT_TRUE(report.contains("\"confirmed\": false")) << report.toStdString();
+    EXPECT_TRUE(report.contains("\"result\": \"unconfirmed\"")) << report.toStdString();
+  }
+}
+
 }  // namespace
 }  // namespace lxa

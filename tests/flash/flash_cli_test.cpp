@@ -8,6 +8,8 @@
 #include <QJsonObject>
 #include <QTimeZone>
 
+#include "flash/flash_run.h"
+
 namespace lxa::flash {
 namespace {
 
@@ -139,6 +141,7 @@ std::vector<PortOutcome> TwoPorts() {
                   QStringLiteral("Fehler: COM Port konnte nicht geöffnet werden")};
   PortOutcome silent = good;
   silent.device = QStringLiteral("/tmp/b");
+  silent.outcome = Outcome::Unconfirmed;
   silent.confirmed = false;
   silent.verified = false;
   return {good, bad, silent};
@@ -148,9 +151,6 @@ TEST(FlashReport, TableAndJsonTellTheSame) {
   const std::vector<PortOutcome> results = TwoPorts();
   EXPECT_DOUBLE_EQ(results[0].wireSeconds, 1.0) << "8N1 at 115200: 10 bits a character";
   EXPECT_DOUBLE_EQ(WireSeconds(11520, 0), 1.1) << "8E1: 11 bits";
-  EXPECT_EQ(ExitStatus(results), 1);
-  EXPECT_EQ(ExitStatus({results[0], results[2]}), 0) << "unconfirmed is no failure";
-  EXPECT_EQ(ExitStatus({}), 1);
 
   const QStringList table = ReportTable(results, Procedure::Isp).split(QLatin1Char('\n'));
   EXPECT_TRUE(table[0].startsWith(QStringLiteral("Gerät")));
@@ -158,7 +158,8 @@ TEST(FlashReport, TableAndJsonTellTheSame) {
             QStringList({"/tmp/a", "OK", "0x0000", "11520", "1.05", "1.050", "ja,", "ab", "0x40"}));
   EXPECT_EQ(table[2].split(QLatin1Char(' '), Qt::SkipEmptyParts),
             QStringList({"/dev/ttyS6", "FEHLER", "0x0c00", "0", "0.00", "-", "nein"}));
-  EXPECT_TRUE(table[3].contains(QStringLiteral("  OK, unbestätigt  "))) << table[3].toStdString();
+  EXPECT_TRUE(table[3].contains(QStringLiteral("  übertragen, unbestätigt  ")))
+      << table[3].toStdString();
   EXPECT_TRUE(table.contains(QStringLiteral("  Fehler: COM Port konnte nicht geöffnet werden")));
 
   Options options;
@@ -185,12 +186,61 @@ TEST(FlashReport, TableAndJsonTellTheSame) {
   EXPECT_EQ(ports[1][QStringLiteral("messages")].toArray().size(), 2);
   EXPECT_TRUE(ports[0][QStringLiteral("confirmed")].toBool());
   EXPECT_FALSE(ports[2][QStringLiteral("confirmed")].toBool());
+  EXPECT_EQ(ports[2][QStringLiteral("result")].toString(), QStringLiteral("unconfirmed"));
+  EXPECT_FALSE(doc[QStringLiteral("confirmed")].toBool());
 
   const QJsonObject refused =
       QJsonDocument::fromJson(NoPortsJson(options, {QStringLiteral("Fehler: x")}, true)).object();
   EXPECT_FALSE(refused[QStringLiteral("ok")].toBool());
   EXPECT_TRUE(refused[QStringLiteral("refused")].toBool());
   EXPECT_EQ(refused[QStringLiteral("messages")].toArray().size(), 1);
+}
+
+// The exit status, and with it the report's "ok", from the ports' outcomes: a download its
+// protocol cannot confirm is no success unless the caller accepts it, and a stopped port is no
+// success either.
+TEST(FlashReport, ExitStatusFromTheOutcomes) {
+  const auto port = [](Outcome outcome) {
+    PortOutcome r;
+    r.outcome = outcome;
+    r.confirmed = outcome == Outcome::Succeeded;
+    return r;
+  };
+  const PortOutcome ok = port(Outcome::Succeeded), unconfirmed = port(Outcome::Unconfirmed),
+                    failed = port(Outcome::Failed), stopped = port(Outcome::Stopped);
+  const struct {
+    std::vector<PortOutcome> ports;
+    int status, accepted;
+  } cases[] = {
+      {{ok, ok}, 0, 0},      {{ok, unconfirmed}, 3, 0},
+      {{unconfirmed}, 3, 0}, {{unconfirmed, failed}, 1, 1},
+      {{ok, stopped}, 1, 1}, {{}, 1, 1},
+  };
+  Options options;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ports.size());
+    EXPECT_EQ(ExitStatus(c.ports, false), c.status);
+    EXPECT_EQ(ExitStatus(c.ports, true), c.accepted);
+    for (bool accept : {false, true}) {
+      options.acceptUnconfirmed = accept;
+      const QJsonObject doc =
+          QJsonDocument::fromJson(ReportJson(c.ports, options, FileFacts{})).object();
+      EXPECT_EQ(doc[QStringLiteral("ok")].toBool(), ExitStatus(c.ports, accept) == 0);
+    }
+  }
+  // A stopped port's wait ended on the stop: the report names no time-out.
+  PortOutcome stop = stopped;
+  stop.status = status::kTimeout | status::kNotAcknowledged;
+  EXPECT_EQ(ReportedStatus(stop), status::kNotAcknowledged);
+  EXPECT_FALSE(StatusBitNames(ReportedStatus(stop)).contains(QStringLiteral("timeout")));
+  PortOutcome late = failed;
+  late.status = status::kTimeout;
+  EXPECT_EQ(ReportedStatus(late), status::kTimeout) << "a real time-out stays one";
+  // The outcome from the word: clean is a success (or unconfirmed), a stop never is.
+  EXPECT_EQ(OutcomeOf(0, true, true), Outcome::Succeeded) << "every step confirmed before the stop";
+  EXPECT_EQ(OutcomeOf(0, false, false), Outcome::Unconfirmed);
+  EXPECT_EQ(OutcomeOf(status::kTimeout, true, true), Outcome::Stopped);
+  EXPECT_EQ(OutcomeOf(status::kTimeout, true, false), Outcome::Failed);
 }
 
 }  // namespace

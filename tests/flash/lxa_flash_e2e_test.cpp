@@ -2,6 +2,7 @@
 // the file as the reference, its refusals before any port is touched, and Ctrl-C.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -72,15 +73,20 @@ TEST(LxaFlash, EachProcedureLeavesTheFilesImage) {
     test::HexFileShape shape;
     std::string stages;
     std::string line;
+    int exitCode;
+    const char* result;
   } cases[] = {
       {"app", JobKind::ApplicationDownload, Shape(6000, 0x10000, 16),
-       "Start, Prüfe Datei, Loader-Anfrage, Übertragung, Abschluss, fertig", "115200,8,E,1"},
+       "Start, Prüfe Datei, Loader-Anfrage, Übertragung, Abschluss, fertig", "115200,8,E,1", 0,
+       "succeeded"},
+      // The legacy loader acknowledges nothing: even a clean run is no confirmed success.
       {"legacy", JobKind::LegacyDownload, Shape(3000, 0x200, 32),
-       "Start, Prüfe Datei, Loader-Anfrage, Übertragung, Abschluss, fertig", "115200,8,E,1"},
+       "Start, Prüfe Datei, Loader-Anfrage, Übertragung, Abschluss, übertragen, unbestätigt",
+       "115200,8,E,1", 3, "unconfirmed"},
       {"isp", JobKind::BootloaderDownload, Shape(9000, 0, 16),
        "Start, Prüfe Datei, Synchronisation, Entsperren, Flash löschen, Übertragung, "
        "Programmstart, fertig",
-       "115200,8,N,1"},
+       "115200,8,N,1", 0, "succeeded"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.procedure);
@@ -92,10 +98,13 @@ TEST(LxaFlash, EachProcedureLeavesTheFilesImage) {
                                dir.filePath(QStringLiteral("report.json")));
     const QString log = sim->Log();
     EXPECT_EQ(test::TrimErased(sim->Stop()), test::ExpectedImage(c.kind, hex));
-    EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_EQ(run.report[QStringLiteral("ok")].toBool(), c.exitCode == 0);
+    EXPECT_EQ(run.report[QStringLiteral("confirmed")].toBool(), c.exitCode == 0);
     ASSERT_EQ(run.Ports().size(), 1);
     const QJsonObject port = run.Ports()[0].toObject();
-    EXPECT_EQ(port[QStringLiteral("result")].toString(), QStringLiteral("succeeded"));
+    EXPECT_EQ(port[QStringLiteral("result")].toString(), QString::fromLatin1(c.result));
+    EXPECT_TRUE(port[QStringLiteral("started")].toString().endsWith(QLatin1Char('Z')));
     EXPECT_GT(port[QStringLiteral("wire_bytes")].toInteger(), c.shape.size);
     if (c.kind == JobKind::BootloaderDownload) {
       EXPECT_TRUE(port[QStringLiteral("verified")].toBool());
@@ -117,7 +126,7 @@ TEST(LxaFlash, EachProcedureLeavesTheFilesImage) {
     }
     EXPECT_EQ(stages.join(QStringLiteral(", ")).toStdString(), c.stages);
     EXPECT_EQ(port[QStringLiteral("line")].toString().toStdString(), c.line);
-    EXPECT_TRUE(port[QStringLiteral("confirmed")].toBool());
+    EXPECT_EQ(port[QStringLiteral("confirmed")].toBool(), c.exitCode == 0);
     EXPECT_EQ(run.report[QStringLiteral("file")][QStringLiteral("sha256")].toString(),
               QString::fromLatin1(test::Sha256Of(hex)));
   }
@@ -179,14 +188,15 @@ TEST(LxaFlash, ACompareErrorFailsThePortAndStartsNothing) {
   EXPECT_EQ(log.count(QStringLiteral("isp: copied")), 2)
       << "nothing copied after the failed compare";
 
-  // C answered twice: the compare reads its own answer, not C's second "0".
+  // C answered twice: the second answer is caught before the compare could take it, and nothing is
+  // started.
   auto doubled = StartEmulator(QStringLiteral("isp"),
                                {QStringLiteral("--fault"), QStringLiteral("twice@7"),
                                 QStringLiteral("--fault"), QStringLiteral("comparefail@1")});
   const FlashRun shifted = Flash({QStringLiteral("--procedure"), QStringLiteral("isp"),
                                   QStringLiteral("--port"), doubled->Link(), hex});
   EXPECT_EQ(shifted.exitCode, 1);
-  EXPECT_TRUE(shifted.out.contains(QStringLiteral("Fehler: Vergleich fehlgeschlagen")))
+  EXPECT_TRUE(shifted.out.contains(QStringLiteral("weitere Bytes gesendet")))
       << shifted.out.toStdString();
   EXPECT_FALSE(doubled->Log().contains(QStringLiteral("rx: G 0 A")));
 
@@ -260,6 +270,19 @@ TEST(LxaFlash, RefusesBeforeAnyPortIsTouched) {
   test::WriteFile(eofOnly, ":00000001FF\r\n");
   const QString noVectors = dir.filePath(QStringLiteral("novectors.hex"));
   test::MakeHexFile(noVectors, Shape(1000, 0x2000, 16));
+  // One stray byte below 0x20 is no vector table: the checksum word would make the boot loader
+  // start whatever stands in the rest.
+  const QString strayByte = dir.filePath(QStringLiteral("stray.hex"));
+  {
+    QFile file(noVectors);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QFile out(strayByte);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(test::HexLine("01001F0000") + file.readAll());
+  }
+  // Vectors from 0x10 on only.
+  const QString halfVectors = dir.filePath(QStringLiteral("half.hex"));
+  test::MakeHexFile(halfVectors, Shape(1000, 0x10, 16));
   const QString huge = dir.filePath(QStringLiteral("huge.hex"));
   {
     QFile file(huge);
@@ -288,12 +311,15 @@ TEST(LxaFlash, RefusesBeforeAnyPortIsTouched) {
       {{"--procedure", "app", "--port", link, empty}, "keinen Datensatz mit Daten"},
       {{"--procedure", "legacy", "--port", link, eofOnly}, "keinen Datensatz mit Daten"},
       {{"--procedure", "isp", "--port", link, noVectors}, "keine Vektortabelle"},
+      {{"--procedure", "isp", "--port", link, strayByte},
+       "es fehlen die Bytes 0x00–0x13, 0x18–0x1e"},
+      {{"--procedure", "isp", "--port", link, halfVectors}, "es fehlen die Bytes 0x00–0x0f"},
   };
   const QString json = dir.filePath(QStringLiteral("report.json"));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.says);
     // An earlier run's report must not survive a refused one.
-    test::WriteFile(json, R"({"ok": true})");
+    test::WriteFile(json, R"({"program": "lxa-flash", "ok": true})");
     const FlashRun run = Flash(c.args, json);
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.says))) << run.err.toStdString();
@@ -345,7 +371,9 @@ TEST(LxaFlash, AFileFromAPipeReachesEveryPort) {
     process.write(text);
     process.closeWriteChannel();
     ASSERT_TRUE(process.waitForFinished(120000));
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    // The legacy loader confirms nothing: a clean run of it is exit status 3.
+    EXPECT_EQ(process.exitCode(), QByteArray(procedure) == "legacy" ? 3 : 0)
+        << process.readAllStandardError().toStdString();
     // --json -: standard output holds the JSON document and nothing else.
     QJsonParseError error{};
     const QJsonObject report =
@@ -417,20 +445,175 @@ TEST(LxaFlash, TermAndHangUpStopWithAReport) {
   }
 }
 
-// The legacy loader acknowledges nothing: a monitor silent for the whole transfer is no failure,
-// but the port is marked unconfirmed.
-TEST(LxaFlash, ASilentLegacyMonitorIsUnconfirmed) {
+// The legacy loader acknowledges nothing: a monitor that falls silent early, one that paced the
+// line once and then died, and one that took everything all look alike. None of them is a
+// confirmed success, and the run says so with exit status 3 unless the caller accepts that.
+TEST(LxaFlash, LegacyDownloadsAreNeverConfirmed) {
   QTemporaryDir dir;
   const QString hex = dir.filePath(QStringLiteral("f.hex"));
-  test::MakeHexFile(hex, Shape(2000, 0, 16));
-  auto sim = StartEmulator(QStringLiteral("monitor"),
-                           {QStringLiteral("--fault"), QStringLiteral("silence@1")});
-  const FlashRun run = Flash({QStringLiteral("--procedure"), QStringLiteral("legacy"),
-                              QStringLiteral("--port"), sim->Link(), hex},
-                             dir.filePath(QStringLiteral("report.json")));
-  EXPECT_EQ(run.exitCode, 0) << run.out.toStdString();
-  EXPECT_FALSE(run.Ports()[0][QStringLiteral("confirmed")].toBool(true));
-  EXPECT_TRUE(run.out.contains(QStringLiteral("OK, unbestätigt"))) << run.out.toStdString();
+  test::MakeHexFile(hex, Shape(3000, 0, 16));
+  const struct {
+    QStringList faults;  // one emulator per entry ("" for a sound one)
+    QStringList extra;
+    int exitCode;
+  } cases[] = {
+      {{QStringLiteral("silence@1")}, {}, 3},
+      {{QStringLiteral("silence@3")}, {}, 3},
+      {{QStringLiteral("xoff=20@5"), QString()}, {}, 3},
+      {{QString(), QStringLiteral("silence@3")}, {}, 3},
+      {{QString(), QStringLiteral("silence@3")}, {QStringLiteral("--accept-unconfirmed")}, 0},
+      {{QString(), QStringLiteral("error=0xFA@3")}, {QStringLiteral("--accept-unconfirmed")}, 1},
+  };
+  const QString json = dir.filePath(QStringLiteral("report.json"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE((c.faults + c.extra).join(QLatin1Char(' ')).toStdString());
+    std::vector<std::unique_ptr<Emulator>> sims;
+    for (const QString& fault : c.faults) {
+      sims.push_back(StartEmulator(
+          QStringLiteral("monitor"),
+          fault.isEmpty() ? QStringList{} : QStringList{QStringLiteral("--fault"), fault}));
+    }
+    const FlashRun run =
+        Flash(QStringList{QStringLiteral("--procedure"), QStringLiteral("legacy")} + c.extra +
+                  PortArgs(sims) + QStringList{hex},
+              json);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_EQ(run.report[QStringLiteral("ok")].toBool(), c.exitCode == 0);
+    EXPECT_FALSE(run.report[QStringLiteral("confirmed")].toBool(true));
+    for (const QJsonValue& port : run.Ports()) {
+      EXPECT_FALSE(port[QStringLiteral("confirmed")].toBool(true));
+      EXPECT_NE(port[QStringLiteral("result")].toString(), QStringLiteral("succeeded"));
+    }
+    if (c.exitCode == 3) {
+      EXPECT_TRUE(run.out.contains(QStringLiteral("übertragen, unbestätigt")))
+          << run.out.toStdString();
+    }
+  }
+}
+
+// The report never costs a file: a forgotten report name that makes the firmware file the
+// report, the firmware given as both, or a file of someone else's are refused untouched, and no
+// port is opened.
+TEST(LxaFlash, TheReportNeverReplacesAFileThatIsNoReport) {
+  QTemporaryDir dir;
+  const QString hex = dir.filePath(QStringLiteral("fw.hex"));
+  test::MakeHexFile(hex, Shape(1000, 0, 16));
+  const QByteArray firmware = [&hex] {
+    QFile file(hex);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }();
+  const QString notes = dir.filePath(QStringLiteral("notes.txt"));
+  test::WriteFile(notes, "serial numbers of today\n");
+  auto sim = StartEmulator(QStringLiteral("isp"));
+  const QString link = sim->Link();
+  const struct {
+    QStringList args;
+    QString untouched;
+    QByteArray holds;
+    const char* says;
+  } cases[] = {
+      // The report's name forgotten: the firmware file follows --json, and no file is left.
+      {{"--procedure", "isp", "-p", link, "--json", hex}, hex, firmware, "keine HEX-Datei"},
+      {{"--procedure", "isp", "-p", link, "--json", hex, hex},
+       hex,
+       firmware,
+       "die Firmware-Datei selbst"},
+      {{"--procedure", "isp", "-p", link, "--json", notes, hex},
+       notes,
+       "serial numbers of today\n",
+       "kein Bericht von lxa-flash"},
+      {{"--procedure", "isp", "-p", link, "--json", dir.path(), hex}, hex, firmware, "ein Ordner"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    const FlashRun run = Flash(c.args);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.says))) << run.err.toStdString();
+    QFile file(c.untouched);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), c.holds);
+  }
+  EXPECT_FALSE(sim->Log().contains(QStringLiteral("line: 115200"))) << "no port was opened";
+  // /dev/null takes the report as "no report", and an earlier report is replaced.
+  EXPECT_EQ(Flash({QStringLiteral("--procedure"), QStringLiteral("isp"), QStringLiteral("-p"), link,
+                   QStringLiteral("--json"), QStringLiteral("/dev/null"), hex})
+                .exitCode,
+            0);
+  const QString report = dir.filePath(QStringLiteral("report.json"));
+  test::WriteFile(report, R"({"program": "lxa-flash", "ok": false})");
+  auto next = StartEmulator(QStringLiteral("isp"));
+  const FlashRun again = Flash({QStringLiteral("--procedure"), QStringLiteral("isp"),
+                                QStringLiteral("-p"), next->Link(), hex},
+                               report);
+  EXPECT_EQ(again.exitCode, 0);
+  EXPECT_TRUE(again.report[QStringLiteral("ok")].toBool());
+}
+
+// A stop while the file is still being read (a FIFO nobody writes, a pipe that has not ended)
+// ends the run at once, before any port is opened, with the signal's status and a report.
+TEST(LxaFlash, AStopWhileTheFileIsReadOpensNoPort) {
+  QTemporaryDir dir;
+  const QString fifo = dir.filePath(QStringLiteral("fw.fifo"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const struct {
+    bool fromPipe;  // the file is standard input, with part of a file written and left open
+    int signal;
+    int exitCode;
+  } cases[] = {{false, SIGINT, 130}, {true, SIGTERM, 143}, {false, SIGHUP, 143}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.signal);
+    auto sim = StartEmulator(QStringLiteral("isp"));
+    const QString json = dir.filePath(QStringLiteral("report.json"));
+    QFile::remove(json);
+    QProcess process;
+    process.start(
+        test::BinDir() + QStringLiteral("/lxa-flash"),
+        {QStringLiteral("--procedure"), QStringLiteral("isp"), QStringLiteral("-p"), sim->Link(),
+         QStringLiteral("--json"), json, c.fromPipe ? QStringLiteral("/dev/stdin") : fifo});
+    ASSERT_TRUE(process.waitForStarted());
+    if (c.fromPipe) process.write(test::HexLine("10000000000102030405060708090A0B0C0D0E0F"));
+    // The report that says the run has not ended is written once the stops are taken over.
+    for (int i = 0; i < 500 && !QFileInfo::exists(json); ++i) QThread::msleep(10);
+    ASSERT_TRUE(QFileInfo::exists(json));
+    ::kill(static_cast<pid_t>(process.processId()), c.signal);
+    ASSERT_TRUE(process.waitForFinished(10000)) << "the read did not end on the stop";
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), c.exitCode);
+    QFile file(json);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonObject report = QJsonDocument::fromJson(file.readAll()).object();
+    EXPECT_FALSE(report[QStringLiteral("ok")].toBool(true));
+    EXPECT_EQ(report[QStringLiteral("ports")][0][QStringLiteral("result")].toString(),
+              QStringLiteral("stopped"));
+    EXPECT_FALSE(sim->Log().contains(QStringLiteral("line: 115200")))
+        << "the port was never set up";
+  }
+}
+
+// An answer that comes twice, the second late, must not be taken for the next command's: after
+// the copy's answer the line has to stay quiet, or nothing more is done and nothing is started.
+TEST(LxaFlash, ALateDoubledAnswerFailsTheRunAndStartsNothing) {
+  QTemporaryDir dir;
+  const QString hex = dir.filePath(QStringLiteral("f.hex"));
+  test::MakeHexFile(hex, Shape(6000, 0, 16));
+  // Command 6 is the first block's prepare, 7 its copy.
+  const QStringList cases[] = {
+      {QStringLiteral("twice=5@6"), QStringLiteral("rc=19@7")},
+      {QStringLiteral("twice=5@6")},
+  };
+  for (const QStringList& faults : cases) {
+    SCOPED_TRACE(faults.join(QLatin1Char(' ')).toStdString());
+    QStringList args;
+    for (const QString& f : faults) args << QStringLiteral("--fault") << f;
+    auto sim = StartEmulator(QStringLiteral("isp"), args);
+    const FlashRun run =
+        Flash({QStringLiteral("--procedure"), QStringLiteral("isp"), QStringLiteral("--no-verify"),
+               QStringLiteral("-p"), sim->Link(), hex});
+    EXPECT_EQ(run.exitCode, 1) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("weitere Bytes gesendet")))
+        << run.out.toStdString();
+    EXPECT_FALSE(sim->Log().contains(QStringLiteral("rx: G 0 A"))) << sim->Log().toStdString();
+  }
 }
 
 // The report's reasons come from the download's typed end, not from the terminal: an error byte
@@ -456,7 +639,7 @@ TEST(LxaFlash, TheReportNamesTheMonitorsErrorByte) {
        {QStringLiteral("Fehler: Bestätigungsfehler"),
         QStringLiteral("Fehlerbyte des Monitors: ERR_WRONGCRC")}},
       {"app", "split", "succeeded", {}},
-      {"legacy", "split", "succeeded", {}},
+      {"legacy", "split", "unconfirmed", {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.procedure) + " " + c.fault);
