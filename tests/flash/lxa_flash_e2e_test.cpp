@@ -344,6 +344,9 @@ TEST(LxaFlash, HelpAndVersion) {
   const FlashRun help = Flash({QStringLiteral("--help")});
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_TRUE(help.out.startsWith(QStringLiteral("Aufruf: lxa-flash")));
+  // The manual page is made from the help: it must name every exit status and its option.
+  EXPECT_TRUE(help.out.contains(QStringLiteral("--accept-unconfirmed")));
+  EXPECT_TRUE(help.out.contains(QStringLiteral("3 wenn\nkein Port fehlschlug")));
   const FlashRun version = Flash({QStringLiteral("--version")});
   EXPECT_EQ(version.exitCode, 0);
   EXPECT_EQ(version.out, QStringLiteral("lxa-flash %1\n").arg(QStringLiteral(LXA_VERSION)));
