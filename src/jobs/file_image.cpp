@@ -10,26 +10,8 @@
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
-#include <utility>
 
 namespace lxa {
-
-namespace {
-
-// Runs a function when the scope ends.
-template <class F>
-class AtEnd {
- public:
-  explicit AtEnd(F f) : f_(std::move(f)) {}
-  ~AtEnd() { f_(); }
-  AtEnd(const AtEnd&) = delete;
-  AtEnd& operator=(const AtEnd&) = delete;
-
- private:
-  F f_;
-};
-
-}  // namespace
 
 FileImage::FileImage() : bytes_(new std::uint8_t[kFileImageSize]) {}
 
@@ -41,7 +23,12 @@ FileLoad FileImage::Load(const QString& path, int stopFd) {
   const int fd =
       ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return FileLoad::CannotOpen;
-  const AtEnd closeFile([fd] { ::close(fd); });
+  const FileLoad loaded = Read(fd, stopFd);
+  ::close(fd);
+  return loaded;
+}
+
+FileLoad FileImage::Read(int fd, int stopFd) {
   struct stat info {};
   if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) return FileLoad::CannotOpen;
   if (S_ISREG(info.st_mode) && info.st_size > kFileImageSize) return FileLoad::TooLarge;

@@ -31,6 +31,9 @@ class FileImage {
   std::int32_t Size() const { return size_; }
 
  private:
+  // Load's reading of an open file.
+  FileLoad Read(int fd, int stopFd);
+
   std::unique_ptr<std::uint8_t[]> bytes_;
   std::int32_t size_ = 0;
 };

@@ -37,6 +37,13 @@ QStringList PortArgs(const std::vector<std::unique_ptr<Emulator>>& sims) {
   return args;
 }
 
+// The JSON report a run left; empty when there is none.
+QJsonObject ReadReport(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object()
+                                        : QJsonObject();
+}
+
 // Runs lxa-flash to its end; with a report, its JSON is read back.
 FlashRun Flash(const QStringList& args, const QString& json = {}) {
   QProcess process;
@@ -51,11 +58,7 @@ FlashRun Flash(const QStringList& args, const QString& json = {}) {
   run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
   run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
   run.err = QString::fromLocal8Bit(process.readAllStandardError());
-  if (!json.isEmpty()) {
-    QFile file(json);
-    if (file.open(QIODevice::ReadOnly))
-      run.report = QJsonDocument::fromJson(file.readAll()).object();
-  }
+  if (!json.isEmpty()) run.report = ReadReport(json);
   return run;
 }
 
@@ -438,9 +441,7 @@ TEST(LxaFlash, TermAndHangUpStopWithAReport) {
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 143);
     EXPECT_TRUE(process.readAllStandardOutput().contains("gestoppt"));
-    QFile file(json);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QJsonObject report = QJsonDocument::fromJson(file.readAll()).object();
+    const QJsonObject report = ReadReport(json);
     EXPECT_FALSE(report[QStringLiteral("ok")].toBool(true));
     EXPECT_EQ(report[QStringLiteral("ports")][0][QStringLiteral("result")].toString(),
               QStringLiteral("stopped"));
@@ -582,9 +583,7 @@ TEST(LxaFlash, AStopWhileTheFileIsReadOpensNoPort) {
     ASSERT_TRUE(process.waitForFinished(10000)) << "the read did not end on the stop";
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), c.exitCode);
-    QFile file(json);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QJsonObject report = QJsonDocument::fromJson(file.readAll()).object();
+    const QJsonObject report = ReadReport(json);
     EXPECT_FALSE(report[QStringLiteral("ok")].toBool(true));
     EXPECT_EQ(report[QStringLiteral("ports")][0][QStringLiteral("result")].toString(),
               QStringLiteral("stopped"));
