@@ -20,7 +20,7 @@ ToolCommand ParseToolArguments(const QStringList& arguments) {
   // -simulator as well as --simulator, as the toolkit's own options are written.
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
   const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
-  const QCommandLineOption version(QStringLiteral("version"));
+  const QCommandLineOption version(QStringList{QStringLiteral("V"), QStringLiteral("version")});
   const QCommandLineOption simulator(QStringLiteral("simulator"));
   const QCommandLineOption capture(QStringLiteral("capture"), QString(), QStringLiteral("DATEI"));
   parser.addOptions({help, version, simulator, capture});
@@ -113,8 +113,8 @@ QString ToolUsageText() {
       "  --simulator   zeigt beim Start auch den Menü-Simulator (im Fenster: Strg+Umschalt+M)\n"
       "  --capture DATEI  schneidet alles, was der Monitor sendet, in DATEI mit (hinten "
       "angefügt)\n"
-      "  --help        diese Hilfe\n"
-      "  --version     die Version\n"
+      "  -h, --help    diese Hilfe\n"
+      "  -V, --version die Version\n"
       "\n"
       "Ohne Hardware: make run im Quellbaum startet das Werkzeug am Monitor-Emulator.\n");
 }
