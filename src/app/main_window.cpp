@@ -67,6 +67,19 @@ QStringList SerialDevices() {
   return devices;
 }
 
+// Shows a file dialog with filter and returns the chosen path, or an empty text. A name typed into
+// the dialog and confirmed with Enter leaves the list of its completions open after the dialog has
+// closed; it is closed here, or the window's next click would only close it and be lost.
+QString ChooseWith(QFileDialog* dialog, const QString& filter) {
+  dialog->setNameFilters(filter.split(QStringLiteral(";;")));
+  const bool accepted = dialog->exec() == QDialog::Accepted;
+  for (QCompleter* completer : dialog->findChildren<QCompleter*>()) {
+    if (completer->popup()->isVisible()) completer->popup()->hide();
+  }
+  if (!accepted || dialog->selectedFiles().isEmpty()) return {};
+  return dialog->selectedFiles().first();
+}
+
 template <class W>
 W* Place(W* widget, const char* name, int left, int top, int width = -1, int height = -1) {
   widget->setObjectName(QString::fromLatin1(name));
@@ -220,18 +233,8 @@ TForm7::TForm7(const QString& settingsFile, QWidget* parent)
   SaveDialog1 = new QFileDialog(this);
   SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
   SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
-  chooseOpenFile = [this](const QString& filter) {
-    OpenDialog1->setNameFilters(filter.split(QStringLiteral(";;")));
-    if (OpenDialog1->exec() != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty())
-      return QString();
-    return OpenDialog1->selectedFiles().first();
-  };
-  chooseSaveFile = [this](const QString& filter) {
-    SaveDialog1->setNameFilters(filter.split(QStringLiteral(";;")));
-    if (SaveDialog1->exec() != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty())
-      return QString();
-    return SaveDialog1->selectedFiles().first();
-  };
+  chooseOpenFile = [this](const QString& filter) { return ChooseWith(OpenDialog1, filter); };
+  chooseSaveFile = [this](const QString& filter) { return ChooseWith(SaveDialog1, filter); };
 
   Timer1 = new QTimer(this);
   Timer1->setObjectName(QStringLiteral("Timer1"));
