@@ -14,6 +14,7 @@
 #include <QStringListModel>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QVBoxLayout>
 
 #include "firmware/firmware_jobs.h"
 #include "jobs/file_sending.h"
@@ -136,7 +137,9 @@ TForm7::TForm7(const QString& settingsFile, QWidget* parent)
   clock_.start();
   setObjectName(QStringLiteral("Form7"));
   setWindowTitle(QStringLiteral("KALVORENTISK - VRN1.2 LXA Service Tool"));
-  setFixedSize(736, 730);
+  // As large as the design at most; smaller, the client area scrolls.
+  resize(kDesignSize);
+  setMaximumSize(kDesignSize);
   // Where Tahoma is missing, a narrow face keeps the captions inside their controls, as Tahoma's
   // narrow letters do.
   QFont::insertSubstitutions(QStringLiteral("Tahoma"), {QStringLiteral("DejaVu Sans Condensed"),
@@ -260,6 +263,23 @@ TForm7::TForm7(const QString& settingsFile, QWidget* parent)
                                        editFWfileRealterm, editFWfileBootLoader, OutputWindow}) {
     w->installEventFilter(this);
   }
+  // Every control made above moves onto the client area, keeping its place, its order and whether
+  // it was hidden; the scroll area fills the window.
+  ClientArea = new QWidget;
+  ClientArea->setObjectName(QStringLiteral("ClientArea"));
+  ClientArea->setAutoFillBackground(true);
+  ClientArea->setFixedSize(kDesignSize);
+  for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (!control->isWindow()) control->setParent(ClientArea);
+  }
+  ClientScroll = new QScrollArea(this);
+  ClientScroll->setObjectName(QStringLiteral("ClientScroll"));
+  ClientScroll->setFrameShape(QFrame::NoFrame);
+  ClientScroll->setFocusPolicy(Qt::NoFocus);
+  ClientScroll->setWidget(ClientArea);
+  auto* fill = new QVBoxLayout(this);
+  fill->setContentsMargins(0, 0, 0, 0);
+  fill->addWidget(ClientScroll);
   connect(editComNr, &QLineEdit::textChanged, this, &TForm7::editComNrChange);
   connect(editComNr, &QLineEdit::textEdited, this, &TForm7::StopReconnecting);
   connect(editCOMSettings, &QComboBox::activated, this, [this](int index) {
