@@ -112,11 +112,12 @@ QString ToolUsageText() {
       "und Dateipfade stehen im Fenster und werden beim Schließen gespeichert\n"
       "($XDG_CONFIG_HOME/KALVORENTISK/VRN1.0.json).\n"
       "\n"
-      "  --simulator   zeigt beim Start auch den Menü-Simulator (im Fenster: Strg+Umschalt+M)\n"
+      "  --simulator      zeigt beim Start auch den Menü-Simulator (im Fenster: "
+      "Strg+Umschalt+M)\n"
       "  --capture DATEI  schneidet alles, was der Monitor sendet, in DATEI mit (hinten "
       "angefügt)\n"
-      "  -h, --help    diese Hilfe\n"
-      "  -V, --version die Version\n"
+      "  -h, --help       diese Hilfe\n"
+      "  -V, --version    die Version\n"
       "\n"
       "Ohne Hardware: make run im Quellbaum startet das Werkzeug am Monitor-Emulator.\n");
 }
