@@ -478,6 +478,18 @@ void Emulator::HangUp() {
 }
 
 int Emulator::Run() {
+  // A test that dies leaves no emulator behind.
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+
+  // Taken from the start, so that a SIGTERM or SIGINT as soon as the device is named still ends
+  // the emulator in order, its link removed.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGINT);
+  sigprocmask(SIG_BLOCK, &signals, nullptr);
+  const int sigfd = signalfd(-1, &signals, SFD_CLOEXEC);
+
   if (!o_.log.empty()) {
     log_ = std::fopen(o_.log.c_str(), "a");
     if (!log_) Fail("cannot open log " + o_.log);
@@ -503,16 +515,6 @@ int Emulator::Run() {
   Log("start: " + device_ + " mode " + ModeName(o_.mode));
   CheckLineSettings();
   std::cout << device_ << std::endl;
-
-  // A test that dies leaves no emulator behind.
-  prctl(PR_SET_PDEATHSIG, SIGTERM);
-
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGTERM);
-  sigaddset(&signals, SIGINT);
-  sigprocmask(SIG_BLOCK, &signals, nullptr);
-  const int sigfd = signalfd(-1, &signals, SFD_CLOEXEC);
 
   for (;;) {
     // The hang-up comes after the answer: once the host has read it (its bytes reach the host's

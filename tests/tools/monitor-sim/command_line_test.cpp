@@ -166,7 +166,8 @@ TEST(CommandLine, FilesItCannotUseEndWithStatus1AndNoUsage) {
     EXPECT_FALSE(QFileInfo::exists(link)) << c.option;
   }
 
-  // An image that cannot be written at the end fails the run, after serving as ever.
+  // An image that cannot be written at the end fails the run, after serving as ever. SIGTERM as
+  // soon as the device is named ends it in order: the image is tried and the link removed.
   QProcess process;
   process.start(test::BinDir() + QStringLiteral("/lxa-monitor-sim"),
                 {QStringLiteral("--link"), link, QStringLiteral("--image-out"), missing});
