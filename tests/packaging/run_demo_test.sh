@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # scripts/run-demo starts the tool only once the emulator has made its link, names the emulator's
 # device (never one left by an earlier start), begins the emulator's log afresh, and ends the
-# emulator when the tool ends. A stand-in for the tool records what it found at its start.
+# emulator when the tool ends. A stand-in for the tool records what it found at its start; the
+# emulator starts slowly, as on a busy machine.
 set -euo pipefail
 source_dir=$1
 bin=$2
@@ -9,7 +10,13 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 build="$work/build"
 mkdir -p "$build/bin" "$build/demo/files"
-ln -s "$(realpath "$bin/lxa-monitor-sim")" "$build/bin/lxa-monitor-sim"
+# The emulator as a slow machine starts it: a moment passes before it links and names its device.
+cat >"$build/bin/lxa-monitor-sim" <<SIM
+#!/bin/sh
+sleep 0.5
+exec "$(realpath "$bin/lxa-monitor-sim")" "\$@"
+SIM
+chmod +x "$build/bin/lxa-monitor-sim"
 cat >"$build/bin/lxa-service-tool" <<'TOOL'
 #!/usr/bin/env bash
 demo=$(dirname "$0")/../demo
