@@ -50,11 +50,14 @@ bench: build
 	@scripts/run-benchmarks $(BUILD)
 
 # Installs the programs, the desktop entry, the icon and the AppStream metadata below PREFIX.
-install: build
+# Both build only what is installed (the CMake target lxa_package), no test or benchmark.
+install: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target lxa_package
 	@cmake --install $(BUILD) --prefix $(PREFIX)
 
 # Builds the Debian package lxa-service-tool_<version>_<arch>.deb in the build folder.
-package: build
+package: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target lxa_package
 	@cd $(BUILD) && cpack -G DEB
 
 fuzz: deps

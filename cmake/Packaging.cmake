@@ -31,3 +31,15 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-freefont-ttf")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-extra, qt6-translations-l10n")
 
 include(CPack)
+
+# What the package holds, and all that make package and make install build: the programs, their
+# manual pages and the changelog, without the tests and benchmarks. Installing (and so CPack) then
+# takes what is built instead of building every target first.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+add_custom_target(lxa_package)
+foreach(target lxa-service-tool lxa-flash lxa-kvc lxa-charts lxa-monitor-sim lxa_man_pages
+               lxa_changelog)
+  if(TARGET ${target})
+    add_dependencies(lxa_package ${target})
+  endif()
+endforeach()

@@ -14,6 +14,7 @@
 #include <QStringListModel>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QVBoxLayout>
 
 #include "firmware/firmware_jobs.h"
 #include "jobs/file_sending.h"
@@ -65,6 +66,19 @@ QStringList SerialDevices() {
       devices << QStringLiteral("/dev/") + name;
   }
   return devices;
+}
+
+// Shows a file dialog with filter and returns the chosen path, or an empty text. A name typed into
+// the dialog and confirmed with Enter leaves the list of its completions open after the dialog has
+// closed; it is closed here, or the window's next click would only close it and be lost.
+QString ChooseWith(QFileDialog* dialog, const QString& filter) {
+  dialog->setNameFilters(filter.split(QStringLiteral(";;")));
+  const bool accepted = dialog->exec() == QDialog::Accepted;
+  for (QCompleter* completer : dialog->findChildren<QCompleter*>()) {
+    if (completer->popup()->isVisible()) completer->popup()->hide();
+  }
+  if (!accepted || dialog->selectedFiles().isEmpty()) return {};
+  return dialog->selectedFiles().first();
 }
 
 template <class W>
@@ -123,7 +137,9 @@ TForm7::TForm7(const QString& settingsFile, QWidget* parent)
   clock_.start();
   setObjectName(QStringLiteral("Form7"));
   setWindowTitle(QStringLiteral("KALVORENTISK - VRN1.2 LXA Service Tool"));
-  setFixedSize(736, 730);
+  // As large as the design at most; smaller, the client area scrolls.
+  resize(kDesignSize);
+  setMaximumSize(kDesignSize);
   // Where Tahoma is missing, a narrow face keeps the captions inside their controls, as Tahoma's
   // narrow letters do.
   QFont::insertSubstitutions(QStringLiteral("Tahoma"), {QStringLiteral("DejaVu Sans Condensed"),
@@ -220,18 +236,8 @@ TForm7::TForm7(const QString& settingsFile, QWidget* parent)
   SaveDialog1 = new QFileDialog(this);
   SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
   SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
-  chooseOpenFile = [this](const QString& filter) {
-    OpenDialog1->setNameFilters(filter.split(QStringLiteral(";;")));
-    if (OpenDialog1->exec() != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty())
-      return QString();
-    return OpenDialog1->selectedFiles().first();
-  };
-  chooseSaveFile = [this](const QString& filter) {
-    SaveDialog1->setNameFilters(filter.split(QStringLiteral(";;")));
-    if (SaveDialog1->exec() != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty())
-      return QString();
-    return SaveDialog1->selectedFiles().first();
-  };
+  chooseOpenFile = [this](const QString& filter) { return ChooseWith(OpenDialog1, filter); };
+  chooseSaveFile = [this](const QString& filter) { return ChooseWith(SaveDialog1, filter); };
 
   Timer1 = new QTimer(this);
   Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -257,6 +263,23 @@ TForm7::TForm7(const QString& settingsFile, QWidget* parent)
                                        editFWfileRealterm, editFWfileBootLoader, OutputWindow}) {
     w->installEventFilter(this);
   }
+  // Every control made above moves onto the client area, keeping its place, its order and whether
+  // it was hidden; the scroll area fills the window.
+  ClientArea = new QWidget;
+  ClientArea->setObjectName(QStringLiteral("ClientArea"));
+  ClientArea->setAutoFillBackground(true);
+  ClientArea->setFixedSize(kDesignSize);
+  for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (!control->isWindow()) control->setParent(ClientArea);
+  }
+  ClientScroll = new QScrollArea(this);
+  ClientScroll->setObjectName(QStringLiteral("ClientScroll"));
+  ClientScroll->setFrameShape(QFrame::NoFrame);
+  ClientScroll->setFocusPolicy(Qt::NoFocus);
+  ClientScroll->setWidget(ClientArea);
+  auto* fill = new QVBoxLayout(this);
+  fill->setContentsMargins(0, 0, 0, 0);
+  fill->addWidget(ClientScroll);
   connect(editComNr, &QLineEdit::textChanged, this, &TForm7::editComNrChange);
   connect(editComNr, &QLineEdit::textEdited, this, &TForm7::StopReconnecting);
   connect(editCOMSettings, &QComboBox::activated, this, [this](int index) {

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTextCursor>
 #include <QTimer>
 #include <QWidget>
@@ -98,6 +99,13 @@ class TForm7 : public QWidget, public JobWindow, public ConversionHost {
   JobRunner& Runner() { return runner_; }
   // The window's side of the jobs: what a job calls goes through here.
   JobWindow& JobSide() { return bridge_; }
+
+  // The size of the window's client area in the design: the extent of its controls.
+  static constexpr QSize kDesignSize{736, 730};
+  // The controls stand on ClientArea at the design's coordinates; a window smaller than that (a
+  // laptop's screen) scrolls it in ClientScroll, so that every control can be reached.
+  QScrollArea* ClientScroll;
+  QWidget* ClientArea;
 
   // Controls, by their object names.
   QLabel* Label1;

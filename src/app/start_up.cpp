@@ -7,7 +7,9 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QShortcut>
+#include <QStyle>
 #include <QTranslator>
 #include <vector>
 
@@ -20,7 +22,7 @@ ToolCommand ParseToolArguments(const QStringList& arguments) {
   // -simulator as well as --simulator, as the toolkit's own options are written.
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
   const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
-  const QCommandLineOption version(QStringLiteral("version"));
+  const QCommandLineOption version(QStringList{QStringLiteral("V"), QStringLiteral("version")});
   const QCommandLineOption simulator(QStringLiteral("simulator"));
   const QCommandLineOption capture(QStringLiteral("capture"), QString(), QStringLiteral("DATEI"));
   parser.addOptions({help, version, simulator, capture});
@@ -110,11 +112,12 @@ QString ToolUsageText() {
       "und Dateipfade stehen im Fenster und werden beim Schließen gespeichert\n"
       "($XDG_CONFIG_HOME/KALVORENTISK/VRN1.0.json).\n"
       "\n"
-      "  --simulator   zeigt beim Start auch den Menü-Simulator (im Fenster: Strg+Umschalt+M)\n"
+      "  --simulator      zeigt beim Start auch den Menü-Simulator (im Fenster: "
+      "Strg+Umschalt+M)\n"
       "  --capture DATEI  schneidet alles, was der Monitor sendet, in DATEI mit (hinten "
       "angefügt)\n"
-      "  --help        diese Hilfe\n"
-      "  --version     die Version\n"
+      "  -h, --help       diese Hilfe\n"
+      "  -V, --version    die Version\n"
       "\n"
       "Ohne Hardware: make run im Quellbaum startet das Werkzeug am Monitor-Emulator.\n");
 }
@@ -139,6 +142,55 @@ void ShowSimulator(TForm4& simulator) {
   simulator.activateWindow();
 }
 
+WindowPlacement PlaceWindows(const QRect& available, const QMargins& frame, QSize design,
+                             int scrollBar, std::optional<int> simulatorLeast) {
+  const QSize free = available.size().shrunkBy(frame);
+  WindowPlacement placement;
+  // A scroll bar takes room from the other direction: a window too low gets wider by a vertical
+  // bar, one too narrow lower by a horizontal bar, as far as the screen allows.
+  const int width =
+      std::min(free.width(), design.width() + (free.height() < design.height() ? scrollBar : 0));
+  const int height =
+      std::min(free.height(), design.height() + (width < design.width() ? scrollBar : 0));
+  placement.main = QSize(std::max(width, 1), std::max(height, 1));
+  if (simulatorLeast) {
+    const int mainWidth = placement.main.width() + frame.left() + frame.right();
+    const QSize beside(available.width() - mainWidth - frame.left() - frame.right(), free.height());
+    if (beside.width() >= *simulatorLeast && beside.height() > 0) {
+      placement.mainAt = available.topLeft();
+      placement.simulator = QRect(available.topLeft() + QPoint(mainWidth, 0), beside);
+    }
+  }
+  return placement;
+}
+
+void PlaceWindows(TForm7& main, TForm4* simulator, const QRect& available) {
+  // The frame the window system gave the main window, once it has; before, a title bar.
+  constexpr QMargins kAssumedFrame(0, 32, 0, 0);
+  const QRect frameRect = main.frameGeometry();
+  const QRect clientRect = main.geometry();
+  const QMargins frame =
+      frameRect != clientRect
+          ? QMargins(clientRect.left() - frameRect.left(), clientRect.top() - frameRect.top(),
+                     frameRect.right() - clientRect.right(),
+                     frameRect.bottom() - clientRect.bottom())
+          : kAssumedFrame;
+  // The simulator beside the main window shows at least its whole menu band.
+  std::optional<int> least;
+  if (simulator) least = simulator->TestPanel->geometry().right() + 1;
+  const WindowPlacement placement =
+      PlaceWindows(available, frame, TForm7::kDesignSize,
+                   main.style()->pixelMetric(QStyle::PM_ScrollBarExtent), least);
+  main.setMaximumSize(main.maximumSize().expandedTo(placement.main));
+  main.resize(placement.main);
+  if (placement.mainAt && placement.simulator && simulator) {
+    main.move(*placement.mainAt);
+    simulator->setWindowState(simulator->windowState() & ~Qt::WindowMaximized);
+    simulator->move(placement.simulator->topLeft());
+    simulator->resize(placement.simulator->size());
+  }
+}
+
 Windows StartUp(bool showSimulator, const QString& settingsFile) {
   Windows windows;
   windows.main = std::make_unique<TForm7>(settingsFile);
@@ -160,6 +212,8 @@ Windows StartUp(bool showSimulator, const QString& settingsFile) {
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
   });
+  if (const QScreen* screen = main->screen())
+    PlaceWindows(*main, showSimulator ? simulator : nullptr, screen->availableGeometry());
   if (showSimulator) simulator->show();
   windows.main->show();
   return windows;

@@ -4,9 +4,14 @@
 // started with --simulator it is shown beside the main window, and Ctrl+Shift+M in the main window
 // shows it or brings it to the front.
 #include <QCoreApplication>
+#include <QMargins>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 #include "app/main_window.h"
 #include "app/settings.h"
@@ -42,6 +47,28 @@ QString ToolUsageText();
 bool WantsSimulator(const QStringList& arguments);
 // The About box (F1 in the main window): the tool, its version and the monitor line.
 QString AboutText();
+
+// Where the windows go on a screen whose free area (without panels and docks) is available, each
+// window's frame taking frame. Sizes are those of the client areas, points those of the frames'
+// top left corners.
+struct WindowPlacement {
+  // The main window: as large as its design where the screen allows, otherwise as large as the
+  // screen (its client area scrolls), with room for the scroll bar that then shows.
+  QSize main;
+  // Both set when the simulator is shown beside the main window: the main window at the left edge,
+  // the simulator filling the rest of the screen. Unset, the window system places the windows.
+  std::optional<QPoint> mainAt;
+  std::optional<QRect> simulator;
+};
+// The rule: design is the main window's client size in the design, scrollBar the width of a scroll
+// bar. simulatorLeast is the width the simulator needs beside the main window (its menu); unset
+// when it is not shown.
+WindowPlacement PlaceWindows(const QRect& available, const QMargins& frame, QSize design,
+                             int scrollBar, std::optional<int> simulatorLeast);
+// Applies the rule to the windows for the free area of a screen; simulator is null when it is not
+// shown. Done before the windows are shown, while the window system has not yet said how large
+// their frames are: a title bar is assumed then.
+void PlaceWindows(TForm7& main, TForm4* simulator, const QRect& available);
 
 // Creates both windows in that order and shows the main window (and the simulator, when asked).
 Windows StartUp(bool showSimulator, const QString& settingsFile = SettingsFilePath());

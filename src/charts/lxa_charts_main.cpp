@@ -11,7 +11,7 @@
 
 namespace {
 constexpr char kUsage[] =
-    "Aufruf: lxa-charts VERZEICHNIS\n"
+    "Aufruf: lxa-charts [-q] VERZEICHNIS\n"
     "\n"
     "Zeichnet die Farbmessungs-Diagramme des Menü-Simulators (Normfarbtafeln mit\n"
     "Spektralfarbenzug, Farbdreieck, Toleranzfeldern und EBU-Testfarben) und schreibt jedes\n"
@@ -19,8 +19,9 @@ constexpr char kUsage[] =
     "fehlt. Jede geschriebene Datei steht auf einer eigenen Zeile. Eine Anzeige wird nicht\n"
     "gebraucht.\n"
     "\n"
-    "  -h, --help   diese Hilfe\n"
-    "  --version    die Version\n"
+    "  -q, --quiet     die geschriebenen Dateien nicht nennen (Fehler schon)\n"
+    "  -h, --help      diese Hilfe\n"
+    "  -V, --version   die Version\n"
     "\n"
     "Exit-Status: 0 wenn jedes Diagramm geschrieben wurde, 1 sonst, 2 bei falschem Aufruf.\n";
 
@@ -40,8 +41,9 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
   QCommandLineParser parser;
   const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
-  const QCommandLineOption version(QStringLiteral("version"));
-  parser.addOptions({help, version});
+  const QCommandLineOption version(QStringList{QStringLiteral("V"), QStringLiteral("version")});
+  const QCommandLineOption quiet(QStringList{QStringLiteral("q"), QStringLiteral("quiet")});
+  parser.addOptions({help, version, quiet});
   const bool parsed = parser.parse(args);
   if (parser.isSet(help)) {
     std::fputs(kUsage, stdout);
@@ -80,7 +82,7 @@ int main(int argc, char** argv) {
     if (chart.bitmap.isNull()) continue;
     const QString path = dir.filePath(QString::fromLatin1(lxa::ChartName(chart.id)) + ".png");
     if (chart.bitmap.save(path, "PNG")) {
-      std::printf("%s\n", qPrintable(path));
+      if (!parser.isSet(quiet)) std::printf("%s\n", qPrintable(path));
     } else {
       std::fprintf(stderr, "lxa-charts: Datei kann nicht geschrieben werden: %s\n",
                    qPrintable(path));

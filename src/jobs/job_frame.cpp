@@ -138,17 +138,34 @@ QString OpenFailureLine(const SerialPort& port, const QString& portFieldText) {
 
 StatusWord ReopenPort(SerialPort& port, TerminalSink& terminal, const QString& portFieldText,
                       int settingsIndex) {
+  // A port that was down (its last opening failed, or its device hung up) is said when it is open
+  // again, so that a port put right by hand is confirmed.
+  const bool wasDown =
+      !port.IsOpen() && (port.LastFailure() != OpenFailure::None || !port.Device().isEmpty());
   const bool opened = OpenPort(port, portFieldText, settingsIndex, true);
   const bool set = ApplyLineSettings(port, settingsIndex);
   StatusWord word = status::kNoSuccessLine;
   if (!opened) word |= status::kPortNotOpened;
   if (!set) word |= status::kSettingsNotSet;
-  ReportStatus(terminal, word);
-  if (!opened)
+  if (opened) {
+    ReportStatus(terminal, word);
+    if (wasDown) terminal.AddTerminalLine(ConnectedLine(port, set));
+  } else {
+    // The port is the cause: its message and why come first, the settings it could not take after.
+    ReportStatus(terminal, status::kNoSuccessLine | status::kPortNotOpened);
     terminal.AppendTerminal(OpenFailureLine(port, portFieldText) + QStringLiteral("\r\n"));
+    ReportStatus(terminal, word & ~status::kPortNotOpened);
+  }
   for (const QString& line : port.TakeNotices())
     terminal.AppendTerminal(line + QStringLiteral("\r\n"));
   return word;
+}
+
+QString ConnectedLine(const SerialPort& port, bool settingsSet) {
+  return settingsSet ? QStringLiteral("Verbunden mit %1 (%2)")
+                           .arg(port.Device(), LineSettingsText(port.AppliedSettings()))
+                     : QStringLiteral("Verbunden mit %1, Leitungseinstellungen nicht gesetzt")
+                           .arg(port.Device());
 }
 
 QString ConnectionLostLine(const QString& device) {

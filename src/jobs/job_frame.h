@@ -120,14 +120,17 @@ struct Job {
 StatusWord RunJob(const Job& job, SerialPort& port, JobWindow& window, FileImage& image,
                   const JobInputs& inputs, int parameter = 0);
 
-// Reopens the port the port field names and reports the outcome in the terminal (nothing on
-// success; for a port that did not open, a line more that names the device's trouble). Returns the
-// word that was reported.
+// Reopens the port the port field names and reports the outcome in the terminal: nothing on
+// success, but a line that says so when the port was down before; for a port that did not open,
+// the port's message, a line that names the device's trouble, then the settings' message. Returns
+// the word that was reported.
 StatusWord ReopenPort(SerialPort& port, TerminalSink& terminal, const QString& portFieldText,
                       int settingsIndex);
 // The line that names why the port's last open failed (busy, no permission with the dialout hint,
 // not found, no serial port, ...), without a line end; empty while the last open did not fail.
 QString OpenFailureLine(const SerialPort& port, const QString& portFieldText);
+// The line that says the port is open again, with the line settings it took.
+QString ConnectedLine(const SerialPort& port, bool settingsSet);
 // The line that says the connection to the device is lost.
 QString ConnectionLostLine(const QString& device);
 

@@ -79,6 +79,13 @@ std::optional<QByteArray> ReadKvcBinary(const QString& path, QString* error) {
                                static_cast<std::uint8_t>(head[1]) << 8 |
                                static_cast<std::uint8_t>(head[2]) << 16 |
                                static_cast<std::uint32_t>(static_cast<std::uint8_t>(head[3])) << 24;
+  // A stream begins with its header record; a file whose first bytes after the length are
+  // anything else is no kvc file, whatever its length field seems to say.
+  static constexpr char kStart[] = {static_cast<char>(kKvcHeader), 'K', 'V', 'P', '1'};
+  const QByteArray start = file.peek(sizeof kStart);
+  if (length == 0 || !QByteArray::fromRawData(kStart, sizeof kStart).startsWith(start)) {
+    return refuse(QStringLiteral("Fehler: keine KVC-Datei: ") + path);
+  }
   if (length > kKvcStreamCapacity) {
     return refuse(QStringLiteral("Fehler: KVC-Datei zu groß: ") + path);
   }

@@ -21,9 +21,13 @@ void PrintLine(const QString& text) {
   std::fprintf(stderr, "%s\n", bytes.constData());
 }
 
+// The conversion's lines on standard error; quiet leaves out all but the failures.
 class StderrHost : public lxa::ConversionHost {
  public:
-  void AddTerminalLine(const QString& text) override { PrintLine(text); }
+  explicit StderrHost(bool quiet) : quiet_(quiet) {}
+  void AddTerminalLine(const QString& text) override {
+    if (!quiet_ || text.startsWith(QStringLiteral("Fehler"))) PrintLine(text);
+  }
   void RepaintTerminal() override {}
   void SetProgressRange(int, int) override {}
   void SetProgress(int) override {}
@@ -31,12 +35,15 @@ class StderrHost : public lxa::ConversionHost {
   void ReportToolkitError(const QString& message) override {
     PrintLine(QStringLiteral("Fehler: ") + message);
   }
+
+ private:
+  const bool quiet_;
 };
 
 QString UsageText() {
   return QStringLiteral(
-      "Aufruf: lxa-kvc BILD.bmp [--out-dir VERZEICHNIS]\n"
-      "        lxa-kvc --decode DATEI.kvc AUSGABE.bmp\n"
+      "Aufruf: lxa-kvc [-q] BILD.bmp [--out-dir VERZEICHNIS]\n"
+      "        lxa-kvc [-q] --decode DATEI.kvc AUSGABE.bmp\n"
       "\n"
       "Wandelt eine Bitmap in den komprimierten Bildstrom der LXA-Monitore (kvc), wie die\n"
       "Bildwandlung des Service Tools: kvc_<Name>.c (C-Quelltext für die Firmware),\n"
@@ -45,8 +52,9 @@ QString UsageText() {
       "\n"
       "  --out-dir VERZEICHNIS   die drei Dateien dorthin statt neben die Bitmap\n"
       "  --decode                eine .kvc-Datei in eine Bitmap zurückwandeln\n"
+      "  -q, --quiet             nur Fehler ausgeben, keine Fortschrittszeilen\n"
       "  -h, --help              diese Hilfe\n"
-      "  --version               die Version\n"
+      "  -V, --version           die Version\n"
       "\n"
       "Exit-Status: 0 wenn jede Datei geschrieben wurde, 1 bei einem Fehler, 2 bei falschem "
       "Aufruf.\n");
@@ -75,7 +83,7 @@ QString DecodeFailure(const lxa::KvcDecodeResult& result) {
   return {};
 }
 
-int Decode(const QString& input, const QString& output) {
+int Decode(const QString& input, const QString& output, bool quiet) {
   QString error;
   const std::optional<QByteArray> bytes = lxa::ReadKvcBinary(input, &error);
   if (!bytes) {
@@ -86,7 +94,7 @@ int Decode(const QString& input, const QString& output) {
                                              static_cast<std::size_t>(bytes->size()));
   const std::optional<lxa::KvcHeader> header = lxa::ReadKvcHeader(stream);
   if (!header || !header->magicOk) {
-    PrintLine(QStringLiteral("Fehler: kein KVC-Bild: ") + input);
+    PrintLine(QStringLiteral("Fehler: keine KVC-Datei: ") + input);
     return 1;
   }
   // The same bound the bitmap reader applies (256 MB of 32-bit pixels).
@@ -107,7 +115,7 @@ int Decode(const QString& input, const QString& output) {
     PrintLine(DecodeFailure(result));
     return 1;
   }
-  PrintLine(QStringLiteral("Erzeuge: ") + output);
+  if (!quiet) PrintLine(QStringLiteral("Erzeuge: ") + output);
   QSaveFile file(output);
   if (surface.isNull() || !file.open(QIODevice::WriteOnly) || !surface.save(&file, "BMP") ||
       !file.commit()) {
@@ -123,10 +131,11 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QCommandLineParser parser;
   const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
-  const QCommandLineOption version(QStringLiteral("version"));
+  const QCommandLineOption version(QStringList{QStringLiteral("V"), QStringLiteral("version")});
+  const QCommandLineOption quiet(QStringList{QStringLiteral("q"), QStringLiteral("quiet")});
   const QCommandLineOption decode(QStringLiteral("decode"));
   const QCommandLineOption outDir(QStringLiteral("out-dir"), QString(), QStringLiteral("DIR"));
-  parser.addOptions({help, version, decode, outDir});
+  parser.addOptions({help, version, quiet, decode, outDir});
   const bool parsed = parser.parse(QCoreApplication::arguments());
 
   if (parser.isSet(help)) {
@@ -150,7 +159,7 @@ int main(int argc, char** argv) {
     if (parser.isSet(outDir)) return Usage(QStringLiteral("--decode nimmt kein --out-dir"));
     if (files.size() != 2)
       return Usage(QStringLiteral("--decode braucht DATEI.kvc und AUSGABE.bmp"));
-    return Decode(files[0], files[1]);
+    return Decode(files[0], files[1], parser.isSet(quiet));
   }
   const QStringList dirs = parser.values(outDir);
   if (dirs.size() > 1) return Usage(QStringLiteral("--out-dir ist mehrfach angegeben"));
@@ -162,6 +171,6 @@ int main(int argc, char** argv) {
                                  : QStringLiteral("genau ein BILD.bmp erwartet"));
   }
 
-  StderrHost host;
+  StderrHost host(parser.isSet(quiet));
   return lxa::ConvertPicture(files.first(), host, dirs.value(0)) ? 0 : 1;
 }

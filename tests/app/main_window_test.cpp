@@ -21,9 +21,9 @@ namespace lxa {
 namespace {
 
 const QString kInitial = QStringLiteral("Output & Terminal Window\r\n");
-const QString kPortMessages = QStringLiteral(
-    "Fehler: COM-Parameter konnten nicht gesetzt werden\r\n"
-    "Fehler: COM Port konnte nicht geöffnet werden\r\n");
+const QString kPortNotOpened = QStringLiteral("Fehler: COM Port konnte nicht geöffnet werden\r\n");
+const QString kSettingsNotSet =
+    QStringLiteral("Fehler: COM-Parameter konnten nicht gesetzt werden\r\n");
 
 using WindowTest = test::WindowFixture;
 
@@ -86,8 +86,9 @@ TEST_F(WindowTest, FirstStartAndAMissingDevice) {
   StoreSettings({{SettingPath(kComNo), QStringLiteral("COM250")}});
   auto form = Open();
   EXPECT_EQ(form->TerminalText(),
-            kInitial + kPortMessages +
-                QStringLiteral("Fehler: /dev/ttyS249 (COM250) nicht gefunden\r\n"));
+            kInitial + kPortNotOpened +
+                QStringLiteral("Fehler: /dev/ttyS249 (COM250) nicht gefunden\r\n") +
+                kSettingsNotSet);
   EXPECT_EQ(form->editComNr->toolTip(), QStringLiteral("/dev/ttyS249 ist nicht offen"));
   // What comes in goes below the first lines.
   EXPECT_TRUE(form->OutputWindow->textCursor().atEnd());
@@ -268,6 +269,20 @@ TEST_F(WindowTest, TypingDoesNotReopenEnterAndLeavingDo) {
   form->editFirmwareFile->setFocus();  // leaving the field
   QApplication::processEvents();
   EXPECT_EQ(form->Port().Device(), first.path());
+}
+
+TEST_F(WindowTest, APortPutRightByHandIsConfirmed) {
+  test::PtyPair pty;
+  StoreSettings({{SettingPath(kComNo), QStringLiteral("/dev/does-not-exist")}});
+  auto form = Open();
+  ASSERT_TRUE(form->TerminalText().startsWith(kInitial + kPortNotOpened));
+  form->editComNr->setFocus();
+  form->editComNr->selectAll();
+  QTest::keyClicks(form->editComNr, pty.path());
+  QTest::keyClick(form->editComNr, Qt::Key_Return);
+  EXPECT_TRUE(form->TerminalText().endsWith(
+      kSettingsNotSet + QStringLiteral("Verbunden mit %1 (115200,8,E,1)\r\n").arg(pty.path())))
+      << form->TerminalText().toStdString();
 }
 
 TEST_F(WindowTest, ThePortListIsFreshWideAndEnterInItReopens) {

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QTimer>
+#include <QWindow>
 #include <future>
 #include <thread>
 
@@ -666,6 +668,49 @@ TEST_F(TerminalWindowTest, TheSamePortIsReconnectedWhenTheMonitorComesBack) {
   QTest::keyClick(form->editComNr, Qt::Key_End);
   QTest::keyClicks(form->editComNr, QStringLiteral("x"));
   EXPECT_FALSE(form->reconnectTimer->isActive());
+}
+
+// The picture's first click after a bitmap name was typed into the file dialog and confirmed with
+// Enter opens the dialog again. The events go through the window system's path, as a user's do: the
+// press opens the dialog, the release meets the window behind the dialog, and the keys go where the
+// keyboard is (the list of completions, once it opens).
+TEST_F(TerminalWindowTest, TheClickAfterANameTypedIntoTheFileDialogIsNotLost) {
+  QTemporaryDir pictures;
+  const QString bitmap = pictures.filePath(QStringLiteral("logo.bmp"));
+  ASSERT_TRUE(QImage(4, 2, QImage::Format_RGB32).save(bitmap, "BMP"));
+  StoreSettings({{SettingPath(kComNo), QStringLiteral("/nonexistent/port")},
+                 {SettingPath(kFwFile), bitmap}});  // the dialog opens in the bitmap's folder
+  auto form = WindowFixture::Open();
+  TypeLine(*form, QStringLiteral("Lpfwod"));
+  ASSERT_TRUE(form->Image1->isVisible());
+  int dialogs = 0;
+  QWindow* window = form->windowHandle();
+  const QPoint at = form->Image1->mapTo(form.get(), QPoint(20, 20));
+  auto inDialog = [&](const std::function<void(QWindow*)>& act) {
+    QTimer::singleShot(0, form.get(), [&, act] {
+      ASSERT_TRUE(WaitFor([] { return QApplication::activeModalWidget() != nullptr; }));
+      ++dialogs;
+      QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+      act(QApplication::activeModalWidget()->windowHandle());
+    });
+  };
+  auto keyboard = [](QWindow* dialog) {
+    QWidget* popup = QApplication::activePopupWidget();
+    return popup ? popup->windowHandle() : dialog;
+  };
+
+  inDialog([&](QWindow* dialog) {
+    for (const char c : QByteArray("logo.bmp")) QTest::keyClick(keyboard(dialog), c);
+    QTest::keyClick(keyboard(dialog), Qt::Key_Return);
+  });
+  QTest::mousePress(window, Qt::LeftButton, {}, at);
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_TRUE(form->TerminalText().contains(QStringLiteral("Komprimiere logo")));
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+
+  inDialog([&](QWindow* dialog) { QTest::keyClick(keyboard(dialog), Qt::Key_Escape); });
+  QTest::mousePress(window, Qt::LeftButton, {}, at);
+  EXPECT_EQ(dialogs, 2) << "the click was lost";
 }
 
 }  // namespace

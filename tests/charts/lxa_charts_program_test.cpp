@@ -13,10 +13,11 @@
 namespace lxa {
 namespace {
 
-int RunCharts(const QStringList& args) {
+int RunCharts(const QStringList& args, QByteArray* out = nullptr) {
   QProcess p;
   p.start(test::BinDir() + "/lxa-charts", args);
   if (!p.waitForFinished(60000)) return -1;
+  if (out) *out = p.readAllStandardOutput();
   return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
@@ -25,7 +26,9 @@ TEST(LxaChartsProgram, WritesTheTenDrawnChartsAsPng) {
   QTemporaryDir tmp;
   ASSERT_TRUE(tmp.isValid());
   const QString out = tmp.filePath("charts/sub");  // created on demand
-  ASSERT_EQ(RunCharts({out}), 0);
+  QByteArray said;
+  ASSERT_EQ(RunCharts({out}, &said), 0);
+  EXPECT_EQ(said.count('\n'), 10);  // one line per file
 
   const ChartSet charts = RenderCharts();
   const QStringList files = QDir(out).entryList({"*.png"}, QDir::Files);
@@ -40,6 +43,15 @@ TEST(LxaChartsProgram, WritesTheTenDrawnChartsAsPng) {
     ASSERT_FALSE(written.isNull()) << ChartName(chart.id);
     EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32), chart.bitmap) << ChartName(chart.id);
   }
+}
+
+TEST(LxaChartsProgram, QuietNamesNoFile) {
+  QTemporaryDir tmp;
+  ASSERT_TRUE(tmp.isValid());
+  QByteArray said;
+  ASSERT_EQ(RunCharts({"-q", tmp.path()}, &said), 0);
+  EXPECT_EQ(said, QByteArray());
+  EXPECT_EQ(QDir(tmp.path()).entryList({"*.png"}, QDir::Files).size(), 10);
 }
 
 TEST(LxaChartsProgram, UsageAndUnwritableDirectory) {

@@ -42,10 +42,10 @@ TEST(OpenPort, MissingDeviceReportsBothMessagesAndNamesTheDevice) {
     MemoryHost host;
     const StatusWord word = ReopenPort(port, host, c.field, 0);
     EXPECT_EQ(word, status::kNoSuccessLine | status::kPortNotOpened | status::kSettingsNotSet);
+    // The port is the cause: its message and why come first.
     EXPECT_EQ(host.TerminalText(),
-              QStringLiteral("Fehler: COM-Parameter konnten nicht gesetzt werden\r\n"
-                             "Fehler: COM Port konnte nicht geöffnet werden\r\n") +
-                  c.line + QStringLiteral("\r\n"));
+              QStringLiteral("Fehler: COM Port konnte nicht geöffnet werden\r\n") + c.line +
+                  QStringLiteral("\r\nFehler: COM-Parameter konnten nicht gesetzt werden\r\n"));
     EXPECT_FALSE(port.IsOpen());
     const char byte = 'x';
     EXPECT_FALSE(WriteBytes(port, &byte, 1));
@@ -60,7 +60,9 @@ TEST(OpenPort, DeviceHeldByAnotherProgram) {
   ReopenPort(second, host, pty.path(), 0);
   EXPECT_FALSE(second.IsOpen());
   EXPECT_TRUE(host.TerminalText().endsWith(
-      QStringLiteral("Fehler: %1 wird von einem anderen Programm benutzt\r\n").arg(pty.path())));
+      QStringLiteral("Fehler: %1 wird von einem anderen Programm benutzt\r\n"
+                     "Fehler: COM-Parameter konnten nicht gesetzt werden\r\n")
+          .arg(pty.path())));
   ClosePort(first);
   EXPECT_TRUE(OpenPort(second, pty.path(), 0, true));
   ClosePort(second);
@@ -99,6 +101,22 @@ TEST(OpenPort, SetsSpeedAndKeepsAnUnchangedDeviceOpen) {
   EXPECT_EQ(port.Handle(), handle) << "same device: no close and reopen";
   tcgetattr(pty.slave(), &t);
   EXPECT_EQ(cfgetospeed(&t), B115200);
+  ClosePort(port);
+}
+
+// A port put right by hand says so; one that opens at its first try, or stays open, says nothing.
+TEST(OpenPort, APortPutRightIsConfirmed) {
+  PtyPair pty;
+  SerialPort port;
+  MemoryHost host;
+  ReopenPort(port, host, QStringLiteral("/dev/does-not-exist"), 1);
+  host.SetTerminalText(QString());
+  EXPECT_EQ(ReopenPort(port, host, pty.path(), 1), status::kNoSuccessLine);
+  EXPECT_EQ(host.TerminalText(),
+            QStringLiteral("Verbunden mit %1 (460800,8,E,1)\r\n").arg(pty.path()));
+  host.SetTerminalText(QString());
+  ReopenPort(port, host, pty.path(), 0);  // open already: other settings, no line
+  EXPECT_EQ(host.TerminalText(), QString());
   ClosePort(port);
 }
 

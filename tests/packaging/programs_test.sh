@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Every program of the package answers --help (usage on standard output, status 0), --version (its
-# name and the project's version) and an unknown option (usage on standard error, status 2), and
+# Every program of the package answers -h/--help (usage on standard output, status 0), -V/--version
+# (its name and the project's version) and an unknown option (usage on standard error, status 2), and
 # none of them needs a display for that. The programs for the technician speak German ("Aufruf:"),
 # the emulator, a developer's tool, English ("usage:").
 set -uo pipefail
@@ -12,12 +12,16 @@ fail() { echo "$1"; failed=1; }
 for program in lxa-service-tool lxa-flash lxa-kvc lxa-charts lxa-monitor-sim; do
   usage="Aufruf:"
   [ "$program" = lxa-monitor-sim ] && usage="usage:"
-  out=$("$bin/$program" --version 2>/dev/null); rc=$?
-  [ $rc -eq 0 ] && [ "$out" = "$program $version" ] || fail "$program --version: status $rc, '$out'"
+  for option in --version -V; do
+    out=$("$bin/$program" $option 2>/dev/null); rc=$?
+    [ $rc -eq 0 ] && [ "$out" = "$program $version" ] || fail "$program $option: status $rc, '$out'"
+  done
 
   out=$("$bin/$program" --help 2>/dev/null); rc=$?
   [ $rc -eq 0 ] && grep -q "^$usage " <<<"$out" || fail "$program --help: status $rc"
   [ "$(wc -l <<<"$out")" -le 40 ] || fail "$program --help: more than one screen"
+  short=$("$bin/$program" -h 2>/dev/null); rc=$?
+  [ $rc -eq 0 ] && [ "$short" = "$out" ] || fail "$program -h: status $rc, not the --help text"
 
   err=$("$bin/$program" --no-such-option 2>&1 >/dev/null); rc=$?
   [ $rc -eq 2 ] && grep -q "$usage " <<<"$err" || fail "$program --no-such-option: status $rc, '$err'"

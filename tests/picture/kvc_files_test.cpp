@@ -55,7 +55,10 @@ TEST(KvcFiles, CSourceBreaksLinesEvery16Values) {
 }
 
 TEST(KvcFiles, LengthIsLittleEndianAndCountsTheStreamAlone) {
-  const Bytes stream = Counting(0x10203);
+  // A stream begins with its header record's marker and name; any bytes may follow for this.
+  Bytes stream = Counting(0x10203);
+  const std::uint8_t start[] = {kKvcHeader, 'K', 'V', 'P', '1'};
+  std::copy(std::begin(start), std::end(start), stream.begin());
   QTemporaryDir dir;
   const QString binary = dir.filePath(QStringLiteral("big.kvc"));
   ASSERT_TRUE(WriteKvcBinary(binary, stream));
@@ -86,17 +89,29 @@ TEST(KvcFiles, FailedWriteIsReportedAndLeavesNoFile) {
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList());
 }
 
-TEST(KvcFiles, ReadingRefusesShortAndOversizedFiles) {
+TEST(KvcFiles, ReadingRefusesShortOversizedAndForeignFiles) {
   QTemporaryDir dir;
   struct ReadCase {
     const char* name;
     QByteArray content;
+    const char* says;
   };
   const std::vector<ReadCase> cases = {
-      {"empty", QByteArray()},
-      {"short length field", QByteArray("\x05\x00", 2)},
-      {"fewer bytes than the length says", QByteArray("\x05\x00\x00\x00\x80\x4b", 6)},
-      {"beyond the stream area", QByteArray("\xFF\xFF\xFF\x7F\x80", 5)},
+      {"empty", QByteArray(), "Fehler: keine KVC-Datei (zu kurz): "},
+      {"short length field", QByteArray("\x05\x00", 2), "Fehler: keine KVC-Datei (zu kurz): "},
+      {"fewer bytes than the length says", QByteArray("\x05\x00\x00\x00\x80\x4b", 6),
+       "Fehler: KVC-Datei unvollständig: "},
+      {"beyond the stream area", QByteArray("\xFF\xFF\xFF\x7F\x80", 5),
+       "Fehler: KVC-Datei zu groß: "},
+      // Files of other kinds: their first bytes read as a length would be far too large, but
+      // what follows is no header record.
+      {"text", QByteArray("hello, this is a text file\n"), "Fehler: keine KVC-Datei: "},
+      {"a bitmap", QByteArray("BM\x36\x00\x0C\x00\x00\x00\x00\x00\x36\x00", 12),
+       "Fehler: keine KVC-Datei: "},
+      {"a header with another name",
+       QByteArray("\x0B\x00\x00\x00\x80KVP2\x01\x00\x01\x00\x00\x00", 15),
+       "Fehler: keine KVC-Datei: "},
+      {"an empty stream", QByteArray("\x00\x00\x00\x00", 4), "Fehler: keine KVC-Datei: "},
   };
   for (const ReadCase& c : cases) {
     const QString path = dir.filePath(QStringLiteral("bad.kvc"));
@@ -106,7 +121,7 @@ TEST(KvcFiles, ReadingRefusesShortAndOversizedFiles) {
     file.close();
     QString error;
     EXPECT_FALSE(ReadKvcBinary(path, &error)) << c.name;
-    EXPECT_TRUE(error.startsWith(QStringLiteral("Fehler: "))) << c.name;
+    EXPECT_EQ(error, QString::fromUtf8(c.says) + path) << c.name;
   }
   QString error;
   EXPECT_FALSE(ReadKvcBinary(dir.filePath(QStringLiteral("none.kvc")), &error));

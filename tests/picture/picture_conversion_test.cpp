@@ -403,11 +403,41 @@ TEST(LxaKvc, FailuresGiveANonZeroStatusAndNoOutput) {
   EXPECT_TRUE(bad.errorOutput.contains(QStringLiteral("0x99"))) << bad.errorOutput.toStdString();
   EXPECT_FALSE(QFile::exists(out));
 
-  // Not a kvc stream at all.
+  // Not a kvc stream at all: framed as one, or a file of another kind (the bitmap itself), which
+  // is named as no kvc file rather than as one too large. No usage text: the call was right.
   ASSERT_TRUE(
       WriteKvcBinary(dir.filePath("text.kvc"), Bytes{'h', 'e', 'l', 'l', 'o', 0, 0, 0, 0, 0, 0}));
-  EXPECT_EQ(RunKvc({QStringLiteral("--decode"), dir.filePath("text.kvc"), out}).exitCode, 1);
-  EXPECT_FALSE(QFile::exists(out));
+  for (const QString& foreign : {dir.filePath("text.kvc"), source}) {
+    const RunResult run = RunKvc({QStringLiteral("--decode"), foreign, out});
+    EXPECT_EQ(run.exitCode, 1) << foreign.toStdString();
+    EXPECT_EQ(run.errorOutput, QStringLiteral("Fehler: keine KVC-Datei: %1\n").arg(foreign));
+    EXPECT_FALSE(QFile::exists(out));
+  }
+}
+
+TEST(LxaKvc, QuietSaysOnlyFailures) {
+  QTemporaryDir dir;
+  const QString source = dir.filePath(QStringLiteral("logo.bmp"));
+  ASSERT_TRUE(Logo().save(source, "BMP"));
+  const RunResult convert = RunKvc({QStringLiteral("-q"), source});
+  EXPECT_EQ(convert.exitCode, 0);
+  EXPECT_EQ(convert.errorOutput, QString());
+  const QString kvc = dir.filePath(QStringLiteral("kvc_logo.kvc"));
+  ASSERT_TRUE(QFile::exists(kvc));
+  const QString back = dir.filePath(QStringLiteral("back.bmp"));
+  const RunResult decode =
+      RunKvc({QStringLiteral("--quiet"), QStringLiteral("--decode"), kvc, back});
+  EXPECT_EQ(decode.exitCode, 0);
+  EXPECT_EQ(decode.errorOutput, QString());
+  EXPECT_TRUE(QFile::exists(back));
+
+  const RunResult unwritable =
+      RunKvc({QStringLiteral("-q"), source, QStringLiteral("--out-dir"), dir.filePath("none")});
+  EXPECT_EQ(unwritable.exitCode, 1);
+  EXPECT_TRUE(unwritable.errorOutput.startsWith(
+      QStringLiteral("Fehler: Datei konnte nicht geschrieben werden: ")))
+      << unwritable.errorOutput.toStdString();
+  EXPECT_FALSE(unwritable.errorOutput.contains(QStringLiteral("Erzeuge")));
 }
 
 }  // namespace

@@ -58,10 +58,11 @@ constexpr const char* kUsage =
     R"(usage: lxa-monitor-sim --link PATH [--mode monitor|isp|demo] [--baud N]
          [--latency MS] [--log FILE] [--capture FILE] [--image-out FILE]
          [--files text|binary] [--stream FILE] [--fault WHAT]...
-       lxa-monitor-sim --help | --version
+       lxa-monitor-sim -h|--help | -V|--version
 
 The LXA monitor on a pseudo-terminal, for trying and testing the service tool
 without hardware: links PATH to it, prints its path, ends on SIGTERM/SIGINT.
+Exit status 2 for a mistake on the command line, 1 for a file it cannot use.
 
   --link PATH          the link to make (required): the tool's port field
   --mode monitor       the monitor's application: command lines, "LoadFWVRN?"
@@ -85,6 +86,12 @@ without hardware: links PATH to it, prints its path, ends on SIGTERM/SIGINT.
 [[noreturn]] void Usage(const std::string& why) {
   std::cerr << "lxa-monitor-sim: " << why << "\n" << kUsage;
   std::exit(2);
+}
+
+// A failure that is not the command line's: said with its reason, without the usage.
+[[noreturn]] void Fail(const std::string& what) {
+  std::cerr << "lxa-monitor-sim: " << what << ": " << std::strerror(errno) << "\n";
+  std::exit(1);
 }
 
 // A whole decimal number from 1 to 4,000,000.
@@ -135,14 +142,16 @@ Options ParseOptions(int argc, char** argv) {
   optind = 1;
   for (;;) {
     const int previous = optind;
-    const int c = getopt_long(argc, argv, ":", kLongOptions, nullptr);
+    const int c = getopt_long(argc, argv, ":hV", kLongOptions, nullptr);
     if (c == -1) break;
     const std::string value = optarg ? optarg : "";
     switch (c) {
       case kHelp:
+      case 'h':
         std::cout << kUsage;
         std::exit(0);
       case kVersion:
+      case 'V':
         std::cout << "lxa-monitor-sim " << LXA_VERSION << "\n";
         std::exit(0);
       case kLink:
@@ -476,13 +485,29 @@ void Emulator::HangUp() {
 }
 
 int Emulator::Run() {
+  // A test that dies leaves no emulator behind.
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+
+  // Taken from the start, so that a SIGTERM or SIGINT as soon as the device is named still ends
+  // the emulator in order, its link removed.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGINT);
+  sigprocmask(SIG_BLOCK, &signals, nullptr);
+  const int sigfd = signalfd(-1, &signals, SFD_CLOEXEC);
+
   if (!o_.log.empty()) {
     log_ = std::fopen(o_.log.c_str(), "a");
-    if (!log_) Usage("cannot open log " + o_.log);
+    if (!log_) Fail("cannot open log " + o_.log);
   }
   if (!o_.capture.empty()) {
     capture_ = std::fopen(o_.capture.c_str(), "ab");
-    if (!capture_) Usage("cannot open capture " + o_.capture);
+    if (!capture_) Fail("cannot open capture " + o_.capture);
+  }
+  // The file to stream is sent later, once the host has set its line; it must be there now.
+  if (!o_.stream.empty() && !std::ifstream(o_.stream, std::ios::binary)) {
+    Fail("cannot open stream " + o_.stream);
   }
   if (!OpenPty()) {
     std::perror("lxa-monitor-sim: pseudo-terminal");
@@ -497,16 +522,6 @@ int Emulator::Run() {
   Log("start: " + device_ + " mode " + ModeName(o_.mode));
   CheckLineSettings();
   std::cout << device_ << std::endl;
-
-  // A test that dies leaves no emulator behind.
-  prctl(PR_SET_PDEATHSIG, SIGTERM);
-
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGTERM);
-  sigaddset(&signals, SIGINT);
-  sigprocmask(SIG_BLOCK, &signals, nullptr);
-  const int sigfd = signalfd(-1, &signals, SFD_CLOEXEC);
 
   for (;;) {
     // The hang-up comes after the answer: once the host has read it (its bytes reach the host's
@@ -551,16 +566,22 @@ int Emulator::Run() {
   }
 
   Log("stop");
+  int status = 0;
   if (!o_.imageOut.empty()) {
     const Bytes image = mode_->Image();
     std::ofstream out(o_.imageOut, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(image.data()),
               static_cast<std::streamsize>(image.size()));
+    out.close();
+    if (!out) {
+      std::cerr << "lxa-monitor-sim: cannot write image " << o_.imageOut << "\n";
+      status = 1;
+    }
   }
   unlink(o_.link.c_str());
   if (log_) std::fclose(log_);
   if (capture_) std::fclose(capture_);
-  return 0;
+  return status;
 }
 
 }  // namespace

@@ -129,12 +129,56 @@ TEST(CommandLine, HelpFitsOneScreenAndVersionIsTheProjects) {
     EXPECT_TRUE(help.out.contains(option)) << option;
   }
   const QList<QByteArray> lines = help.out.split('\n');
-  EXPECT_LE(lines.size(), 26);
+  EXPECT_LE(lines.size(), 27);
   for (const QByteArray& line : lines) EXPECT_LE(line.size(), 80) << line.toStdString();
+  const Outcome shortHelp = RunEmulator({QStringLiteral("-h")});
+  EXPECT_EQ(shortHelp.exitCode, 0);
+  EXPECT_EQ(shortHelp.out, help.out);
 
-  const Outcome version = RunEmulator({QStringLiteral("--version")});
-  EXPECT_EQ(version.exitCode, 0);
-  EXPECT_EQ(version.out, QByteArray("lxa-monitor-sim " LXA_VERSION "\n"));
+  for (const char* option : {"--version", "-V"}) {
+    const Outcome version = RunEmulator({QString::fromLatin1(option)});
+    EXPECT_EQ(version.exitCode, 0) << option;
+    EXPECT_EQ(version.out, QByteArray("lxa-monitor-sim " LXA_VERSION "\n")) << option;
+  }
+}
+
+// A file the emulator cannot use is no mistake on the command line: it is named with its reason,
+// without the usage text, and the status is 1. No link is left behind.
+TEST(CommandLine, FilesItCannotUseEndWithStatus1AndNoUsage) {
+  QTemporaryDir dir;
+  const QString link = dir.filePath(QStringLiteral("monitor"));
+  const QString missing = dir.filePath(QStringLiteral("no-such-folder/file"));
+  const struct {
+    const char* option;
+    const char* says;
+  } cases[] = {
+      {"--log", "cannot open log "},
+      {"--capture", "cannot open capture "},
+      {"--stream", "cannot open stream "},
+  };
+  for (const auto& c : cases) {
+    const Outcome run =
+        RunEmulator({QStringLiteral("--link"), link, QString::fromLatin1(c.option), missing});
+    EXPECT_EQ(run.exitCode, 1) << c.option;
+    EXPECT_TRUE(run.err.startsWith(QByteArray("lxa-monitor-sim: ") + c.says + missing.toUtf8()))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("No such file or directory")) << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains("usage:")) << c.option;
+    EXPECT_FALSE(QFileInfo::exists(link)) << c.option;
+  }
+
+  // An image that cannot be written at the end fails the run, after serving as ever. SIGTERM as
+  // soon as the device is named ends it in order: the image is tried and the link removed.
+  QProcess process;
+  process.start(test::BinDir() + QStringLiteral("/lxa-monitor-sim"),
+                {QStringLiteral("--link"), link, QStringLiteral("--image-out"), missing});
+  ASSERT_TRUE(process.waitForReadyRead(10000));
+  EXPECT_TRUE(process.readAllStandardOutput().startsWith("/dev/pts/"));
+  process.terminate();
+  ASSERT_TRUE(process.waitForFinished(10000));
+  EXPECT_EQ(process.exitCode(), 1);
+  EXPECT_TRUE(process.readAllStandardError().contains("cannot write image " + missing.toUtf8()));
+  EXPECT_FALSE(QFileInfo::exists(link));
 }
 
 }  // namespace
