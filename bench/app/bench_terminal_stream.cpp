@@ -4,7 +4,8 @@
 //   3. Load Terminal of a 3 MB file of one line;
 //   4. find over 100,000 lines;
 //   5. the memory of 100,000 lines of 100 characters: steady, the peak of putting them in, and
-//      what Select All plus Copy and Save Terminal add.
+//      what Select All plus Copy and Save Terminal add;
+//   6. the memory per line of 100,000 received lines of 7 and of 99 characters.
 // The first stream runs with a capture to a file, which must equal the stream.
 // For the streams: the longest stall of the window's event loop, the latency of keys typed into the
 // terminal meanwhile (from the key's event to the end of its handling), the CPU time, the peak
@@ -393,6 +394,34 @@ bool MemoryFigures(const QTemporaryDir& dir) {
   return copied && saved;
 }
 
+// The terminal's cost per line: 100,000 lines of chars characters each, received in bursts of
+// 1,000 lines as the poll shows them, against the resident size before.
+bool PerLineFigures(int chars) {
+  lxa::TerminalView view;
+  view.resize(709, 373);
+  view.show();
+  view.SetText(QString());
+  view.CaretToEnd();
+  QApplication::processEvents();
+  constexpr int kLines = 100'000;
+  const long before = StatusKb("VmRSS:");
+  for (int burst = 0; burst < kLines / 1000; ++burst) {
+    QString text = QStringLiteral(" ");
+    for (int i = 0; i < 1000; ++i) {
+      QString line = QString::number(burst * 1000 + i);
+      while (line.size() < chars) line += QLatin1Char('a' + (line.size() + i) % 26);
+      text += line.left(chars) + QStringLiteral("\r\n");
+    }
+    view.ShowReceived(text);
+  }
+  QApplication::processEvents();
+  const long after = StatusKb("VmRSS:");
+  const int blocks = view.document()->blockCount();
+  std::printf("%d received lines of %d characters: %.0f bytes a line (%d paragraphs)\n", kLines,
+              chars, (after - before) * 1024.0 / kLines, blocks);
+  return blocks >= kLines;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -400,7 +429,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   // Optionally one of them: "line" (1 MB without a line end), "lines" (20 MB), "load", "find",
-  // "memory".
+  // "memory", "perline".
   const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
   auto wanted = [&](const char* name) { return only.isEmpty() || only == QLatin1String(name); };
   bool ok = true;
@@ -456,5 +485,8 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     ok = MemoryFigures(dir) && ok;
   }
+  // Each in a process of its own gives the cleaner figure: "perline7", "perline99".
+  if (wanted("perline") || only == QLatin1String("perline7")) ok = PerLineFigures(7) && ok;
+  if (wanted("perline") || only == QLatin1String("perline99")) ok = PerLineFigures(99) && ok;
   return ok ? 0 : 1;
 }
