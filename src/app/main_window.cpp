@@ -517,27 +517,33 @@ void TForm7::editSendFileDblClick(int slot) {
 
 void TForm7::OutputWindowKeyDown(int key) {
   if (!IsEnter(key)) return;
+  // Decided on the line as typed: a character Windows-1252 lacks never becomes a command character.
   const QString line = OutputWindow->LineForEnter();
-  const QByteArray narrow = NarrowText(line);
-  if (HoldsCommandCharacter(narrow) && !runner_.IsJobRunning()) {
+  if (HoldsCommandCharacter(line) && !runner_.IsJobRunning()) {
     // A refusal is said once the terminal has taken its line break, so the typed line stays as it
     // is.
     QString refusal;
-    if (narrow.size() > kMaxLineBytes) {
+    const QByteArray narrow = NarrowText(line);
+    if (const qsizetype lacking = FirstOutsideWindows1252(line); lacking >= 0) {
+      refusal = NotInWindows1252Line(CharacterAt(line, lacking));
+    } else if (narrow.size() > kMaxLineBytes) {
       int number = 0;
       OutputWindow->LineForEnter(&number);
       refusal = LineOverCommandLimitMessage(number, line);
-    } else if (!port_.IsOpen()) {
-      refusal = NotSentLine(port_.Device(), editComNr->text());
     } else {
-      SendLine(port_, line);
+      OutputWindow->RememberCommand(line);
+      if (!port_.IsOpen()) {
+        refusal = NotSentLine(port_.Device(), editComNr->text());
+      } else {
+        SendLine(port_, line);
+      }
     }
     if (!refusal.isEmpty()) {
       QMetaObject::invokeMethod(
           this, [this, refusal] { AddTerminalLine(refusal); }, Qt::QueuedConnection);
     }
   }
-  if (narrow.contains(kUnlockWord)) {
+  if (line.contains(QLatin1String(kUnlockWord))) {
     Image1->show();
     DrawDashedFrame(PaintBox1);
   }

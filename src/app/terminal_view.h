@@ -2,10 +2,13 @@
 // The terminal window's text engine: paragraphs for line ends and long lines, the scrollback
 // limit, where received text goes, the line Enter sends, copy, save, find and the capture of what
 // the monitor sends. The main window only wires it up.
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <functional>
+#include <vector>
 
 #include "app/terminal_capture.h"
 #include "serial/terminal.h"
@@ -36,13 +39,26 @@ class TerminalView : public QPlainTextEdit {
   void Append(const QString& text);
   // A message of the tool: on a line of its own, ending with a line end.
   void AddLine(const QString& text);
-  // What the monitor sent, at the caret; see the class's rules in the source.
+  // What the monitor sent, where received text goes; see the class's rules in the source.
   void ShowReceived(const QString& text);
   // The caret at the end with nothing selected, and the view following it.
   void CaretToEnd();
-  // The command line Enter sends: the logical line at the caret, up to soft line breaks. number
-  // (when given) gets its index among the terminal's lines.
+  // The command line Enter sends: the logical line at the caret, up to soft line breaks, or the
+  // characters typed there behind received text (CommandAtCaret). number (when given) gets the
+  // index of the caret's line among the terminal's lines.
   QString LineForEnter(int* number = nullptr) const;
+  // Where a character came from (one per character of the document, paragraph ends included).
+  Origin OriginAt(int position) const;
+  // Where received text goes: the caret, left where it was while a selection is made or a match
+  // of find is shown.
+  int ArrivalPosition() const { return arrival_.position(); }
+  // Whether the view follows the text that arrives (it is at the bottom, or Ctrl+End brought it
+  // back there).
+  bool IsFollowing() const { return following_; }
+
+  // The command history: Up and Down on the typing line bring back the commands sent, newest first.
+  void RememberCommand(const QString& command);
+  static constexpr int kHistorySize = 500;
   // Every line of the text (as TerminalLines(Text()) gives them), one at a time.
   void ForEachLine(const std::function<void(const QString&)>& take) const;
   // Writes the lines, each with CR LF, in the encoding, block by block. False on a write error.
@@ -81,36 +97,66 @@ class TerminalView : public QPlainTextEdit {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   bool viewportEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   QMimeData* createMimeDataFromSelection() const override;
+  void insertFromMimeData(const QMimeData* source) override;
 
  private:
-  // Puts text into the terminal at cursor: line ends as paragraphs, long lines in pieces, and
-  // the oldest paragraphs dropped beyond the scrollback limit.
-  void InsertShown(QTextCursor& cursor, const QString& text);
-  void InsertMapped(QTextCursor& cursor, const QString& mapped);
+  // Puts text into the terminal at cursor: line ends as paragraphs, long lines in pieces, control
+  // characters marked, each character with its origin, and the oldest paragraphs dropped beyond
+  // the scrollback limit.
+  void InsertShown(QTextCursor& cursor, const QString& text, Origin origin);
+  void InsertMapped(QTextCursor& cursor, const QString& mapped, Origin origin);
+  void InsertRun(QTextCursor& cursor, QStringView run, Origin origin);
+  // Puts mapped text in at `at` (received text at the arrival place, messages at the end): when
+  // typed characters stand there, in front of them, ending with a line end.
+  void InsertBeforeTyped(const QTextCursor& at, QString mapped, Origin origin);
+  // Where text for `at` goes in: in front of the typed run there, or at the end of the line before
+  // it when the line end between was put in by the terminal (onto).
+  struct Place {
+    int position = 0;
+    bool onto = false;  // the text continues the line in front of an added line end
+    int runStart = -1;  // the typed run's start, -1 for none
+  };
+  Place PlaceFor(const QTextCursor& at) const;
+  // The typed run in at's paragraph that at touches: [first, second), or {-1, -1}.
+  std::pair<int, int> TypedRunAround(const QTextCursor& at) const;
   void TrimScrollback();
-  // Whether characters the technician typed since the last received text or line end stand at
-  // caret.
-  bool TypedAtCaret(const QTextCursor& caret) const;
+  void MarkControlCharacters(int from, QStringView shown);
   void PlaceFindField();
+  void TakeCaretAsArrival();
+  // Up and Down on the typing line.
+  bool OnTypingLine() const;
+  void Recall(bool older);
+  // After a triple click: the whole logical line selected, all its pieces.
+  void SelectLogicalLine();
+  void FollowEnd();
 
   // Line ends and control characters of everything put into the terminal, as it shows them.
   DisplayMapper display_;
-  // The start of the characters typed since the last received text or line end.
-  QTextCursor typedStart_;
-  bool typing_ = false;
-  // Whether the line end in front of them was put there to keep them apart from received text.
-  bool addedLineEnd_ = false;
+  // Where received text goes in.
+  QTextCursor arrival_;
+  QTextCursor arrivalBeforeClick_;
   // Received text held back while a mouse button is down.
   bool mouseHeld_ = false;
   QString heldBack_;
-  // The find field, and where received text goes while it is open.
+  QElapsedTimer sinceDoubleClick_;
+  // The view follows the text at the end; changes of the scroll bar made by the terminal itself
+  // are no technician's scrolling.
+  bool following_ = true;
+  int adjustingView_ = 0;
+  friend class ViewKeeper;
+  // The commands sent, oldest first; where Up and Down stand in them (-1: on the typed line), and
+  // that line meanwhile.
+  std::vector<QString> history_;
+  int historyIndex_ = -1;
+  QString draft_;
+  // The find field, and what it says after a miss.
   QLineEdit* findField_ = nullptr;
-  QTextCursor findOrigin_;
+  QLabel* findMiss_ = nullptr;
   TerminalCapture capture_;
-  class ControlHighlighter* highlighter_ = nullptr;
 };
 
 }  // namespace lxa

@@ -35,6 +35,15 @@ bool HoldsCommandCharacter(const QByteArray& narrowLine) {
   return false;
 }
 
+bool HoldsCommandCharacter(QStringView line) {
+  for (const QChar c : line) {
+    for (const char* k = kCommandCharacters; *k; ++k) {
+      if (c == QLatin1Char(*k)) return true;
+    }
+  }
+  return false;
+}
+
 int FirstLineOverCommandLimit(const QStringList& lines) {
   for (int i = 0; i < lines.size(); ++i) {
     if (NarrowText(lines[i]).size() > kMaxLineBytes) return i;
@@ -239,6 +248,33 @@ QString LineAtCaret(const QString& line, qsizetype caret) {
   const qsizetype start = caret == 0 ? 0 : line.lastIndexOf(QChar::LineSeparator, caret - 1) + 1;
   qsizetype end = line.indexOf(QChar::LineSeparator, caret);
   if (end < 0) end = line.size();
+  return line.mid(start, end - start);
+}
+
+QString CommandAtCaret(const QString& line, const std::vector<Origin>& origins, qsizetype caret) {
+  caret = std::clamp<qsizetype>(caret, 0, line.size());
+  const qsizetype start = caret == 0 ? 0 : line.lastIndexOf(QChar::LineSeparator, caret - 1) + 1;
+  qsizetype end = line.indexOf(QChar::LineSeparator, caret);
+  if (end < 0) end = line.size();
+  const auto typed = [&](qsizetype i) {
+    return i >= start && i < end && i < static_cast<qsizetype>(origins.size()) &&
+           origins[static_cast<std::size_t>(i)] == Origin::Typed;
+  };
+  // The typed run the caret touches: the character before or after it is typed.
+  qsizetype runStart = caret;
+  if (typed(caret - 1)) {
+    runStart = caret - 1;
+  } else if (!typed(caret)) {
+    return line.mid(start, end - start);
+  }
+  while (typed(runStart - 1)) --runStart;
+  qsizetype runEnd = runStart;
+  while (typed(runEnd)) ++runEnd;
+  for (qsizetype i = start; i < runStart; ++i) {
+    if (i < static_cast<qsizetype>(origins.size()) &&
+        origins[static_cast<std::size_t>(i)] == Origin::Received)
+      return line.mid(runStart, runEnd - runStart);
+  }
   return line.mid(start, end - start);
 }
 

@@ -19,6 +19,8 @@ constexpr char kUnlockWord[] = "Lpfwod";
 QStringList TerminalLines(const QString& text);
 
 bool HoldsCommandCharacter(const QByteArray& narrowLine);
+// The same for a line as typed, before any encoding.
+bool HoldsCommandCharacter(QStringView line);
 
 // The index of the first line longer than a command line may be (after encoding), or -1.
 int FirstLineOverCommandLimit(const QStringList& lines);
@@ -97,6 +99,10 @@ namespace paragraph {
 constexpr int kLineStart = -1;
 constexpr int kContinuation = 1;
 constexpr int kScrollbackMarker = 2;
+// A line of its own whose line end in front was put there by the terminal, to keep characters the
+// technician typed apart from the text that arrived meanwhile; text that continues the line before
+// it goes in front of that line end.
+constexpr int kLineEndAdded = 3;
 }  // namespace paragraph
 
 // One paragraph to put into the window: the first continues the paragraph at the caret; each
@@ -123,5 +129,14 @@ TerminalPage PageForText(QStringView mapped, int keep = kScrollbackLines,
 // The command line for Enter: of the logical line holding the caret (at caret), the part between
 // soft line breaks (U+2028, Shift+Enter), which end lines for Enter as they do on Save.
 QString LineAtCaret(const QString& line, qsizetype caret);
+
+// Where a character of the terminal came from: a loaded file (or the window's first line), the
+// monitor or the tool itself, or the technician's keys and pastes.
+enum class Origin : char { Loaded, Received, Typed };
+// The command Enter sends: the part of the line between soft line breaks that holds the caret
+// (LineAtCaret), or, when the caret touches a run of typed characters with received text in front
+// of it there, that run alone (a command typed behind an unfinished line of the monitor).
+// origins: one per character of line.
+QString CommandAtCaret(const QString& line, const std::vector<Origin>& origins, qsizetype caret);
 
 }  // namespace lxa

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -62,7 +63,7 @@ TEST_F(TerminalViewTest, TypedCharactersStayTogetherWhileTheMonitorTalks) {
     view.ShowReceived(c.received);
     Type(c.typed2);
     EXPECT_EQ(view.Text(), c.text);
-    EXPECT_EQ(view.LineForEnter(), TerminalLines(c.text).constLast());
+    EXPECT_EQ(view.LineForEnter(), c.typed1 + c.typed2);
   }
   // After Enter the next text goes in at the caret again, on the new line.
   Enter();
@@ -185,8 +186,18 @@ TEST_F(TerminalViewTest, FindSelectsMatchesOverAHundredThousandLines) {
   // The match is in view.
   EXPECT_TRUE(view.viewport()->rect().contains(view.cursorRect().center()));
 
-  EXPECT_FALSE(view.Find(QStringLiteral("absent")));
-  EXPECT_EQ(view.textCursor().block().blockNumber(), 7);
+  // A miss says so in the field and leaves no match selected; the view stays.
+  const int top = view.verticalScrollBar()->value();
+  view.FindField()->setText(QStringLiteral("absent"));
+  QTest::keyClick(view.FindField(), Qt::Key_Return);
+  EXPECT_FALSE(view.textCursor().hasSelection());
+  EXPECT_EQ(view.verticalScrollBar()->value(), top);
+  QLabel* miss = view.FindField()->findChild<QLabel*>(QStringLiteral("FindMiss"));
+  ASSERT_NE(miss, nullptr);
+  EXPECT_TRUE(miss->isVisible());
+  EXPECT_EQ(miss->text(), QStringLiteral("nicht gefunden"));
+  view.FindField()->setText(QStringLiteral("row 5 "));
+  EXPECT_FALSE(miss->isVisible());
   QTest::keyClick(view.FindField(), Qt::Key_Escape);
   EXPECT_FALSE(view.FindField()->isVisible());
   EXPECT_EQ(view.Text(), before);
@@ -247,17 +258,28 @@ TEST_F(TerminalViewTest, ControlCharactersAreNamedAndStandOut) {
   };
   for (const Case& c : cases) EXPECT_EQ(ControlCharacterName(c.shown), c.name);
 
-  // Each control character has a background of its own kind; other characters none.
-  view.SetText(QString::fromLatin1("a\x1B\x03") + QChar(0x81) + QStringLiteral("b"));
-  QApplication::processEvents();
-  const QList<QTextLayout::FormatRange> formats = view.document()->firstBlock().layout()->formats();
-  QList<int> marked;
-  for (const QTextLayout::FormatRange& range : formats) {
-    if (range.format.hasProperty(QTextFormat::BackgroundBrush)) {
-      for (int i = 0; i < range.length; ++i) marked << range.start + i;
+  // Each control character has a background of its own kind, loaded, received or typed; other
+  // characters none.
+  auto marked = [&] {
+    QList<int> at;
+    for (QTextBlock b = view.document()->firstBlock(); b.isValid(); b = b.next()) {
+      for (auto it = b.begin(); !it.atEnd(); ++it) {
+        if (!it.fragment().charFormat().hasProperty(QTextFormat::BackgroundBrush)) continue;
+        for (int i = 0; i < it.fragment().length(); ++i) at << it.fragment().position() + i;
+      }
     }
-  }
-  EXPECT_EQ(marked, (QList<int>{1, 2, 3}));
+    return at;
+  };
+  view.SetText(QString::fromLatin1("a\x1B\x03") + QChar(0x81) + QStringLiteral("b"));
+  EXPECT_EQ(marked(), (QList<int>{1, 2, 3}));
+  view.CaretToEnd();
+  view.ShowReceived(QStringLiteral("\x7F") + QChar(0x9D) + QStringLiteral("c"));
+  QApplication::clipboard()->setText(
+      QStringLiteral("\x07"
+                     "d"));
+  view.paste();
+  EXPECT_EQ(view.Text(), QStringLiteral("a\u241B\u2403\u0081b\u2421\u009Dc\u2407d"));
+  EXPECT_EQ(marked(), (QList<int>{1, 2, 3, 5, 6, 8}));
   // The mouse resting on one names it.
   auto toolTipAt = [&](int position) {
     QTextCursor c(view.document());

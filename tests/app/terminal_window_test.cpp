@@ -84,13 +84,20 @@ TEST_F(TerminalWindowTest, PolledTextGoesInExactlyAtTheCaretAndGarbageIsShown) {
   auto form = Open(pty.path());
   form->SetTerminalText(QStringLiteral("abcdef\r\nsecond\r\n"));
   QTextCursor caret = form->OutputWindow->textCursor();
-  caret.setPosition(3);
-  caret.setPosition(5, QTextCursor::KeepAnchor);  // a selection is not replaced
+  caret.setPosition(5);
   form->OutputWindow->setTextCursor(caret);
   pty.Write(QByteArray("XY\r\n\x00\x01\x80\xFE\xFF", 9));
   ASSERT_TRUE(WaitFor([&] { return form->TerminalText().size() > 20; }));
   EXPECT_EQ(form->TerminalText(), QStringLiteral("abcde XY\r\n\u2400\u2401€þÿf\r\nsecond\r\n"));
   EXPECT_EQ(form->OutputWindow->textCursor().position(), 5 + 1 + 3 + 5);
+  // A selection made meanwhile is neither replaced nor moved, and the text goes on where it went.
+  caret.setPosition(1);
+  caret.setPosition(3, QTextCursor::KeepAnchor);
+  form->OutputWindow->setTextCursor(caret);
+  pty.Write("Z");
+  ASSERT_TRUE(WaitFor([&] { return form->TerminalText().contains(QLatin1Char('Z')); }));
+  EXPECT_EQ(form->TerminalText(), QStringLiteral("abcde XY\r\n\u2400\u2401€þÿ Zf\r\nsecond\r\n"));
+  EXPECT_EQ(form->OutputWindow->textCursor().selectedText(), QStringLiteral("bc"));
 }
 
 TEST_F(TerminalWindowTest, AStreamingMonitorIsShownInPiecesWhileTheWindowStaysResponsive) {
@@ -250,17 +257,6 @@ TEST_F(TerminalWindowTest, LongLinesAreShownInBoundedParagraphsAndKeptWhole) {
     EXPECT_TRUE(form->TerminalText() == text);
   }
 
-  // Enter takes the whole line, not a piece of it.
-  pty.ReadAll(10);
-  form->OutputWindow->moveCursor(QTextCursor::End);
-  QTest::keyClicks(form->OutputWindow, QStringLiteral("?"));
-  QTest::keyClick(form->OutputWindow, Qt::Key_Return);
-  ASSERT_TRUE(
-      WaitFor([&] { return form->TerminalText().contains(QStringLiteral("ist zu lang")); }));
-  EXPECT_TRUE(
-      form->TerminalText().contains(QStringLiteral("(%1 Bytes").arg(5 * (line.size() + 1) + 1)));
-  EXPECT_EQ(pty.ReadAll(), QByteArray());
-
   QTemporaryDir files;
   const QString in = files.filePath(QStringLiteral("one-line.txt"));
   QFile f(in);
@@ -273,6 +269,15 @@ TEST_F(TerminalWindowTest, LongLinesAreShownInBoundedParagraphsAndKeptWhole) {
   EXPECT_LE(longestParagraph(), kDisplayPieceChars);
   EXPECT_TRUE(form->OutputWindow->textCursor().atEnd())
       << "Load Terminal puts the caret at the end";
+
+  // Enter takes the whole line, not a piece of it.
+  pty.ReadAll(10);
+  QTest::keyClicks(form->OutputWindow, QStringLiteral("?"));
+  QTest::keyClick(form->OutputWindow, Qt::Key_Return);
+  ASSERT_TRUE(
+      WaitFor([&] { return form->TerminalText().contains(QStringLiteral("ist zu lang")); }));
+  EXPECT_TRUE(form->TerminalText().contains(QStringLiteral("(%1 Bytes").arg(20 * line.size() + 1)));
+  EXPECT_EQ(pty.ReadAll(), QByteArray());
 }
 
 TEST_F(TerminalWindowTest, TheOldestLinesGoBeyondTheScrollbackLimitAndOneLineSaysSo) {

@@ -250,11 +250,52 @@ TEST(TerminalDisplay, EnterTakesTheLineUpToSoftBreaks) {
   EXPECT_EQ(LineAtCaret(QStringLiteral("plain=1"), 3), QStringLiteral("plain=1"));
 }
 
+TEST(TerminalDisplay, EnterTakesTheTypedRunBehindReceivedText) {
+  // origins: one letter per character, R received, T typed, L loaded.
+  auto origins = [](const char* letters) {
+    std::vector<Origin> o;
+    for (const char* c = letters; *c; ++c)
+      o.push_back(*c == 'R' ? Origin::Received : *c == 'T' ? Origin::Typed : Origin::Loaded);
+    return o;
+  };
+  const struct {
+    const char* name;
+    QString line;
+    const char* origins;
+    qsizetype caret;
+    QString command;
+  } cases[] = {
+      {"typed behind an unfinished monitor line", QStringLiteral(" Temp: 45A=1"), "RRRRRRRRRTTT",
+       12, QStringLiteral("A=1")},
+      {"the caret inside the typed run", QStringLiteral(" Temp: 45A=1"), "RRRRRRRRRTTT", 10,
+       QStringLiteral("A=1")},
+      {"typed alone", QStringLiteral("Bright=5"), "TTTTTTTT", 8, QStringLiteral("Bright=5")},
+      {"received alone", QStringLiteral(" Bright=5"), "RRRRRRRRR", 9, QStringLiteral(" Bright=5")},
+      {"a loaded line finished by typing", QStringLiteral("Bright=5"), "LLLLLLLT", 8,
+       QStringLiteral("Bright=5")},
+      {"typed in front of received text", QStringLiteral("X Temp"), "TRRRRR", 1,
+       QStringLiteral("X Temp")},
+      {"the caret away from the typed run", QStringLiteral(" AB=1 C=3"), "RRTTTRRRR", 9,
+       QStringLiteral(" AB=1 C=3")},
+      {"the run at the caret of two", QStringLiteral(" AB=1 CD=2"), "RRTTTRRTTT", 5,
+       QStringLiteral("B=1")},
+      {"behind a soft line break", QStringLiteral("note\u2028 X=1Y=2"), "TTTTTRRRRTTT", 13,
+       QStringLiteral("Y=2")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(CommandAtCaret(c.line, origins(c.origins), c.caret), c.command);
+  }
+}
+
 TEST(CommandLines, CharactersAndLimits) {
   EXPECT_TRUE(HoldsCommandCharacter("Bright=5"));
   EXPECT_TRUE(HoldsCommandCharacter("reset!"));
   EXPECT_TRUE(HoldsCommandCharacter("a_b"));
   EXPECT_FALSE(HoldsCommandCharacter("hello world"));
+  // Decided on the line as typed: a character the code page lacks is never a '?'.
+  EXPECT_TRUE(HoldsCommandCharacter(QStringLiteral("Helligkeit?")));
+  EXPECT_FALSE(HoldsCommandCharacter(QStringLiteral("Helligkeit \u2192 hoch")));
   EXPECT_EQ(FirstLineOverCommandLimit({QString(249, QLatin1Char('a')), QStringLiteral("x")}), -1);
   EXPECT_EQ(FirstLineOverCommandLimit(
                 {QStringLiteral("x"), QString(248, QLatin1Char('a')) + QStringLiteral("€€")}),
