@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QHelpEvent>
 #include <QIODevice>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -749,13 +750,22 @@ void TerminalView::keyPressEvent(QKeyEvent* event) {
   QPlainTextEdit::keyPressEvent(event);
   if (QTextBlock joined = document()->findBlockByNumber(number); joined.isValid())
     joined.setUserState(state);
-  // What the key put in is typed.
-  if (printable && textCursor().position() > editStart) {
-    QTextCursor typed(document());
-    typed.setPosition(editStart);
-    typed.setPosition(textCursor().position(), QTextCursor::KeepAnchor);
-    typed.setCharFormat(FormatOf(Origin::Typed, Mark::None));
-  }
+  if (printable) MarkTyped(editStart);
+}
+
+void TerminalView::MarkTyped(int start) {
+  if (textCursor().position() <= start) return;
+  QTextCursor typed(document());
+  typed.setPosition(start);
+  typed.setPosition(textCursor().position(), QTextCursor::KeepAnchor);
+  typed.setCharFormat(FormatOf(Origin::Typed, Mark::None));
+}
+
+// Characters an input method hands over (a compose key, dead keys) are typed as well.
+void TerminalView::inputMethodEvent(QInputMethodEvent* event) {
+  const int start = textCursor().selectionStart() + std::min(0, event->replacementStart());
+  QPlainTextEdit::inputMethodEvent(event);
+  if (!event->commitString().isEmpty()) MarkTyped(start);
 }
 
 bool TerminalView::OnTypingLine() const {

@@ -93,6 +93,7 @@ class TerminalView : public QPlainTextEdit {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
@@ -133,6 +134,8 @@ class TerminalView : public QPlainTextEdit {
   // After a triple click: the whole logical line selected, all its pieces.
   void SelectLogicalLine();
   void FollowEnd();
+  // Marks what an edit put in from start to the caret as typed.
+  void MarkTyped(int start);
 
   // Line ends and control characters of everything put into the terminal, as it shows them.
   DisplayMapper display_;

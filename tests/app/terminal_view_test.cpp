@@ -95,6 +95,95 @@ TEST_F(TerminalViewTest, TheViewStaysWhereScrolledToAndFollowsAtTheBottom) {
   EXPECT_EQ(view.textCursor().position(), view.document()->characterCount() - 1);
 }
 
+TEST_F(TerminalViewTest, CtrlEndReturnsToTheLiveEndAndTheViewFollowsAgain) {
+  QString text;
+  for (int i = 0; i < 2000; ++i) text += QStringLiteral("line %1\r\n").arg(i);
+  view.SetText(text);
+  view.CaretToEnd();
+  QApplication::processEvents();
+  QScrollBar* bar = view.verticalScrollBar();
+  // Scrolled up and a line clicked: the view stays while text comes.
+  bar->setValue(300);
+  EXPECT_FALSE(view.IsFollowing());
+  QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(5, 100));
+  view.ShowReceived(QStringLiteral(" a\r\n"));
+  EXPECT_EQ(bar->value(), 300);
+  // Ctrl+End: the caret at the end, and the view follows what comes.
+  QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+  EXPECT_TRUE(view.IsFollowing());
+  for (int i = 0; i < 50; ++i) view.ShowReceived(QStringLiteral(" b\r\n"));
+  QApplication::processEvents();
+  EXPECT_EQ(bar->value(), bar->maximum());
+  EXPECT_TRUE(view.Text().endsWith(QStringLiteral(" b\r\n")));
+  // So does the scroll bar brought back to the bottom.
+  bar->setValue(10);
+  view.ShowReceived(QStringLiteral(" c\r\n"));
+  EXPECT_EQ(bar->value(), 10);
+  bar->setValue(bar->maximum());
+  for (int i = 0; i < 50; ++i) view.ShowReceived(QStringLiteral(" d\r\n"));
+  QApplication::processEvents();
+  EXPECT_EQ(bar->value(), bar->maximum());
+}
+
+TEST_F(TerminalViewTest, ASelectionAndFindLeaveThePlaceWhereTextArrives) {
+  view.SetText(QStringLiteral("alpha line\r\nbeta line\r\n"));
+  view.CaretToEnd();
+  const QRect first = view.cursorRect(QTextCursor(view.document()->firstBlock()));
+  // A drag over the first line while the monitor talks: the text waits, then goes where received
+  // text goes, and the selection stays for Ctrl+C.
+  QTest::mousePress(view.viewport(), Qt::LeftButton, {}, first.center() + QPoint(1, 0));
+  QTest::mouseMove(view.viewport(), first.center() + QPoint(60, 0));
+  view.ShowReceived(QStringLiteral(" one\r\n"));
+  QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, first.center() + QPoint(60, 0));
+  const QString selected = view.textCursor().selectedText();
+  EXPECT_FALSE(selected.isEmpty());
+  EXPECT_TRUE(QStringLiteral("alpha line").startsWith(selected)) << selected.toStdString();
+  EXPECT_EQ(view.Text(), QStringLiteral("alpha line\r\nbeta line\r\n one\r\n"));
+  view.ShowReceived(QStringLiteral(" two\r\n"));
+  EXPECT_EQ(view.textCursor().selectedText(), selected);
+  QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(), selected);
+
+  // Find, then Esc; F3 with the field closed: new text goes on at the end, the match stays.
+  view.OpenFind();
+  QTest::keyClicks(view.FindField(), QStringLiteral("beta"));
+  QTest::keyClick(view.FindField(), Qt::Key_Return);
+  QTest::keyClick(view.FindField(), Qt::Key_Escape);
+  view.ShowReceived(QStringLiteral(" three\r\n"));
+  QTest::keyClick(&view, Qt::Key_F3);
+  EXPECT_EQ(view.textCursor().selectedText(), QStringLiteral("beta"));
+  view.ShowReceived(QStringLiteral(" four"));
+  EXPECT_EQ(view.Text(),
+            QStringLiteral("alpha line\r\nbeta line\r\n one\r\n two\r\n three\r\n four"));
+  EXPECT_EQ(view.textCursor().selectedText(), QStringLiteral("beta"));
+}
+
+TEST_F(TerminalViewTest, FindTakesAMatchOverlappingTheSelection) {
+  view.SetText(QStringLiteral("aaaa"));
+  QTextCursor c(view.document());
+  c.setPosition(0);
+  c.setPosition(2, QTextCursor::KeepAnchor);
+  view.setTextCursor(c);
+  ASSERT_TRUE(view.Find(QStringLiteral("aa")));
+  EXPECT_EQ(view.textCursor().selectionStart(), 1);
+  ASSERT_TRUE(view.Find(QStringLiteral("aa"), true));
+  EXPECT_EQ(view.textCursor().selectionStart(), 0);
+}
+
+TEST_F(TerminalViewTest, ATripleClickSelectsTheWholeLogicalLine) {
+  const QString longLine = QStringLiteral("0123456789").repeated(120);
+  view.SetText(QStringLiteral("head\r\n") + longLine + QStringLiteral("\r\ntail"));
+  // A point in the line's second piece.
+  const QTextBlock piece = view.document()->findBlockByNumber(2);
+  QTextCursor at(piece);
+  at.setPosition(piece.position() + 3);
+  const QPoint point = view.cursorRect(at).center();
+  QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, point);
+  QTest::mousePress(view.viewport(), Qt::LeftButton, {}, point);
+  QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, point);
+  EXPECT_EQ(view.SelectedLines(), longLine);
+}
+
 TEST_F(TerminalViewTest, ReceivedTextWaitsWhileAMouseButtonIsHeld) {
   view.SetText(QStringLiteral("abc\r\n"));
   view.CaretToEnd();

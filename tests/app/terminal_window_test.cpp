@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageBox>
@@ -28,11 +30,26 @@ class TerminalWindowTest : public test::WindowFixture {
  protected:
   std::unique_ptr<TForm7> Open(const QString& port) { return OpenOn(port); }
 
+  // Types text: ASCII as keys, every other character as an input method (a compose key, a
+  // keyboard layout's dead keys) hands it over.
+  static void Type(QWidget* widget, const QString& text) {
+    for (qsizetype i = 0; i < text.size();) {
+      qsizetype j = i;
+      while (j < text.size() && text[j].unicode() < 0x80) ++j;
+      if (j > i) QTest::keyClicks(widget, text.mid(i, j - i));
+      if (j == text.size()) break;
+      const qsizetype n = text[j].isHighSurrogate() ? 2 : 1;
+      QInputMethodEvent compose;
+      compose.setCommitString(text.mid(j, n));
+      QApplication::sendEvent(widget, &compose);
+      i = j + n;
+    }
+  }
   // Types a line at the end of the terminal and presses Enter.
   static void TypeLine(TForm7& form, const QString& line) {
     form.OutputWindow->setFocus();
     form.OutputWindow->moveCursor(QTextCursor::End);
-    QTest::keyClicks(form.OutputWindow, line);
+    Type(form.OutputWindow, line);
     QTest::keyClick(form.OutputWindow, Qt::Key_Return);
   }
 };
@@ -568,6 +585,136 @@ TEST_F(TerminalWindowTest, ACommandTypedDuringAStreamGoesOutAsTyped) {
   EXPECT_EQ(pty.ReadAll(), QByteArray("STRM00=1\r\n"));
   EXPECT_EQ(form->TerminalText(),
             QStringLiteral(" L00000863:xxxx yyyy\r\nL00000864: zz\r\nSTRM00=1\r\n"));
+}
+
+TEST_F(TerminalWindowTest, WhatComesBeforeEnterDecidesNothingOfWhatGoesOut) {
+  test::PtyPair pty;
+  auto form = Open(pty.path());
+  // Steps: "m:" the monitor sends (and the test waits until it shows), "t:" keys typed, "p:" a
+  // paste, "l:" a message of the tool; Enter at the end.
+  const struct {
+    const char* name;
+    QStringList steps;
+    QByteArray sent;
+  } cases[] = {
+      {"nothing", {"t:A=1"}, "A=1\r\n"},
+      {"an unfinished monitor line", {"m:Temp: 45", "t:A=1"}, "A=1\r\n"},
+      {"the rest of the line", {"m:Temp: 4", "t:A=", "m:5\r\n", "t:1"}, "A=1\r\n"},
+      {"the rest and a new unfinished line",
+       {"m:Temp: 4", "t:A", "m:5\r\nVolt: 1", "t:=1"},
+       "A=1\r\n"},
+      {"a message of the tool",
+       {"t:HELL", "l:8379 Bytes übertragen", "t:IGKEIT=7"},
+       "HELLIGKEIT=7\r\n"},
+      {"a paste while the monitor talks", {"m:Temp: 45", "p:B=2", "m:\r\nVolt: 1"}, "B=2\r\n"},
+      {"a received command line, nothing typed", {"m:Bright=5"}, " Bright=5\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    form->SetTerminalText(QString());
+    form->OutputWindow->setFocus();
+    form->CaretToEnd();
+    QString shown;
+    for (const QString& step : c.steps) {
+      const QString what = step.mid(2);
+      if (step.startsWith(QStringLiteral("m:"))) {
+        pty.Write(what.toLatin1());
+        const QString tail = what.trimmed().right(2);
+        ASSERT_TRUE(WaitFor([&] { return form->TerminalText().contains(tail); }));
+      } else if (step.startsWith(QStringLiteral("t:"))) {
+        QTest::keyClicks(form->OutputWindow, what);
+      } else if (step.startsWith(QStringLiteral("p:"))) {
+        QApplication::clipboard()->setText(what);
+        QTest::keyClick(form->OutputWindow, Qt::Key_V, Qt::ControlModifier);
+      } else {
+        form->AddTerminalLine(what);
+      }
+    }
+    QTest::keyClick(form->OutputWindow, Qt::Key_Return);
+    EXPECT_EQ(pty.ReadAll(), c.sent) << form->TerminalText().toStdString();
+  }
+  // The message stands on a line of its own in front of the command, which stays whole.
+  EXPECT_TRUE(form->TerminalText().contains(QStringLiteral(" Bright=5")));
+}
+
+TEST_F(TerminalWindowTest, ACommandWithACharacterWindows1252LacksIsNotSent) {
+  test::PtyPair pty;
+  auto form = Open(pty.path());
+  const struct {
+    QString line;
+    QString character;  // named in the refusal; empty: no command, nothing said
+    QByteArray sent;
+  } cases[] = {
+      {QStringLiteral("Helligkeit \u2192 hoch"), QString(), QByteArray()},
+      {QStringLiteral("\u2192 weiter mit Schritt 2"), QString(), QByteArray()},
+      {QStringLiteral("Helligkeit=\u2192"), QStringLiteral("\u2192"), QByteArray()},
+      {QStringLiteral("ok=\u2713"), QStringLiteral("\u2713"), QByteArray()},
+      {QStringLiteral("R=1\u03A9"), QStringLiteral("\u03A9"), QByteArray()},
+      {QStringLiteral("E=\U0001F600!"), QStringLiteral("\U0001F600"), QByteArray()},
+      {QStringLiteral("Grüße=€"), QString(),
+       QByteArray("Gr\xFC\xDF"
+                  "e=\x80\r\n")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line.toStdString());
+    form->SetTerminalText(QString());
+    TypeLine(*form, c.line);
+    QApplication::processEvents();
+    EXPECT_EQ(pty.ReadAll(), c.sent);
+    const QString refusal =
+        QStringLiteral("Zeichen „%1“ gibt es in Windows-1252 nicht – nichts gesendet")
+            .arg(c.character);
+    EXPECT_EQ(form->TerminalText(),
+              c.line + QStringLiteral("\r\n") +
+                  (c.character.isEmpty() ? QString() : refusal + QStringLiteral("\r\n")));
+  }
+  // Send Terminal likewise: nothing of the terminal goes out.
+  form->SetTerminalText(QStringLiteral("A=1\r\nHelligkeit=\u2192\r\n"));
+  QTest::mouseClick(form->Button5, Qt::LeftButton);
+  ASSERT_TRUE(WaitIdle(*form));
+  EXPECT_EQ(pty.ReadAll(), QByteArray());
+  EXPECT_TRUE(form->TerminalText().contains(
+      QStringLiteral("Zeile 2: Zeichen „\u2192“ gibt es in Windows-1252 nicht – nichts gesendet")));
+}
+
+TEST_F(TerminalWindowTest, UpAndDownBringBackTheCommandsSent) {
+  test::PtyPair pty;
+  auto form = Open(pty.path());
+  TerminalView* view = form->OutputWindow;
+  TypeLine(*form, QStringLiteral("A=1"));
+  TypeLine(*form, QStringLiteral("just a note"));  // no command: not kept
+  TypeLine(*form, QStringLiteral("B=2"));
+  EXPECT_EQ(pty.ReadAll(), QByteArray("A=1\r\nB=2\r\n"));
+  const struct {
+    Qt::Key key;
+    QString line;  // the typing line afterwards
+  } steps[] = {
+      {Qt::Key_Up, QStringLiteral("B=2")}, {Qt::Key_Up, QStringLiteral("A=1")},
+      {Qt::Key_Up, QStringLiteral("A=1")}, {Qt::Key_Down, QStringLiteral("B=2")},
+      {Qt::Key_Down, QStringLiteral("C")},  // what was typed before Up
+      {Qt::Key_Down, QStringLiteral("C")}, {Qt::Key_Up, QStringLiteral("B=2")},
+      {Qt::Key_Up, QStringLiteral("A=1")},
+  };
+  QTest::keyClicks(view, QStringLiteral("C"));
+  for (const auto& step : steps) {
+    QTest::keyClick(view, step.key);
+    EXPECT_EQ(view->textCursor().block().text(), step.line);
+  }
+  QTest::keyClick(view, Qt::Key_Return);  // the recalled command goes out
+  EXPECT_EQ(pty.ReadAll(), QByteArray("A=1\r\n"));
+
+  // Behind an unfinished line of the monitor the recalled command is typed, and goes out alone.
+  pty.Write("Temp: 45");
+  ASSERT_TRUE(WaitFor([&] { return form->TerminalText().endsWith(QStringLiteral("45")); }));
+  QTest::keyClick(view, Qt::Key_Up);
+  EXPECT_EQ(view->textCursor().block().text(), QStringLiteral(" Temp: 45A=1"));
+  QTest::keyClick(view, Qt::Key_Return);
+  EXPECT_EQ(pty.ReadAll(), QByteArray("A=1\r\n"));
+
+  // At least a hundred are kept.
+  for (int i = 0; i < 120; ++i) view->RememberCommand(QStringLiteral("X%1=1").arg(i));
+  for (int i = 0; i < 100; ++i) QTest::keyClick(view, Qt::Key_Up);
+  EXPECT_EQ(view->textCursor().block().text(), QStringLiteral("X20=1"));
 }
 
 TEST_F(TerminalWindowTest, ASettingsTextThatIsNoEntryIsSaidOnce) {
