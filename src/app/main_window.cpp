@@ -240,9 +240,6 @@ TForm7::TForm7(const QString& settingsFile, QWidget* parent)
   reconnectTimer->setObjectName(QStringLiteral("reconnectTimer"));
   reconnectTimer->setInterval(1000);
   connect(reconnectTimer, &QTimer::timeout, this, &TForm7::TryReconnect);
-  OutputWindow->chooseCaptureFile = [this] {
-    return chooseSaveFile(QStringLiteral("Mitschnitt (*.log *.LOG *.txt *.TXT);;Alle (*)"));
-  };
 
   // The port field offers the serial devices of this machine, in a list wide enough to read them.
   listSerialDevices = SerialDevices;
@@ -315,6 +312,9 @@ TForm7::TForm7(const QString& settingsFile, QWidget* parent)
   ApplySettings(values);
   for (const QString& line : problems) AddTerminalLine(line);
   ReopenPort();
+  // An adapter missing at the start is tried again as one that was unplugged, until it appears or
+  // the technician types in the port field.
+  if (!port_.IsOpen() && !port_.Device().isEmpty()) StartReconnecting();
   runner_.InitJobs();
   Timer1->start();
   CaretToEnd();  // what comes in goes below the first line

@@ -164,10 +164,11 @@ TerminalView::TerminalView(QWidget* parent) : QPlainTextEdit(parent) {
   findMiss_->setStyleSheet(QStringLiteral("color: #b00000;"));
   findMiss_->hide();
   connect(findField_, &QLineEdit::textChanged, findMiss_, &QWidget::hide);
+  // A capture appends: the dialog asks no "overwrite?" and says so.
   chooseCaptureFile = [this] {
-    return QFileDialog::getSaveFileName(this, QStringLiteral("Mitschnitt"), QString(),
-                                        QStringLiteral("Mitschnitt (*.log *.LOG);;Alle (*)"),
-                                        nullptr, QFileDialog::DontConfirmOverwrite);
+    QFileDialog* dialog = CaptureDialog();
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return QString();
+    return dialog->selectedFiles().first();
   };
   // The caret is where received text goes, except while a selection stands (a drag, a match of
   // find, Select All): then it stays where it was.
@@ -679,6 +680,20 @@ bool TerminalView::eventFilter(QObject* watched, QEvent* event) {
 // ---------------------------------------------------------------------------------------------
 // Capture
 
+QFileDialog* TerminalView::CaptureDialog() {
+  if (!captureDialog_) {
+    captureDialog_ = new QFileDialog(this, QStringLiteral("Mitschnitt – an eine vorhandene Datei "
+                                                          "wird angehängt"));
+    captureDialog_->setObjectName(QStringLiteral("CaptureDialog"));
+    captureDialog_->setAcceptMode(QFileDialog::AcceptSave);
+    captureDialog_->setOption(QFileDialog::DontConfirmOverwrite);
+    captureDialog_->setNameFilters(
+        {QStringLiteral("Mitschnitt (*.log *.LOG *.txt *.TXT)"), QStringLiteral("Alle (*)")});
+    captureDialog_->setLabelText(QFileDialog::Accept, QStringLiteral("Mitschnitt starten"));
+  }
+  return captureDialog_;
+}
+
 bool TerminalView::StartCapture(const QString& path) {
   StopCapture();
   if (!capture_.Start(path)) {
@@ -686,7 +701,12 @@ bool TerminalView::StartCapture(const QString& path) {
         QStringLiteral("Fehler: Mitschnitt nach %1 nicht möglich: %2").arg(path, capture_.Error()));
     return false;
   }
-  AddLine(QStringLiteral("Mitschnitt nach %1 gestartet").arg(path));
+  AddLine(
+      capture_.SizeBefore() > 0
+          ? QStringLiteral("Mitschnitt nach %1 gestartet – wird angehängt (%2 Bytes schon darin)")
+                .arg(path)
+                .arg(capture_.SizeBefore())
+          : QStringLiteral("Mitschnitt nach %1 gestartet").arg(path));
   return true;
 }
 

@@ -13,6 +13,7 @@
 #include "app/terminal_capture.h"
 #include "serial/terminal.h"
 
+class QFileDialog;
 class QIODevice;
 class QMenu;
 class QMimeData;
@@ -82,8 +83,10 @@ class TerminalView : public QPlainTextEdit {
   bool IsCapturing() const { return capture_.IsOpen(); }
   // The bytes the poll read, as they came.
   void Capture(const QByteArray& bytes);
-  // Where "Mitschnitt starten…" asks for the file; tests replace it.
+  // Where "Mitschnitt starten…" asks for the file (CaptureDialog); tests replace it.
   std::function<QString()> chooseCaptureFile;
+  // The dialog for it: no question before an existing file, to which the capture is appended.
+  QFileDialog* CaptureDialog();
 
   // The terminal's context menu: the edit's own entries, find, and starting or ending a capture.
   QMenu* ContextMenu(const QPoint& position);
@@ -160,6 +163,7 @@ class TerminalView : public QPlainTextEdit {
   QLineEdit* findField_ = nullptr;
   QLabel* findMiss_ = nullptr;
   TerminalCapture capture_;
+  QFileDialog* captureDialog_ = nullptr;
 };
 
 }  // namespace lxa

@@ -189,12 +189,21 @@ TEST_F(TerminalWindowTest, EveryControlByteHasAVisibleSymbolOfItsOwn) {
       << "a font with the control symbols";
   test::PtyPair pty;
   auto form = Open(pty.path());
+  // Drawn in the font the terminal gives a received control byte (its format over the window's).
+  form->SetTerminalText(QString());
+  pty.Write("\x1B");
+  ASSERT_TRUE(WaitFor([&] { return form->TerminalText().contains(QChar(0x241B)); }));
+  QTextCursor at(form->OutputWindow->document());
+  at.setPosition(2);  // behind the blank and the symbol
+  const QFont shown = at.charFormat().font().resolve(form->OutputWindow->font());
   QList<QImage> glyphs;
   for (char16_t symbol = 0x2400; symbol <= 0x2421; ++symbol) {
+    EXPECT_TRUE(QFontMetrics(shown).inFont(QChar(symbol)))
+        << "U+" << std::hex << static_cast<int>(symbol) << " in " << shown.family().toStdString();
     QImage image(24, 24, QImage::Format_RGB32);
     image.fill(Qt::black);
     QPainter painter(&image);
-    painter.setFont(form->OutputWindow->font());
+    painter.setFont(shown);
     painter.setPen(Qt::white);
     painter.drawText(image.rect(), Qt::AlignCenter, QString(QChar(symbol)));
     painter.end();
@@ -772,13 +781,64 @@ TEST_F(TerminalWindowTest, ACaptureStopsWithALineWhenTheFileTakesNoMore) {
   ASSERT_TRUE(form->OutputWindow->StartCapture(QStringLiteral("/dev/full")));
   pty.Write("abc");
   ASSERT_TRUE(WaitFor([&] { return !form->OutputWindow->IsCapturing(); }));
-  EXPECT_TRUE(form->TerminalText().contains(
-      QStringLiteral("Fehler: Mitschnitt nach /dev/full abgebrochen nach 0 Bytes: ")));
+  EXPECT_TRUE(form->TerminalText().contains(QStringLiteral(
+      "Fehler: Mitschnitt nach /dev/full abgebrochen nach 0 Bytes: Datenträger voll\r\n")));
   ASSERT_TRUE(WaitFor([&] { return form->TerminalText().contains(QStringLiteral(" abc")); }));
-  // A file that cannot be made is said at once.
-  EXPECT_FALSE(form->OutputWindow->StartCapture(QStringLiteral("/nonexistent/dir/c.log")));
+  // A file that cannot be made is said at once, with its cause.
+  QTemporaryDir files;
+  const struct {
+    QString path;
+    QString cause;
+  } cases[] = {
+      {QStringLiteral("/nonexistent/dir/c.log"),
+       QStringLiteral("Ordner /nonexistent/dir gibt es nicht")},
+      {files.path(), QStringLiteral("%1 ist ein Ordner").arg(files.path())},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(form->OutputWindow->StartCapture(c.path));
+    EXPECT_TRUE(form->TerminalText().contains(
+        QStringLiteral("Fehler: Mitschnitt nach %1 nicht möglich: %2\r\n").arg(c.path, c.cause)))
+        << form->TerminalText().toStdString();
+  }
+  // A file that is there is appended to, without a question, and the start line says so.
+  const QString old = files.filePath(QStringLiteral("old.log"));
+  QFile f(old);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("12345");
+  f.close();
+  ASSERT_TRUE(form->OutputWindow->StartCapture(old));
   EXPECT_TRUE(form->TerminalText().contains(
-      QStringLiteral("Fehler: Mitschnitt nach /nonexistent/dir/c.log nicht möglich: ")));
+      QStringLiteral("Mitschnitt nach %1 gestartet – wird angehängt (5 Bytes schon darin)\r\n")
+          .arg(old)));
+  form->OutputWindow->StopCapture();
+  QFileDialog* dialog = form->OutputWindow->CaptureDialog();
+  EXPECT_TRUE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
+  EXPECT_TRUE(dialog->windowTitle().contains(QStringLiteral("wird angehängt")));
+}
+
+TEST_F(TerminalWindowTest, AnAdapterMissingAtTheStartIsTriedAgainUntilItComes) {
+  QTemporaryDir links;
+  const QString link = links.filePath(QStringLiteral("ttyUSB0"));
+  auto form = Open(link);
+  ASSERT_FALSE(form->Port().IsOpen());
+  EXPECT_TRUE(form->reconnectTimer->isActive());
+  form->SetTerminalText(QString());
+  test::EmulatorProcess emulator;  // plugged in
+  ASSERT_TRUE(emulator.started());
+  ASSERT_TRUE(QFile::link(QFile::symLinkTarget(emulator.link()), link));
+  const QString back = QStringLiteral("Verbunden mit %1 (115200,8,E,1)").arg(link);
+  ASSERT_TRUE(WaitFor([&] { return form->TerminalText().contains(back); }, 10000))
+      << form->TerminalText().toStdString();
+  EXPECT_EQ(form->TerminalText(), back + QStringLiteral("\r\n"));
+  EXPECT_FALSE(form->reconnectTimer->isActive());
+  QFile::remove(link);
+
+  // Typing in the port field ends the attempts.
+  auto other = Open(links.filePath(QStringLiteral("ttyUSB1")));
+  EXPECT_TRUE(other->reconnectTimer->isActive());
+  other->editComNr->setFocus();
+  QTest::keyClicks(other->editComNr, QStringLiteral("x"));
+  EXPECT_FALSE(other->reconnectTimer->isActive());
 }
 
 TEST_F(TerminalWindowTest, TheSamePortIsReconnectedWhenTheMonitorComesBack) {
