@@ -395,11 +395,14 @@ bool MemoryFigures(const QTemporaryDir& dir) {
 }
 
 // The terminal's cost per line: 100,000 lines of chars characters each, received in bursts of
-// 1,000 lines as the poll shows them, against the resident size before.
+// 1,000 lines as the poll shows them, in the window's terminal, against the resident size before.
 bool PerLineFigures(int chars) {
-  lxa::TerminalView view;
-  view.resize(709, 373);
-  view.show();
+  QTemporaryDir dir;
+  const QString settings = dir.filePath(QStringLiteral("config/VRN1.0.json"));
+  WriteSettings(settings, dir.filePath(QStringLiteral("no-port")), 0);
+  lxa::TForm7 form(settings);
+  form.show();
+  lxa::TerminalView& view = *form.OutputWindow;
   view.SetText(QString());
   view.CaretToEnd();
   QApplication::processEvents();
@@ -413,8 +416,8 @@ bool PerLineFigures(int chars) {
       text += line.left(chars) + QStringLiteral("\r\n");
     }
     view.ShowReceived(text);
+    QApplication::processEvents();
   }
-  QApplication::processEvents();
   const long after = StatusKb("VmRSS:");
   const int blocks = view.document()->blockCount();
   std::printf("%d received lines of %d characters: %.0f bytes a line (%d paragraphs)\n", kLines,
