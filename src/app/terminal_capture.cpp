@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTime>
 #include <cerrno>
 #include <cstring>
 
@@ -38,9 +39,18 @@ QString FileErrorCause(int error, const QString& path) {
   }
 }
 
-bool TerminalCapture::Start(const QString& path) {
+QByteArray TimeOfDayStamp(qint64 msOfDay) {
+  return QTime::fromMSecsSinceStartOfDay(static_cast<int>(msOfDay % 86'400'000))
+      .toString(QStringLiteral("HH:mm:ss.zzz "))
+      .toLatin1();
+}
+
+bool TerminalCapture::Start(const QString& path, bool timestamps) {
   Stop();
   path_ = path;
+  timestamps_ = timestamps;
+  lineStart_ = true;
+  afterCr_ = false;
   written_ = 0;
   sizeBefore_ = 0;
   error_.clear();
@@ -55,8 +65,33 @@ bool TerminalCapture::Start(const QString& path) {
   return true;
 }
 
-bool TerminalCapture::Write(const QByteArray& bytes) {
-  if (fd_ < 0 || bytes.isEmpty()) return fd_ >= 0;
+bool TerminalCapture::Write(const QByteArray& received, qint64 nowMs) {
+  if (fd_ < 0 || received.isEmpty()) return fd_ >= 0;
+  QByteArray stamped;
+  if (timestamps_) {
+    // CR LF, a lone CR and a lone LF each end a line, as the terminal shows them.
+    if (nowMs < 0) nowMs = QTime::currentTime().msecsSinceStartOfDay();
+    const QByteArray stamp = TimeOfDayStamp(nowMs);
+    stamped.reserve(received.size() + stamp.size() * 2);
+    for (const char b : received) {
+      if (afterCr_) {
+        afterCr_ = false;
+        lineStart_ = true;
+        if (b == '\n') {
+          stamped += b;
+          continue;
+        }
+      }
+      if (lineStart_) {
+        stamped += stamp;
+        lineStart_ = false;
+      }
+      stamped += b;
+      if (b == '\r') afterCr_ = true;
+      if (b == '\n') lineStart_ = true;
+    }
+  }
+  const QByteArray& bytes = timestamps_ ? stamped : received;
   qsizetype done = 0;
   while (done < bytes.size()) {
     const ssize_t n =

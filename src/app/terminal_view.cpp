@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDateTime>
 #include <QFileDialog>
 #include <QHelpEvent>
 #include <QIODevice>
@@ -9,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 #include <QScrollBar>
 #include <QStringMatcher>
 #include <QTextBlock>
@@ -28,12 +30,26 @@ using paragraph::kScrollbackMarker;
 
 namespace {
 
-// Starts a new paragraph at cursor, in the given state; the paragraph it splits keeps its own.
+// The time of arrival of a received line, kept with the paragraph that begins it.
+class ArrivalTime : public QTextBlockUserData {
+ public:
+  explicit ArrivalTime(qint64 ms) : ms(ms) {}
+  qint64 ms;
+};
+
+// Starts a new paragraph at cursor, in the given state; the paragraph it splits keeps its own
+// state and time of arrival.
 void BreakParagraph(QTextCursor& cursor, int state) {
   const int before = cursor.block().userState();
   cursor.insertBlock();
-  cursor.block().previous().setUserState(before);
+  QTextBlock previous = cursor.block().previous();
+  previous.setUserState(before);
   cursor.block().setUserState(state);
+  if (auto* time = static_cast<ArrivalTime*>(cursor.block().userData());
+      time && !previous.userData()) {
+    previous.setUserData(new ArrivalTime(time->ms));
+    cursor.block().setUserData(nullptr);
+  }
 }
 
 bool IsEnterKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
@@ -152,6 +168,9 @@ QString ControlCharacterName(QChar shown) {
 TerminalView::TerminalView(QWidget* parent) : QPlainTextEdit(parent) {
   // The terminal is a log that may grow to its scrollback limit: no undo history beside it.
   setUndoRedoEnabled(false);
+  // A change of the text's width lays out every paragraph again (and keeps a layout for each):
+  // the scroll bar is always there, so that the growing text never takes width away.
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   arrival_ = QTextCursor(document());
   findField_ = new QLineEdit(this);
   findField_->setObjectName(QStringLiteral("FindField"));
@@ -345,10 +364,15 @@ void TerminalView::InsertRun(QTextCursor& cursor, QStringView run, Origin origin
 
 void TerminalView::InsertMapped(QTextCursor& cursor, const QString& mapped, Origin origin) {
   const std::vector<DisplayPiece> pieces = SplitForDisplay(mapped, cursor.positionInBlock());
+  // Each received line keeps the time its first character arrived.
+  const qint64 now = origin == Origin::Received ? QDateTime::currentMSecsSinceEpoch() : -1;
   cursor.beginEditBlock();
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     if (i > 0) BreakParagraph(cursor, pieces[i].continuesLine ? kContinuation : kLineStart);
-    if (!pieces[i].text.isEmpty()) InsertRun(cursor, pieces[i].text, origin);
+    if (pieces[i].text.isEmpty()) continue;
+    InsertRun(cursor, pieces[i].text, origin);
+    if (now >= 0 && cursor.block().userState() != kContinuation && !cursor.block().userData())
+      cursor.block().setUserData(new ArrivalTime(now));
   }
   cursor.endEditBlock();
   TrimScrollback();
@@ -659,6 +683,7 @@ void TerminalView::PlaceFindField() {
 
 void TerminalView::resizeEvent(QResizeEvent* event) {
   QPlainTextEdit::resizeEvent(event);
+  PlaceStampMargin();
   if (findField_->isVisible()) PlaceFindField();
 }
 
@@ -678,6 +703,70 @@ bool TerminalView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Timestamps
+
+class StampMargin : public QWidget {
+ public:
+  explicit StampMargin(TerminalView* view) : QWidget(view), view_(view) {}
+
+ protected:
+  void paintEvent(QPaintEvent* event) override { view_->PaintStamps(event); }
+
+ private:
+  TerminalView* view_;
+};
+
+qint64 TerminalView::ArrivalOf(const QTextBlock& block) {
+  const auto* time = static_cast<const ArrivalTime*>(block.userData());
+  return time ? time->ms : -1;
+}
+
+void TerminalView::SetTimestamps(bool on) {
+  if (on && !stampMargin_) {
+    stampMargin_ = new StampMargin(this);
+    stampMargin_->setObjectName(QStringLiteral("Timestamps"));
+    connect(this, &QPlainTextEdit::updateRequest, stampMargin_, [this](const QRect& rect, int dy) {
+      if (dy != 0) {
+        stampMargin_->scroll(0, dy);
+      } else {
+        stampMargin_->update(0, rect.y(), stampMargin_->width(), rect.height());
+      }
+    });
+  }
+  if (!stampMargin_) return;
+  stampMargin_->setVisible(on);
+  PlaceStampMargin();
+}
+
+void TerminalView::PlaceStampMargin() {
+  if (!stampMargin_) return;
+  const int width = stampMargin_->isVisible()
+                        ? fontMetrics().horizontalAdvance(QStringLiteral("00:00:00.000 "))
+                        : 0;
+  setViewportMargins(width, 0, 0, 0);
+  const QRect area = contentsRect();
+  stampMargin_->setGeometry(area.left(), area.top(), width, area.height());
+}
+
+void TerminalView::PaintStamps(QPaintEvent* event) {
+  QPainter painter(stampMargin_);
+  painter.fillRect(event->rect(), QColor(40, 40, 40));
+  painter.setFont(font());
+  painter.setPen(QColor(160, 160, 160));
+  QTextBlock block = firstVisibleBlock();
+  qreal top = blockBoundingGeometry(block).translated(contentOffset()).top();
+  const int height = fontMetrics().height();
+  while (block.isValid() && top <= event->rect().bottom()) {
+    if (const qint64 ms = ArrivalOf(block); ms >= 0 && block.isVisible()) {
+      painter.drawText(0, static_cast<int>(top), stampMargin_->width(), height, Qt::AlignLeft,
+                       QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("HH:mm:ss.zzz")));
+    }
+    top += blockBoundingRect(block).height();
+    block = block.next();
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
 // Capture
 
 QFileDialog* TerminalView::CaptureDialog() {
@@ -694,19 +783,20 @@ QFileDialog* TerminalView::CaptureDialog() {
   return captureDialog_;
 }
 
-bool TerminalView::StartCapture(const QString& path) {
+bool TerminalView::StartCapture(const QString& path, bool timestamps) {
   StopCapture();
-  if (!capture_.Start(path)) {
+  if (!capture_.Start(path, timestamps)) {
     AddLine(
         QStringLiteral("Fehler: Mitschnitt nach %1 nicht möglich: %2").arg(path, capture_.Error()));
     return false;
   }
-  AddLine(
-      capture_.SizeBefore() > 0
-          ? QStringLiteral("Mitschnitt nach %1 gestartet – wird angehängt (%2 Bytes schon darin)")
-                .arg(path)
-                .arg(capture_.SizeBefore())
-          : QStringLiteral("Mitschnitt nach %1 gestartet").arg(path));
+  QString started = QStringLiteral("Mitschnitt nach %1 gestartet").arg(path);
+  if (timestamps) started += QStringLiteral(" (mit Zeitstempeln)");
+  if (capture_.SizeBefore() > 0) {
+    started +=
+        QStringLiteral(" – wird angehängt (%1 Bytes schon darin)").arg(capture_.SizeBefore());
+  }
+  AddLine(started);
   return true;
 }
 
@@ -877,11 +967,18 @@ QMenu* TerminalView::ContextMenu(const QPoint& position) {
   QMenu* menu = createStandardContextMenu(position);
   menu->addSeparator();
   menu->addAction(QStringLiteral("Suchen…"), QKeySequence::Find, this, [this] { OpenFind(); });
+  QAction* stamps =
+      menu->addAction(QStringLiteral("Zeitstempel"), this, [this](bool on) { SetTimestamps(on); });
+  stamps->setCheckable(true);
+  stamps->setChecked(HasTimestamps());
   if (capture_.IsOpen()) {
     menu->addAction(QStringLiteral("Mitschnitt beenden"), this, [this] { StopCapture(); });
   } else {
     menu->addAction(QStringLiteral("Mitschnitt starten…"), this, [this] {
       if (const QString path = chooseCaptureFile(); !path.isEmpty()) StartCapture(path);
+    });
+    menu->addAction(QStringLiteral("Mitschnitt mit Zeitstempeln…"), this, [this] {
+      if (const QString path = chooseCaptureFile(); !path.isEmpty()) StartCapture(path, true);
     });
   }
   return menu;

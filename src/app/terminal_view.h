@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <functional>
 #include <vector>
@@ -78,7 +79,8 @@ class TerminalView : public QPlainTextEdit {
 
   // Capture: every byte the monitor sends appended to a file. The terminal says when it starts
   // and ends, and why it stopped when the file cannot take more.
-  bool StartCapture(const QString& path);
+  // With timestamps, each received line is written with its time of arrival in front.
+  bool StartCapture(const QString& path, bool timestamps = false);
   void StopCapture();
   bool IsCapturing() const { return capture_.IsOpen(); }
   // The bytes the poll read, as they came.
@@ -90,6 +92,14 @@ class TerminalView : public QPlainTextEdit {
 
   // The terminal's context menu: the edit's own entries, find, and starting or ending a capture.
   QMenu* ContextMenu(const QPoint& position);
+
+  // Timestamps: the time of arrival ("HH:MM:SS.mmm ") in front of each received line, drawn
+  // beside the text, never part of it.
+  void SetTimestamps(bool on);
+  bool HasTimestamps() const { return stampMargin_ && stampMargin_->isVisible(); }
+  // The time of arrival of the line that the paragraph begins (milliseconds since the epoch), or
+  // -1.
+  static qint64 ArrivalOf(const QTextBlock& block);
 
   // While a mouse button is held in the terminal, received text waits; it is shown on release.
   bool IsHoldingBack() const { return mouseHeld_; }
@@ -137,6 +147,9 @@ class TerminalView : public QPlainTextEdit {
   // After a triple click: the whole logical line selected, all its pieces.
   void SelectLogicalLine();
   void FollowEnd();
+  void PlaceStampMargin();
+  friend class StampMargin;
+  void PaintStamps(QPaintEvent* event);
   // Marks what an edit put in from start to the caret as typed.
   void MarkTyped(int start);
 
@@ -164,6 +177,7 @@ class TerminalView : public QPlainTextEdit {
   QLabel* findMiss_ = nullptr;
   TerminalCapture capture_;
   QFileDialog* captureDialog_ = nullptr;
+  QWidget* stampMargin_ = nullptr;
 };
 
 }  // namespace lxa

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDateTime>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -328,6 +329,53 @@ TEST_F(TerminalViewTest, TheContextMenuStartsAndEndsACapture) {
   EXPECT_EQ(view.Text(), QStringLiteral("Mitschnitt nach %1 gestartet\r\n"
                                         "Mitschnitt nach %1 beendet (6 Bytes)\r\n")
                              .arg(path));
+}
+
+TEST_F(TerminalViewTest, TimestampsStandBesideTheTextNeverInIt) {
+  view.SetText(QStringLiteral("loaded\r\n"));
+  view.CaretToEnd();
+  const int before = view.viewport()->x();
+  view.SetTimestamps(true);
+  EXPECT_TRUE(view.HasTimestamps());
+  EXPECT_GT(view.viewport()->x(), before);  // the times have a margin of their own
+  const qint64 start = QDateTime::currentMSecsSinceEpoch();
+  view.ShowReceived(QStringLiteral(" one\r\ntwo ") + QString(600, QLatin1Char('x')));
+  Type(QStringLiteral("A=1"));
+  const qint64 end = QDateTime::currentMSecsSinceEpoch();
+  // Received lines have their time of arrival; the loaded line, the next piece of a long line and
+  // the typed command none.
+  QList<bool> stamped;
+  for (QTextBlock b = view.document()->firstBlock(); b.isValid(); b = b.next()) {
+    const qint64 ms = TerminalView::ArrivalOf(b);
+    stamped << (ms >= 0);
+    if (ms >= 0) {
+      EXPECT_TRUE(ms >= start && ms <= end);
+    }
+  }
+  EXPECT_EQ(stamped, (QList<bool>{false, true, true, false}));
+  EXPECT_EQ(view.Text(), QStringLiteral("loaded\r\n one\r\ntwo ") + QString(600, QLatin1Char('x')) +
+                             QStringLiteral("A=1"));
+  EXPECT_EQ(view.LineForEnter(), QStringLiteral("A=1"));
+  view.grab();  // painted without trouble
+  view.SetTimestamps(false);
+  EXPECT_EQ(view.viewport()->x(), before);
+}
+
+TEST(TerminalCapture, TimestampsGoInFrontOfEachLine) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("t.log"));
+  TerminalCapture capture;
+  ASSERT_TRUE(capture.Start(path, true));
+  // CR LF split between two reads, a lone CR, a lone LF.
+  ASSERT_TRUE(capture.Write("a\r", 1000));
+  ASSERT_TRUE(capture.Write("\nb\rc", 3'723'004));
+  ASSERT_TRUE(capture.Write("\n\nd", 86'399'999));
+  capture.Stop();
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(),
+            QByteArray("00:00:01.000 a\r\n01:02:03.004 b\r01:02:03.004 c\n23:59:59.999 \n"
+                       "23:59:59.999 d"));
 }
 
 TEST_F(TerminalViewTest, ControlCharactersAreNamedAndStandOut) {

@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -773,6 +774,30 @@ TEST_F(TerminalWindowTest, ACaptureHoldsEveryByteTheMonitorSent) {
   EXPECT_FALSE(form->OutputWindow->IsCapturing());
   EXPECT_TRUE(form->TerminalText().contains(
       QStringLiteral("Mitschnitt nach %1 beendet (1000000 Bytes)").arg(path)));
+}
+
+TEST_F(TerminalWindowTest, ACaptureWithTimestampsHasEachLinesTimeInFront) {
+  test::PtyPair pty;
+  auto form = Open(pty.path());
+  QTemporaryDir files;
+  const QString path = files.filePath(QStringLiteral("stamped.log"));
+  ASSERT_TRUE(form->OutputWindow->StartCapture(path, true));
+  EXPECT_TRUE(form->TerminalText().contains(
+      QStringLiteral("Mitschnitt nach %1 gestartet (mit Zeitstempeln)\r\n").arg(path)));
+  pty.Write("Temp: 45\r\nVolt");
+  ASSERT_TRUE(WaitFor([&] { return form->TerminalText().contains(QStringLiteral("Volt")); }));
+  pty.Write(": 12\n");
+  ASSERT_TRUE(WaitFor([&] { return form->TerminalText().contains(QStringLiteral(": 12")); }));
+  form->OutputWindow->StopCapture();
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString stamp = QStringLiteral("\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d ");
+  const QRegularExpression expected(QStringLiteral("^%1Temp: 45\\r\\n%1Volt: 12\\n$").arg(stamp));
+  const QString captured = QString::fromLatin1(file.readAll());
+  EXPECT_TRUE(expected.match(captured).hasMatch()) << captured.toStdString();
+  // The terminal's text has no times in it.
+  EXPECT_TRUE(form->TerminalText().contains(QStringLiteral(" Temp: 45\r\nVolt : 12\r\n")))
+      << form->TerminalText().toStdString();
 }
 
 TEST_F(TerminalWindowTest, ACaptureStopsWithALineWhenTheFileTakesNoMore) {
