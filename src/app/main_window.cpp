@@ -241,6 +241,18 @@ TForm7::TForm7(const QString& settingsFile, QWidget* parent)
   reconnectTimer->setInterval(1000);
   connect(reconnectTimer, &QTimer::timeout, this, &TForm7::TryReconnect);
 
+  // "Bytes senden": exactly the bytes typed, when no job holds the port.
+  OutputWindow->sendBytes = [this](const QByteArray& bytes) {
+    if (runner_.IsJobRunning()) {
+      AddTerminalLine(QStringLiteral("Fehler: Bytes nicht gesendet – ein Auftrag läuft"));
+    } else if (!port_.IsOpen()) {
+      AddTerminalLine(NotSentLine(port_.Device(), editComNr->text())
+                          .replace(QStringLiteral("Befehl"), QStringLiteral("Bytes")));
+    } else if (!WriteBytes(port_, bytes.constData(), static_cast<std::size_t>(bytes.size()))) {
+      AddTerminalLine(QStringLiteral("Fehler: Nicht alle Bytes konnten gesendet werden"));
+    }
+  };
+
   // The port field offers the serial devices of this machine, in a list wide enough to read them.
   listSerialDevices = SerialDevices;
   comCompleter = new QCompleter(QStringList(), editComNr);

@@ -683,11 +683,38 @@ void TerminalView::PlaceFindField() {
 
 void TerminalView::resizeEvent(QResizeEvent* event) {
   QPlainTextEdit::resizeEvent(event);
+  if (hexView_) hexView_->setGeometry(rect());
   PlaceStampMargin();
   if (findField_->isVisible()) PlaceFindField();
 }
 
 bool TerminalView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == hexView_ && event->type() == QEvent::KeyPress &&
+      TerminalKey(static_cast<QKeyEvent*>(event))) {
+    return true;
+  }
+  if (watched == bytesField_ && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Escape) {
+      bytesField_->hide();
+      setFocus();
+      return true;
+    }
+    if (IsEnterKey(key->key())) {
+      const QString typed = bytesField_->text().trimmed();
+      if (typed.isEmpty()) return true;
+      if (const std::optional<QByteArray> bytes = ParseHexBytes(typed)) {
+        if (sendBytes) sendBytes(*bytes);
+        bytesField_->clear();
+      } else {
+        AddLine(QStringLiteral("Fehler: „%1“ sind keine Hex-Bytes (so: 1B 5B 31 6D, höchstens %2) "
+                               "– nichts gesendet")
+                    .arg(typed)
+                    .arg(kMostHexBytes));
+      }
+      return true;
+    }
+  }
   if (watched == findField_ && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Escape) {
@@ -767,6 +794,79 @@ void TerminalView::PaintStamps(QPaintEvent* event) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Hex view and bytes to send
+
+void TerminalView::SetHexView(bool on) {
+  if (on && !hexView_) {
+    hexView_ = new QPlainTextEdit(this);
+    hexView_->setObjectName(QStringLiteral("HexView"));
+    hexView_->setReadOnly(true);
+    hexView_->setUndoRedoEnabled(false);
+    hexView_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    hexView_->setMaximumBlockCount(kHexLinesKept + 1);
+    hexView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    hexView_->installEventFilter(this);
+  }
+  if (!hexView_) return;
+  if (on) {
+    hexView_->setFont(font());
+    hexView_->setPalette(palette());
+    hexView_->setGeometry(rect());
+    hexView_->clear();
+    hexShown_ = hexOffset_;
+    ShowHexTail();
+    hexView_->show();
+    hexView_->raise();
+    hexView_->setFocus();
+  } else {
+    hexView_->hide();
+    hexView_->clear();
+    setFocus();
+  }
+}
+
+void TerminalView::ShowHexTail() {
+  // Whole lines shown stay; the last one, still short of 16 bytes, is written again with what
+  // came since.
+  QScrollBar* bar = hexView_->verticalScrollBar();
+  const bool atBottom = bar->value() >= bar->maximum();
+  hexShown_ = std::max(hexShown_, hexOffset_);
+  const qint64 last = hexOffset_ + hexBytes_.size();
+  QString tail;
+  for (qint64 at = hexShown_; at < last; at += 16) {
+    const qsizetype from = at - hexOffset_;
+    const QByteArrayView line(hexBytes_.constData() + from,
+                              std::min<qsizetype>(16, hexBytes_.size() - from));
+    tail += HexDumpLine(at, line);
+    if (line.size() == 16) tail += QLatin1Char('\n');
+  }
+  QTextCursor c(hexView_->document());
+  c.movePosition(QTextCursor::End);
+  c.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
+  c.insertText(tail);
+  hexShown_ = hexOffset_ + hexBytes_.size() / 16 * 16;
+  if (atBottom) bar->setValue(bar->maximum());
+}
+
+void TerminalView::OpenSendBytes() {
+  if (!bytesField_) {
+    bytesField_ = new QLineEdit(this);
+    bytesField_->setObjectName(QStringLiteral("SendBytes"));
+    bytesField_->setPlaceholderText(
+        QStringLiteral("Bytes senden: hex, z. B. 1B 5B 31 6D (Enter sendet, Esc schließt)"));
+    bytesField_->setClearButtonEnabled(true);
+    bytesField_->installEventFilter(this);
+  }
+  const int width = std::min(420, viewport()->width());
+  bytesField_->setGeometry(viewport()->x(), viewport()->y(), width,
+                           bytesField_->sizeHint().height());
+  bytesField_->show();
+  bytesField_->raise();
+  bytesField_->setFocus();
+  bytesField_->selectAll();
+}
+
+// ---------------------------------------------------------------------------------------------
 // Capture
 
 QFileDialog* TerminalView::CaptureDialog() {
@@ -809,6 +909,17 @@ void TerminalView::StopCapture() {
 }
 
 void TerminalView::Capture(const QByteArray& bytes) {
+  if (!bytes.isEmpty()) {
+    hexBytes_ += bytes;
+    // The newest lines are kept, whole lines of 16 bytes dropped at a time.
+    constexpr qsizetype kKept = qsizetype(kHexLinesKept) * 16;
+    if (hexBytes_.size() > kKept + 64 * 1024) {
+      const qsizetype drop = (hexBytes_.size() - kKept) / 16 * 16;
+      hexBytes_.remove(0, drop);
+      hexOffset_ += drop;
+    }
+    if (IsHexView()) ShowHexTail();
+  }
   if (!capture_.IsOpen() || capture_.Write(bytes)) return;
   AddLine(QStringLiteral("Fehler: Mitschnitt nach %1 abgebrochen nach %2 Bytes: %3")
               .arg(capture_.Path())
@@ -819,7 +930,23 @@ void TerminalView::Capture(const QByteArray& bytes) {
 // ---------------------------------------------------------------------------------------------
 // Keys and mouse
 
+// The terminal's own keys beside the edit's: Ctrl+Shift+H the hex view, Ctrl+Shift+B "Bytes
+// senden". True when the key was one of them.
+bool TerminalView::TerminalKey(QKeyEvent* event) {
+  if (event->modifiers() != (Qt::ControlModifier | Qt::ShiftModifier)) return false;
+  if (event->key() == Qt::Key_H) {
+    SetHexView(!IsHexView());
+    return true;
+  }
+  if (event->key() == Qt::Key_B) {
+    OpenSendBytes();
+    return true;
+  }
+  return false;
+}
+
 void TerminalView::keyPressEvent(QKeyEvent* event) {
+  if (TerminalKey(event)) return;
   const int key = event->key();
   if (event->matches(QKeySequence::Find)) {
     OpenFind();

@@ -83,8 +83,20 @@ class TerminalView : public QPlainTextEdit {
   bool StartCapture(const QString& path, bool timestamps = false);
   void StopCapture();
   bool IsCapturing() const { return capture_.IsOpen(); }
-  // The bytes the poll read, as they came.
+  // The bytes the poll read, as they came: for the capture and the hex view.
   void Capture(const QByteArray& bytes);
+
+  // The hex view (Ctrl+Shift+H): the received bytes as a hex dump, the newest kHexLinesKept lines
+  // of 16 bytes, in place of the text.
+  void SetHexView(bool on);
+  bool IsHexView() const { return hexView_ && hexView_->isVisible(); }
+  QPlainTextEdit* HexView() const { return hexView_; }
+  static constexpr int kHexLinesKept = kScrollbackLines;
+  // "Bytes senden" (Ctrl+Shift+B): a field for hex pairs; Enter hands the bytes to sendBytes, or
+  // refuses the text with a line.
+  void OpenSendBytes();
+  QLineEdit* SendBytesField() const { return bytesField_; }
+  std::function<void(const QByteArray&)> sendBytes;
   // Where "Mitschnitt starten…" asks for the file (CaptureDialog); tests replace it.
   std::function<QString()> chooseCaptureFile;
   // The dialog for it: no question before an existing file, to which the capture is appended.
@@ -178,6 +190,14 @@ class TerminalView : public QPlainTextEdit {
   TerminalCapture capture_;
   QFileDialog* captureDialog_ = nullptr;
   QWidget* stampMargin_ = nullptr;
+  // The received bytes for the hex view, from hexOffset_ on, and the view.
+  QByteArray hexBytes_;
+  qint64 hexOffset_ = 0;
+  QPlainTextEdit* hexView_ = nullptr;
+  qint64 hexShown_ = 0;  // the offset up to which whole lines are shown
+  QLineEdit* bytesField_ = nullptr;
+  void ShowHexTail();
+  bool TerminalKey(QKeyEvent* event);
 };
 
 }  // namespace lxa

@@ -251,6 +251,47 @@ QString LineAtCaret(const QString& line, qsizetype caret) {
   return line.mid(start, end - start);
 }
 
+QString HexDumpLine(qint64 offset, QByteArrayView bytes) {
+  QString line = QStringLiteral("%1 ").arg(offset, 8, 16, QLatin1Char('0')).toUpper();
+  QString characters;
+  for (qsizetype i = 0; i < 16; ++i) {
+    if (i == 8) line += QLatin1Char(' ');
+    if (i < bytes.size()) {
+      const auto b = static_cast<unsigned char>(bytes[i]);
+      line += QStringLiteral(" %1").arg(b, 2, 16, QLatin1Char('0')).toUpper();
+      characters += b >= 0x20 && b < 0x7F ? QLatin1Char(static_cast<char>(b)) : QLatin1Char('.');
+    } else {
+      line += QStringLiteral("   ");
+    }
+  }
+  return line + QStringLiteral("  |") + characters + QLatin1Char('|');
+}
+
+std::optional<QByteArray> ParseHexBytes(QStringView text) {
+  QByteArray bytes;
+  int high = -1;
+  for (const QChar c : text) {
+    if (c == QLatin1Char(' ') || c == QLatin1Char('\t')) {
+      if (high >= 0) return std::nullopt;  // half a pair
+      continue;
+    }
+    const int digit =
+        c.unicode() < 0x80
+            ? QByteArray("0123456789abcdef").indexOf(static_cast<char>(c.toLower().unicode()))
+            : -1;
+    if (digit < 0) return std::nullopt;
+    if (high < 0) {
+      high = digit;
+    } else {
+      bytes += static_cast<char>(high * 16 + digit);
+      high = -1;
+      if (bytes.size() > kMostHexBytes) return std::nullopt;
+    }
+  }
+  if (high >= 0 || bytes.isEmpty()) return std::nullopt;
+  return bytes;
+}
+
 QString CommandAtCaret(const QString& line, const std::vector<Origin>& origins, qsizetype caret) {
   caret = std::clamp<qsizetype>(caret, 0, line.size());
   const qsizetype start = caret == 0 ? 0 : line.lastIndexOf(QChar::LineSeparator, caret - 1) + 1;

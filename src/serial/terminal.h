@@ -2,9 +2,11 @@
 // The terminal's text rules shared by the window and the jobs: its logical lines, terminal files
 // in their encodings, command lines, and how the monitor's text is gathered and shown.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <optional>
 #include <vector>
 
 namespace lxa {
@@ -129,6 +131,14 @@ TerminalPage PageForText(QStringView mapped, int keep = kScrollbackLines,
 // The command line for Enter: of the logical line holding the caret (at caret), the part between
 // soft line breaks (U+2028, Shift+Enter), which end lines for Enter as they do on Save.
 QString LineAtCaret(const QString& line, qsizetype caret);
+
+// One line of a hex dump: the offset (8 hex digits), up to 16 bytes in hex and the characters
+// (printable ASCII, '.' for every other byte).
+QString HexDumpLine(qint64 offset, QByteArrayView bytes);
+// Hex pairs typed for sending ("1B 5B 31 6D", blanks between them optional, either case): the
+// bytes, or nothing when the text holds anything else or more than kMostHexBytes bytes.
+constexpr int kMostHexBytes = 256;
+std::optional<QByteArray> ParseHexBytes(QStringView text);
 
 // Where a character of the terminal came from: a loaded file (or the window's first line), the
 // monitor or the tool itself, or the technician's keys and pastes.

@@ -727,6 +727,78 @@ TEST_F(TerminalWindowTest, UpAndDownBringBackTheCommandsSent) {
   EXPECT_EQ(view->textCursor().block().text(), QStringLiteral("X20=1"));
 }
 
+TEST_F(TerminalWindowTest, BytesSendenSendsExactlyTheHexPairsTyped) {
+  test::PtyPair pty;
+  auto form = Open(pty.path());
+  TerminalView* view = form->OutputWindow;
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
+  QLineEdit* field = view->SendBytesField();
+  ASSERT_NE(field, nullptr);
+  ASSERT_TRUE(field->isVisible());
+  QTest::keyClicks(field, QStringLiteral("1B 5B 31 6D 00 0d"));
+  QTest::keyClick(field, Qt::Key_Return);
+  EXPECT_EQ(pty.ReadAll(), QByteArray("\x1B[1m\x00\r", 6));
+  EXPECT_TRUE(field->text().isEmpty());
+  // Anything else is refused with a line, and nothing goes out.
+  QTest::keyClicks(field, QStringLiteral("1B 5G"));
+  QTest::keyClick(field, Qt::Key_Return);
+  EXPECT_EQ(pty.ReadAll(), QByteArray());
+  EXPECT_TRUE(form->TerminalText().contains(
+      QStringLiteral("Fehler: „1B 5G“ sind keine Hex-Bytes (so: 1B 5B 31 6D, höchstens 256) – "
+                     "nichts gesendet\r\n")));
+  // Not while a job holds the port.
+  std::promise<void> release;
+  auto released = release.get_future().share();
+  form->Runner().SetJob(JobKind::LegacyDownload, [released](JobContext&) {
+    released.wait();
+    return JobOutcome(status::kNoSuccessLine);
+  });
+  QTest::mouseClick(form->Button1, Qt::LeftButton);
+  ASSERT_TRUE(form->Runner().IsJobRunning());
+  field->setText(QStringLiteral("41"));
+  QTest::keyClick(field, Qt::Key_Return);
+  release.set_value();
+  ASSERT_TRUE(WaitIdle(*form));
+  EXPECT_EQ(pty.ReadAll(), QByteArray());
+  EXPECT_TRUE(form->TerminalText().contains(
+      QStringLiteral("Fehler: Bytes nicht gesendet – ein Auftrag läuft\r\n")));
+  QTest::keyClick(field, Qt::Key_Escape);
+  EXPECT_FALSE(field->isVisible());
+}
+
+TEST_F(TerminalWindowTest, TheHexViewShowsTheReceivedBytes) {
+  test::PtyPair pty;
+  auto form = Open(pty.path());
+  TerminalView* view = form->OutputWindow;
+  form->SetTerminalText(QString());
+  QByteArray stream;
+  for (int b = 0; b < 20; ++b) stream += static_cast<char>(b * 13);
+  pty.Write(stream);
+  ASSERT_TRUE(WaitFor([&] { return form->TerminalText().size() >= 22; }));
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_H, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_TRUE(view->IsHexView());
+  EXPECT_EQ(view->HexView()->toPlainText(), HexDumpLine(0, QByteArrayView(stream).first(16)) +
+                                                QLatin1Char('\n') +
+                                                HexDumpLine(16, QByteArrayView(stream).sliced(16)));
+  // What comes meanwhile is added, the short last line completed.
+  pty.Write("ABCDEFGHIJKLMN");
+  stream += "ABCDEFGHIJKLMN";
+  ASSERT_TRUE(WaitFor([&] { return view->HexView()->document()->blockCount() == 3; }))
+      << view->HexView()->toPlainText().toStdString();
+  EXPECT_EQ(view->HexView()->toPlainText(),
+            HexDumpLine(0, QByteArrayView(stream).first(16)) + QLatin1Char('\n') +
+                HexDumpLine(16, QByteArrayView(stream).sliced(16, 16)) + QLatin1Char('\n') +
+                HexDumpLine(32, QByteArrayView(stream).sliced(32)));
+  EXPECT_EQ(view->HexView()->toPlainText().count(QLatin1Char('|')), 6);
+  // The text is as it was; Ctrl+Shift+H again shows it.
+  QTest::keyClick(view->HexView(), Qt::Key_H, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_FALSE(view->IsHexView());
+  EXPECT_TRUE(
+      WaitFor([&] { return form->TerminalText().endsWith(QStringLiteral(" ABCDEFGHIJKLMN")); }));
+}
+
 TEST_F(TerminalWindowTest, ASettingsTextThatIsNoEntryIsSaidOnce) {
   test::PtyPair pty;
   auto form = Open(pty.path());

@@ -288,6 +288,40 @@ TEST(TerminalDisplay, EnterTakesTheTypedRunBehindReceivedText) {
   }
 }
 
+TEST(HexBytes, PairsAreSentAndEverythingElseRefused) {
+  const struct {
+    QString typed;
+    std::optional<QByteArray> bytes;
+  } cases[] = {
+      {QStringLiteral("1B 5B 31 6D"), QByteArray("\x1B[1m")},
+      {QStringLiteral("1b5b316d"), QByteArray("\x1B[1m")},
+      {QStringLiteral(" 00  ff\t0D 0A "), QByteArray("\x00\xFF\r\n", 4)},
+      {QStringLiteral("1B 5"), std::nullopt},
+      {QStringLiteral("1 B"), std::nullopt},
+      {QStringLiteral("1B 5G"), std::nullopt},
+      {QStringLiteral("0x1B"), std::nullopt},
+      {QStringLiteral("ÄÄ"), std::nullopt},
+      {QString(), std::nullopt},
+      {QStringLiteral("AA").repeated(kMostHexBytes), QByteArray(kMostHexBytes, '\xAA')},
+      {QStringLiteral("AA").repeated(kMostHexBytes + 1), std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed.toStdString());
+    EXPECT_EQ(ParseHexBytes(c.typed), c.bytes);
+  }
+}
+
+TEST(HexBytes, DumpLines) {
+  EXPECT_EQ(HexDumpLine(0x10, QByteArray("AB\x00\x7F"
+                                         "0123456789abcd",
+                                         18)
+                                  .left(16)),
+            QStringLiteral(
+                "00000010  41 42 00 7F 30 31 32 33  34 35 36 37 38 39 61 62  |AB..0123456789ab|"));
+  EXPECT_EQ(HexDumpLine(0x1FFFFFFF0, QByteArray("\xE4z")),
+            QStringLiteral("1FFFFFFF0  E4 7A                                             |.z|"));
+}
+
 TEST(CommandLines, CharactersAndLimits) {
   EXPECT_TRUE(HoldsCommandCharacter("Bright=5"));
   EXPECT_TRUE(HoldsCommandCharacter("reset!"));
