@@ -1,5 +1,6 @@
 // The terminal under load, in the real window (offscreen) fed by the monitor emulator:
-//   1. 1 MB without any line end at an emulated 460800 baud;
+//   1. 1 MB without any line end at an emulated 460800 baud (once more with timestamps shown and
+//      in the capture: "line-stamps");
 //   2. 20 MB of text lines, unpaced (as fast as the pseudo-terminal carries them);
 //   3. Load Terminal of a 3 MB file of one line;
 //   4. find over 100,000 lines;
@@ -24,6 +25,7 @@
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTimer>
@@ -140,7 +142,7 @@ void WriteSettings(const QString& file, const QString& port, int entry) {
 
 // Streams the bytes from the emulator into the window while a key is typed every 100 ms.
 Figures Stream(const QTemporaryDir& dir, const QByteArray& stream, const QString& baud,
-               bool capture = false) {
+               bool capture = false, bool timestamps = false) {
   const QString streamFile = dir.filePath(QStringLiteral("stream.bin"));
   QFile f(streamFile);
   f.open(QIODevice::WriteOnly);
@@ -161,7 +163,8 @@ Figures Stream(const QTemporaryDir& dir, const QByteArray& stream, const QString
   form.show();
   form.SetTerminalText(QString());
   const QString captureFile = dir.filePath(QStringLiteral("capture.bin"));
-  if (capture) form.OutputWindow->StartCapture(captureFile);
+  if (capture) form.OutputWindow->StartCapture(captureFile, timestamps);
+  form.OutputWindow->SetTimestamps(timestamps);
   form.SetTerminalText(QString());
   form.OutputWindow->setFocus();
   QApplication::processEvents();
@@ -285,7 +288,16 @@ Figures Stream(const QTemporaryDir& dir, const QByteArray& stream, const QString
   if (capture) {
     QFile c(captureFile);
     c.open(QIODevice::ReadOnly);
-    out.captured = c.readAll() == stream ? 1 : 0;
+    QByteArray captured = c.readAll();
+    // With timestamps, the stream is what is left when the time in front of each line is taken
+    // away.
+    if (timestamps)
+      captured =
+          QString::fromLatin1(captured)
+              .remove(QRegularExpression(QStringLiteral("(^|(?<=\\r(?!\\n)|\\n))"
+                                                        "\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d ")))
+              .toLatin1();
+    out.captured = captured == stream ? 1 : 0;
   }
   sim.terminate();
   sim.waitForFinished();
@@ -442,6 +454,14 @@ int main(int argc, char** argv) {
     const Figures f = Stream(dir, stream, QStringLiteral("460800"), true);
     Print("1 MB without a line end at 460800 baud, captured to a file", stream,
           QStringLiteral("460800"), f);
+    ok = ok && f.accounted && f.captured == 1;
+  }
+  if (wanted("line-stamps")) {
+    QTemporaryDir dir;
+    const QByteArray stream = NoLineEnds(1'000'000);
+    const Figures f = Stream(dir, stream, QStringLiteral("460800"), true, true);
+    Print("1 MB without a line end at 460800 baud, captured with timestamps, timestamps shown",
+          stream, QStringLiteral("460800"), f);
     ok = ok && f.accounted && f.captured == 1;
   }
   if (wanted("lines")) {
