@@ -984,6 +984,9 @@ void TerminalView::keyPressEvent(QKeyEvent* event) {
   const QTextBlock first = document()->findBlock(start);
   const int number = first.blockNumber();
   const int state = first.userState();
+  // A key goes in as typed (with a selection, the selected text would take the format: it is set
+  // afterwards then).
+  if (printable && !selected) setCurrentCharFormat(FormatOf(Origin::Typed, Mark::None));
   QPlainTextEdit::keyPressEvent(event);
   if (QTextBlock joined = document()->findBlockByNumber(number); joined.isValid())
     joined.setUserState(state);
@@ -992,6 +995,8 @@ void TerminalView::keyPressEvent(QKeyEvent* event) {
 
 void TerminalView::MarkTyped(int start) {
   if (textCursor().position() <= start) return;
+  if (OriginAt(start) == Origin::Typed && OriginAt(textCursor().position() - 1) == Origin::Typed)
+    return;
   QTextCursor typed(document());
   typed.setPosition(start);
   typed.setPosition(textCursor().position(), QTextCursor::KeepAnchor);
