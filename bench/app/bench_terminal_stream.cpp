@@ -1,10 +1,12 @@
 // The terminal under load, in the real window (offscreen) fed by the monitor emulator:
-//   1. 1 MB without any line end at an emulated 460800 baud;
+//   1. 1 MB without any line end at an emulated 460800 baud (once more with timestamps shown and
+//      in the capture: "line-stamps");
 //   2. 20 MB of text lines, unpaced (as fast as the pseudo-terminal carries them);
 //   3. Load Terminal of a 3 MB file of one line;
 //   4. find over 100,000 lines;
 //   5. the memory of 100,000 lines of 100 characters: steady, the peak of putting them in, and
-//      what Select All plus Copy and Save Terminal add.
+//      what Select All plus Copy and Save Terminal add;
+//   6. the memory per line of 100,000 received lines of 7 and of 99 characters.
 // The first stream runs with a capture to a file, which must equal the stream.
 // For the streams: the longest stall of the window's event loop, the latency of keys typed into the
 // terminal meanwhile (from the key's event to the end of its handling), the CPU time, the peak
@@ -23,6 +25,7 @@
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTimer>
@@ -139,7 +142,7 @@ void WriteSettings(const QString& file, const QString& port, int entry) {
 
 // Streams the bytes from the emulator into the window while a key is typed every 100 ms.
 Figures Stream(const QTemporaryDir& dir, const QByteArray& stream, const QString& baud,
-               bool capture = false) {
+               bool capture = false, bool timestamps = false) {
   const QString streamFile = dir.filePath(QStringLiteral("stream.bin"));
   QFile f(streamFile);
   f.open(QIODevice::WriteOnly);
@@ -160,7 +163,8 @@ Figures Stream(const QTemporaryDir& dir, const QByteArray& stream, const QString
   form.show();
   form.SetTerminalText(QString());
   const QString captureFile = dir.filePath(QStringLiteral("capture.bin"));
-  if (capture) form.OutputWindow->StartCapture(captureFile);
+  if (capture) form.OutputWindow->StartCapture(captureFile, timestamps);
+  form.OutputWindow->SetTimestamps(timestamps);
   form.SetTerminalText(QString());
   form.OutputWindow->setFocus();
   QApplication::processEvents();
@@ -284,7 +288,16 @@ Figures Stream(const QTemporaryDir& dir, const QByteArray& stream, const QString
   if (capture) {
     QFile c(captureFile);
     c.open(QIODevice::ReadOnly);
-    out.captured = c.readAll() == stream ? 1 : 0;
+    QByteArray captured = c.readAll();
+    // With timestamps, the stream is what is left when the time in front of each line is taken
+    // away.
+    if (timestamps)
+      captured =
+          QString::fromLatin1(captured)
+              .remove(QRegularExpression(QStringLiteral("(^|(?<=\\r(?!\\n)|\\n))"
+                                                        "\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d ")))
+              .toLatin1();
+    out.captured = captured == stream ? 1 : 0;
   }
   sim.terminate();
   sim.waitForFinished();
@@ -393,6 +406,37 @@ bool MemoryFigures(const QTemporaryDir& dir) {
   return copied && saved;
 }
 
+// The terminal's cost per line: 100,000 lines of chars characters each, received in bursts of
+// 1,000 lines as the poll shows them, in the window's terminal, against the resident size before.
+bool PerLineFigures(int chars) {
+  QTemporaryDir dir;
+  const QString settings = dir.filePath(QStringLiteral("config/VRN1.0.json"));
+  WriteSettings(settings, dir.filePath(QStringLiteral("no-port")), 0);
+  lxa::TForm7 form(settings);
+  form.show();
+  lxa::TerminalView& view = *form.OutputWindow;
+  view.SetText(QString());
+  view.CaretToEnd();
+  QApplication::processEvents();
+  constexpr int kLines = 100'000;
+  const long before = StatusKb("VmRSS:");
+  for (int burst = 0; burst < kLines / 1000; ++burst) {
+    QString text = QStringLiteral(" ");
+    for (int i = 0; i < 1000; ++i) {
+      QString line = QString::number(burst * 1000 + i);
+      while (line.size() < chars) line += QLatin1Char('a' + (line.size() + i) % 26);
+      text += line.left(chars) + QStringLiteral("\r\n");
+    }
+    view.ShowReceived(text);
+    QApplication::processEvents();
+  }
+  const long after = StatusKb("VmRSS:");
+  const int blocks = view.document()->blockCount();
+  std::printf("%d received lines of %d characters: %.0f bytes a line (%d paragraphs)\n", kLines,
+              chars, (after - before) * 1024.0 / kLines, blocks);
+  return blocks >= kLines;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -400,7 +444,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   // Optionally one of them: "line" (1 MB without a line end), "lines" (20 MB), "load", "find",
-  // "memory".
+  // "memory", "perline".
   const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
   auto wanted = [&](const char* name) { return only.isEmpty() || only == QLatin1String(name); };
   bool ok = true;
@@ -410,6 +454,14 @@ int main(int argc, char** argv) {
     const Figures f = Stream(dir, stream, QStringLiteral("460800"), true);
     Print("1 MB without a line end at 460800 baud, captured to a file", stream,
           QStringLiteral("460800"), f);
+    ok = ok && f.accounted && f.captured == 1;
+  }
+  if (wanted("line-stamps")) {
+    QTemporaryDir dir;
+    const QByteArray stream = NoLineEnds(1'000'000);
+    const Figures f = Stream(dir, stream, QStringLiteral("460800"), true, true);
+    Print("1 MB without a line end at 460800 baud, captured with timestamps, timestamps shown",
+          stream, QStringLiteral("460800"), f);
     ok = ok && f.accounted && f.captured == 1;
   }
   if (wanted("lines")) {
@@ -456,5 +508,8 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     ok = MemoryFigures(dir) && ok;
   }
+  // Each in a process of its own gives the cleaner figure: "perline7", "perline99".
+  if (wanted("perline") || only == QLatin1String("perline7")) ok = PerLineFigures(7) && ok;
+  if (wanted("perline") || only == QLatin1String("perline99")) ok = PerLineFigures(99) && ok;
   return ok ? 0 : 1;
 }

@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
   try {
     windows = lxa::StartUp(command.showSimulator);
     if (!command.captureFile.isEmpty())
-      windows.main->OutputWindow->StartCapture(command.captureFile);
+      windows.main->OutputWindow->StartCapture(command.captureFile, command.captureTimestamps);
   } catch (const std::exception& e) {
     QMessageBox::critical(nullptr, QStringLiteral("LXA Service Tool"),
                           QString::fromLocal8Bit(e.what()));

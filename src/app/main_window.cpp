@@ -16,6 +16,7 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 
+#include "app/file_dialogs.h"
 #include "firmware/firmware_jobs.h"
 #include "jobs/file_sending.h"
 #include "jobs/monitor_protocol.h"
@@ -68,17 +69,10 @@ QStringList SerialDevices() {
   return devices;
 }
 
-// Shows a file dialog with filter and returns the chosen path, or an empty text. A name typed into
-// the dialog and confirmed with Enter leaves the list of its completions open after the dialog has
-// closed; it is closed here, or the window's next click would only close it and be lost.
+// Shows a file dialog with filter and returns the chosen path, or an empty text.
 QString ChooseWith(QFileDialog* dialog, const QString& filter) {
   dialog->setNameFilters(filter.split(QStringLiteral(";;")));
-  const bool accepted = dialog->exec() == QDialog::Accepted;
-  for (QCompleter* completer : dialog->findChildren<QCompleter*>()) {
-    if (completer->popup()->isVisible()) completer->popup()->hide();
-  }
-  if (!accepted || dialog->selectedFiles().isEmpty()) return {};
-  return dialog->selectedFiles().first();
+  return RunFileDialog(dialog);
 }
 
 template <class W>
@@ -246,8 +240,17 @@ TForm7::TForm7(const QString& settingsFile, QWidget* parent)
   reconnectTimer->setObjectName(QStringLiteral("reconnectTimer"));
   reconnectTimer->setInterval(1000);
   connect(reconnectTimer, &QTimer::timeout, this, &TForm7::TryReconnect);
-  OutputWindow->chooseCaptureFile = [this] {
-    return chooseSaveFile(QStringLiteral("Mitschnitt (*.log *.LOG *.txt *.TXT);;Alle (*)"));
+
+  // "Bytes senden": exactly the bytes typed, when no job holds the port.
+  OutputWindow->sendBytes = [this](const QByteArray& bytes) {
+    if (runner_.IsJobRunning()) {
+      AddTerminalLine(QStringLiteral("Fehler: Bytes nicht gesendet – ein Auftrag läuft"));
+    } else if (!port_.IsOpen()) {
+      AddTerminalLine(NotSentLine(port_.Device(), editComNr->text())
+                          .replace(QStringLiteral("Befehl"), QStringLiteral("Bytes")));
+    } else if (!WriteBytes(port_, bytes.constData(), static_cast<std::size_t>(bytes.size()))) {
+      AddTerminalLine(QStringLiteral("Fehler: Nicht alle Bytes konnten gesendet werden"));
+    }
   };
 
   // The port field offers the serial devices of this machine, in a list wide enough to read them.
@@ -338,6 +341,9 @@ TForm7::TForm7(const QString& settingsFile, QWidget* parent)
   ApplySettings(values);
   for (const QString& line : problems) AddTerminalLine(line);
   ReopenPort();
+  // An adapter missing at the start is tried again as one that was unplugged, until it appears or
+  // the technician types in the port field.
+  if (!port_.IsOpen() && !port_.Device().isEmpty()) StartReconnecting();
   runner_.InitJobs();
   Timer1->start();
   CaretToEnd();  // what comes in goes below the first line
@@ -540,27 +546,33 @@ void TForm7::editSendFileDblClick(int slot) {
 
 void TForm7::OutputWindowKeyDown(int key) {
   if (!IsEnter(key)) return;
+  // Decided on the line as typed: a character Windows-1252 lacks never becomes a command character.
   const QString line = OutputWindow->LineForEnter();
-  const QByteArray narrow = NarrowText(line);
-  if (HoldsCommandCharacter(narrow) && !runner_.IsJobRunning()) {
+  if (HoldsCommandCharacter(line) && !runner_.IsJobRunning()) {
     // A refusal is said once the terminal has taken its line break, so the typed line stays as it
     // is.
     QString refusal;
-    if (narrow.size() > kMaxLineBytes) {
+    const QByteArray narrow = NarrowText(line);
+    if (const qsizetype lacking = FirstOutsideWindows1252(line); lacking >= 0) {
+      refusal = NotInWindows1252Line(CharacterAt(line, lacking));
+    } else if (narrow.size() > kMaxLineBytes) {
       int number = 0;
       OutputWindow->LineForEnter(&number);
       refusal = LineOverCommandLimitMessage(number, line);
-    } else if (!port_.IsOpen()) {
-      refusal = NotSentLine(port_.Device(), editComNr->text());
     } else {
-      SendLine(port_, line);
+      OutputWindow->RememberCommand(line);
+      if (!port_.IsOpen()) {
+        refusal = NotSentLine(port_.Device(), editComNr->text());
+      } else {
+        SendLine(port_, line);
+      }
     }
     if (!refusal.isEmpty()) {
       QMetaObject::invokeMethod(
           this, [this, refusal] { AddTerminalLine(refusal); }, Qt::QueuedConnection);
     }
   }
-  if (narrow.contains(kUnlockWord)) {
+  if (line.contains(QLatin1String(kUnlockWord))) {
     Image1->show();
     DrawDashedFrame(PaintBox1);
   }

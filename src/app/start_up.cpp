@@ -25,12 +25,14 @@ ToolCommand ParseToolArguments(const QStringList& arguments) {
   const QCommandLineOption version(QStringList{QStringLiteral("V"), QStringLiteral("version")});
   const QCommandLineOption simulator(QStringLiteral("simulator"));
   const QCommandLineOption capture(QStringLiteral("capture"), QString(), QStringLiteral("DATEI"));
-  parser.addOptions({help, version, simulator, capture});
+  const QCommandLineOption captureTimestamps(QStringLiteral("capture-timestamps"));
+  parser.addOptions({help, version, simulator, capture, captureTimestamps});
   const bool parsed = parser.parse(QStringList{QStringLiteral("lxa-service-tool")} + arguments);
 
   ToolCommand command;
   command.showSimulator = parser.isSet(simulator);
   command.captureFile = parser.value(capture);
+  command.captureTimestamps = parser.isSet(captureTimestamps);
   if (parser.isSet(help)) {
     command.kind = ToolCommand::Kind::Help;
   } else if (parser.isSet(version)) {
@@ -63,6 +65,9 @@ ToolCommand ParseToolArguments(const QStringList& arguments) {
     command.kind = ToolCommand::Kind::UsageError;
     command.error =
         QStringLiteral("unerwartetes Argument %1").arg(parser.positionalArguments().first());
+  } else if (command.captureTimestamps && command.captureFile.isEmpty()) {
+    command.kind = ToolCommand::Kind::UsageError;
+    command.error = QStringLiteral("die Option --capture-timestamps gilt nur mit --capture");
   }
   return command;
 }
@@ -103,7 +108,7 @@ bool InstallToolkitTranslations(QCoreApplication& app) {
 
 QString ToolUsageText() {
   return QStringLiteral(
-      "Aufruf: lxa-service-tool [--simulator] [--capture DATEI]\n"
+      "Aufruf: lxa-service-tool [--simulator] [--capture DATEI [--capture-timestamps]]\n"
       "\n"
       "Das LXA Service Tool: Firmware von LXA-Monitoren über RS-232 aktualisieren, mit dem "
       "Monitor\n"
@@ -116,6 +121,8 @@ QString ToolUsageText() {
       "Strg+Umschalt+M)\n"
       "  --capture DATEI  schneidet alles, was der Monitor sendet, in DATEI mit (hinten "
       "angefügt)\n"
+      "  --capture-timestamps\n"
+      "                   dabei jede Zeile mit ihrer Ankunftszeit davor\n"
       "  -h, --help       diese Hilfe\n"
       "  -V, --version    die Version\n"
       "\n"

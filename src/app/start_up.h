@@ -29,9 +29,10 @@ struct Windows {
 // WithoutToolkitOptions when the command line holds anything this parser does not know.
 struct ToolCommand {
   enum class Kind { Run, Help, Version, UsageError } kind = Kind::Run;
-  bool showSimulator = false;  // --simulator
-  QString captureFile;         // --capture FILE: the terminal captures into it from the start
-  QString error;               // for UsageError
+  bool showSimulator = false;      // --simulator
+  QString captureFile;             // --capture FILE: the terminal captures into it from the start
+  bool captureTimestamps = false;  // --capture-timestamps: each line with its time of arrival
+  QString error;                   // for UsageError
 };
 ToolCommand ParseToolArguments(const QStringList& arguments);
 // The arguments (without the program's name) that are left when the toolkit has taken its own

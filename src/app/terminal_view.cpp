@@ -1,70 +1,150 @@
 #include "app/terminal_view.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
+#include <QDateTime>
 #include <QFileDialog>
 #include <QHelpEvent>
 #include <QIODevice>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 #include <QScrollBar>
 #include <QStringMatcher>
-#include <QSyntaxHighlighter>
 #include <QTextBlock>
 #include <QToolTip>
 #include <algorithm>
+#include <array>
 #include <utility>
 
+#include "app/file_dialogs.h"
 #include "serial/text_codec.h"
 
 namespace lxa {
 
 using paragraph::kContinuation;
+using paragraph::kLineEndAdded;
 using paragraph::kLineStart;
 using paragraph::kScrollbackMarker;
 
 namespace {
 
-// Starts a new paragraph at cursor, in the given state; the paragraph it splits keeps its own.
+// The time of arrival of a received line, kept with the paragraph that begins it.
+class ArrivalTime : public QTextBlockUserData {
+ public:
+  explicit ArrivalTime(qint64 ms) : ms(ms) {}
+  qint64 ms;
+};
+
+// Starts a new paragraph at cursor, in the given state; the paragraph it splits keeps its own
+// state and time of arrival.
 void BreakParagraph(QTextCursor& cursor, int state) {
   const int before = cursor.block().userState();
   cursor.insertBlock();
-  cursor.block().previous().setUserState(before);
+  QTextBlock previous = cursor.block().previous();
+  previous.setUserState(before);
   cursor.block().setUserState(state);
+  if (auto* time = static_cast<ArrivalTime*>(cursor.block().userData());
+      time && !previous.userData()) {
+    previous.setUserData(new ArrivalTime(time->ms));
+    cursor.block().setUserData(nullptr);
+  }
 }
 
 bool IsEnterKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
-// Keeps the view where the technician scrolled to while text goes in; at the bottom it follows.
-class ViewKeeper {
- public:
-  explicit ViewKeeper(QPlainTextEdit& edit) : edit_(edit) {
-    const QScrollBar* bar = edit.verticalScrollBar();
-    atBottom_ = bar->value() >= bar->maximum();
-    const QTextBlock top = edit.cursorForPosition(QPoint(0, 0)).block();
-    top_ = QTextCursor(top);
-    offset_ = bar->value() - top.firstLineNumber();
-  }
-  void Restore() {
-    QScrollBar* bar = edit_.verticalScrollBar();
-    if (atBottom_) {
-      bar->setValue(bar->maximum());
-      // The last lines may be laid out only when the events run: follow them then as well.
-      QMetaObject::invokeMethod(
-          &edit_, [bar] { bar->setValue(bar->maximum()); }, Qt::QueuedConnection);
-    } else {
-      bar->setValue(top_.block().firstLineNumber() + std::max(0, offset_));
+// Each character carries its origin in its format.
+constexpr int kOriginProperty = QTextFormat::UserProperty + 1;
+
+enum class Mark { None, Control, Undefined };
+
+Mark MarkOf(QChar c) {
+  if (ControlByteOfSymbol(c) >= 0) return Mark::Control;
+  const char16_t u = c.unicode();
+  if (u >= 0x80 && u < 0xA0) return Mark::Undefined;
+  return Mark::None;
+}
+
+// The format of a character of that origin and mark. Control characters stand out: a bright
+// background behind their symbols (the control bytes) and another one behind the bytes
+// Windows-1252 leaves undefined, so that none of them reads as a dot or a blank; the symbols are
+// drawn from FreeMono in its regular face, which has every one of them (its bold face has none).
+const QTextCharFormat& FormatOf(Origin origin, Mark mark) {
+  static const std::array<std::array<QTextCharFormat, 3>, 3> formats = [] {
+    std::array<std::array<QTextCharFormat, 3>, 3> all;
+    for (int o = 0; o < 3; ++o) {
+      for (int m = 0; m < 3; ++m) {
+        QTextCharFormat& f = all[o][m];
+        if (o != static_cast<int>(Origin::Loaded)) f.setProperty(kOriginProperty, o);
+        if (m == static_cast<int>(Mark::None)) continue;
+        f.setBackground(m == static_cast<int>(Mark::Control) ? QColor(255, 200, 0)
+                                                             : QColor(0, 200, 255));
+        f.setForeground(Qt::black);
+        if (m == static_cast<int>(Mark::Control)) {
+          f.setFontFamilies(QStringList{QStringLiteral("FreeMono")});
+          f.setFontWeight(QFont::Normal);
+        }
+      }
     }
+    return all;
+  }();
+  return formats[static_cast<int>(origin)][static_cast<int>(mark)];
+}
+
+Origin OriginOf(const QTextFormat& format) {
+  return static_cast<Origin>(format.intProperty(kOriginProperty));
+}
+
+// The clipboard's copy of a selection: the text held as UTF-8 (one byte a character for the
+// monitor's ASCII), turned into a text only when someone pastes it.
+class CompactText : public QMimeData {
+ public:
+  explicit CompactText(QByteArray utf8) : utf8_(std::move(utf8)) {}
+  QStringList formats() const override {
+    return {QStringLiteral("text/plain;charset=utf-8"), QStringLiteral("text/plain")};
+  }
+  bool hasFormat(const QString& mime) const override { return formats().contains(mime); }
+
+ protected:
+  QVariant retrieveData(const QString& mime, QMetaType type) const override {
+    if (!hasFormat(mime)) return {};
+    if (type.id() == QMetaType::QByteArray) return utf8_;
+    return QString::fromUtf8(utf8_);
   }
 
  private:
-  QPlainTextEdit& edit_;
-  bool atBottom_ = true;
-  QTextCursor top_;
-  int offset_ = 0;
+  QByteArray utf8_;
 };
 
 }  // namespace
+
+// Keeps the view where the technician scrolled to while text goes in; while it follows the text,
+// it shows the end.
+class ViewKeeper {
+ public:
+  explicit ViewKeeper(TerminalView& edit) : edit_(edit) {
+    ++edit_.adjustingView_;
+    const QTextBlock top = edit.cursorForPosition(QPoint(0, 0)).block();
+    top_ = QTextCursor(top);
+    offset_ = edit.verticalScrollBar()->value() - top.firstLineNumber();
+  }
+  ~ViewKeeper() {
+    QScrollBar* bar = edit_.verticalScrollBar();
+    if (edit_.following_) {
+      edit_.FollowEnd();
+    } else {
+      bar->setValue(top_.block().firstLineNumber() + std::max(0, offset_));
+    }
+    --edit_.adjustingView_;
+  }
+
+ private:
+  TerminalView& edit_;
+  QTextCursor top_;
+  int offset_ = 0;
+};
 
 QString ControlCharacterName(QChar shown) {
   static const char* const kNames[32] = {"NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL",
@@ -86,68 +166,104 @@ QString ControlCharacterName(QChar shown) {
   return {};
 }
 
-// Control characters stand out: a bright background behind their symbols (the control bytes) and
-// another one behind the bytes Windows-1252 leaves undefined, so that none of them reads as a dot
-// or a blank; the tool tip over one names it.
-class ControlHighlighter : public QSyntaxHighlighter {
- public:
-  using QSyntaxHighlighter::QSyntaxHighlighter;
-
- protected:
-  void highlightBlock(const QString& text) override {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-      const char16_t u = text[i].unicode();
-      if (ControlByteOfSymbol(text[i]) >= 0) {
-        setFormat(static_cast<int>(i), 1, Format(QColor(255, 200, 0)));
-      } else if (u >= 0x80 && u < 0xA0) {
-        setFormat(static_cast<int>(i), 1, Format(QColor(0, 200, 255)));
-      }
-    }
-  }
-
- private:
-  static QTextCharFormat Format(const QColor& background) {
-    QTextCharFormat f;
-    f.setBackground(background);
-    f.setForeground(Qt::black);
-    f.setFontWeight(QFont::Bold);
-    return f;
-  }
-};
-
 TerminalView::TerminalView(QWidget* parent) : QPlainTextEdit(parent) {
   // The terminal is a log that may grow to its scrollback limit: no undo history beside it.
   setUndoRedoEnabled(false);
-  highlighter_ = new ControlHighlighter(document());
+  // A change of the text's width lays out every paragraph again (and keeps a layout for each):
+  // the scroll bar is always there, so that the growing text never takes width away.
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  arrival_ = QTextCursor(document());
   findField_ = new QLineEdit(this);
   findField_->setObjectName(QStringLiteral("FindField"));
   findField_->setPlaceholderText(QStringLiteral("Suchen (Enter, F3, Umschalt+F3, Esc)"));
   findField_->setClearButtonEnabled(true);
   findField_->hide();
   findField_->installEventFilter(this);
-  chooseCaptureFile = [this] {
-    return QFileDialog::getSaveFileName(this, QStringLiteral("Mitschnitt"), QString(),
-                                        QStringLiteral("Mitschnitt (*.log *.LOG);;Alle (*)"),
-                                        nullptr, QFileDialog::DontConfirmOverwrite);
-  };
+  findMiss_ = new QLabel(QStringLiteral("nicht gefunden"), findField_);
+  findMiss_->setObjectName(QStringLiteral("FindMiss"));
+  findMiss_->setStyleSheet(QStringLiteral("color: #b00000;"));
+  findMiss_->hide();
+  connect(findField_, &QLineEdit::textChanged, findMiss_, &QWidget::hide);
+  // A capture appends: the dialog asks no "overwrite?" and says so.
+  chooseCaptureFile = [this] { return RunFileDialog(CaptureDialog()); };
+  // The caret is where received text goes, except while a selection stands (a drag, a match of
+  // find, Select All): then it stays where it was.
+  connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+    if (!mouseHeld_ && !textCursor().hasSelection()) TakeCaretAsArrival();
+  });
+  // Scrolling away from the end stops following the text, back at the bottom it follows again.
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+    if (adjustingView_ == 0) following_ = value >= verticalScrollBar()->maximum();
+  });
 }
 
 TerminalView::~TerminalView() = default;
+
+void TerminalView::TakeCaretAsArrival() {
+  arrival_ = textCursor();
+  arrival_.clearSelection();
+}
+
+void TerminalView::FollowEnd() {
+  QScrollBar* bar = verticalScrollBar();
+  ++adjustingView_;
+  bar->setValue(bar->maximum());
+  --adjustingView_;
+  // The last lines may be laid out only when the events run: follow them then as well.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (!following_) return;
+        ++adjustingView_;
+        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+        --adjustingView_;
+      },
+      Qt::QueuedConnection);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Text
 
 void TerminalView::SetText(const QString& text) {
   display_.Reset();
-  typing_ = false;
-  addedLineEnd_ = false;
   const TerminalPage page = PageForText(display_.Map(text));
+  // The edit gives the whole new text the format of the character at its caret: a loaded text
+  // has the plain one.
+  QTextCursor plain = textCursor();
+  plain.clearSelection();
+  setTextCursor(plain);
+  setCurrentCharFormat(QTextCharFormat());
   setPlainText(page.text);
   QTextBlock block = document()->firstBlock();
   for (const int kind : page.kinds) {
     block.setUserState(kind);
     block = block.next();
   }
+  MarkControlCharacters(0, page.text);
+  TakeCaretAsArrival();
+}
+
+void TerminalView::MarkControlCharacters(int from, QStringView shown) {
+  QTextCursor mark(document());
+  bool editing = false;
+  for (qsizetype i = 0; i < shown.size();) {
+    const Mark m = MarkOf(shown[i]);
+    if (m == Mark::None) {
+      ++i;
+      continue;
+    }
+    qsizetype j = i + 1;
+    while (j < shown.size() && MarkOf(shown[j]) == m) ++j;
+    if (!editing) {
+      mark.beginEditBlock();
+      editing = true;
+    }
+    mark.setPosition(from + static_cast<int>(i));
+    mark.setPosition(from + static_cast<int>(j), QTextCursor::KeepAnchor);
+    mark.setCharFormat(FormatOf(Origin::Loaded, m));
+    i = j;
+  }
+  if (editing) mark.endEditBlock();
 }
 
 QString TerminalView::Text() const {
@@ -206,28 +322,54 @@ bool TerminalView::WriteLines(QIODevice& out, TextEncoding encoding) const {
   return ok;
 }
 
+// Messages of the tool and what the jobs write go at the very end; characters the technician is
+// typing there stay behind them, as they do behind received text.
 void TerminalView::Append(const QString& text) {
+  if (text.isEmpty()) return;
+  ViewKeeper view(*this);
   QTextCursor end(document());
   end.movePosition(QTextCursor::End);
-  InsertShown(end, text);
+  InsertBeforeTyped(end, display_.Map(text), Origin::Received);
 }
 
 void TerminalView::AddLine(const QString& text) {
-  // An empty last paragraph: the text is empty or ends with a line end.
-  const bool atLineStart = document()->lastBlock().length() <= 1;
+  QTextCursor end(document());
+  end.movePosition(QTextCursor::End);
+  // The line where the message goes in: whether it is empty (the text is empty or ends with a
+  // line end, apart from typed characters that stay behind the message).
+  const Place place = PlaceFor(end);
+  QTextCursor at(document());
+  at.setPosition(place.position);
+  const bool atLineStart = at.positionInBlock() == 0;
   Append((atLineStart ? QString() : QStringLiteral("\r\n")) + text + QStringLiteral("\r\n"));
 }
 
-void TerminalView::InsertShown(QTextCursor& cursor, const QString& text) {
-  InsertMapped(cursor, display_.Map(text));
+void TerminalView::InsertShown(QTextCursor& cursor, const QString& text, Origin origin) {
+  InsertMapped(cursor, display_.Map(text), origin);
 }
 
-void TerminalView::InsertMapped(QTextCursor& cursor, const QString& mapped) {
+void TerminalView::InsertRun(QTextCursor& cursor, QStringView run, Origin origin) {
+  // Runs of plain characters in one piece; the control characters marked.
+  for (qsizetype i = 0; i < run.size();) {
+    const Mark m = MarkOf(run[i]);
+    qsizetype j = i + 1;
+    while (j < run.size() && MarkOf(run[j]) == m) ++j;
+    cursor.insertText(run.mid(i, j - i).toString(), FormatOf(origin, m));
+    i = j;
+  }
+}
+
+void TerminalView::InsertMapped(QTextCursor& cursor, const QString& mapped, Origin origin) {
   const std::vector<DisplayPiece> pieces = SplitForDisplay(mapped, cursor.positionInBlock());
+  // Each received line keeps the time its first character arrived.
+  const qint64 now = origin == Origin::Received ? QDateTime::currentMSecsSinceEpoch() : -1;
   cursor.beginEditBlock();
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     if (i > 0) BreakParagraph(cursor, pieces[i].continuesLine ? kContinuation : kLineStart);
-    if (!pieces[i].text.isEmpty()) cursor.insertText(pieces[i].text);
+    if (pieces[i].text.isEmpty()) continue;
+    InsertRun(cursor, pieces[i].text, origin);
+    if (now >= 0 && cursor.block().userState() != kContinuation && !cursor.block().userData())
+      cursor.block().setUserData(new ArrivalTime(now));
   }
   cursor.endEditBlock();
   TrimScrollback();
@@ -247,24 +389,91 @@ void TerminalView::TrimScrollback() {
   cut.removeSelectedText();
   cut.block().setUserState(kLineStart);  // the line it continued is gone
   if (!marked) {
-    cut.insertText(ScrollbackLine());
+    cut.insertText(ScrollbackLine(), FormatOf(Origin::Received, Mark::None));
     BreakParagraph(cut, kLineStart);
     doc->firstBlock().setUserState(kScrollbackMarker);
   }
   cut.endEditBlock();
 }
 
-bool TerminalView::TypedAtCaret(const QTextCursor& caret) const {
-  return typing_ && !typedStart_.isNull() && caret.block() == typedStart_.block() &&
-         caret.position() > typedStart_.position();
+Origin TerminalView::OriginAt(int position) const {
+  const QTextBlock block = document()->findBlock(position);
+  for (auto it = block.begin(); !it.atEnd(); ++it) {
+    const QTextFragment f = it.fragment();
+    if (f.isValid() && position >= f.position() && position < f.position() + f.length())
+      return OriginOf(f.charFormat());
+  }
+  return Origin::Loaded;
 }
 
-// Received text goes in exactly at the caret (a selection is kept, not replaced), and the caret
-// stands behind it; while the find field is open, at the caret the field found the terminal with.
-// Characters typed since the last received text or line end stay together: text that arrives
-// while they stand at the caret goes in front of them and ends with a line end, so that they stand
-// on a line of their own with the caret still in them. A partial line of the monitor in front of
-// them is completed by the text, not joined to the command.
+std::pair<int, int> TerminalView::TypedRunAround(const QTextCursor& at) const {
+  const int p = at.position();
+  int start = -1;
+  int end = -1;
+  for (auto it = at.block().begin(); !it.atEnd(); ++it) {
+    const QTextFragment f = it.fragment();
+    if (!f.isValid()) continue;
+    const int from = f.position();
+    const int to = from + f.length();
+    if (OriginOf(f.charFormat()) != Origin::Typed) {
+      if (from >= p) break;  // the runs behind at do not touch it
+      start = end = -1;
+      continue;
+    }
+    if (end != from) start = from;  // a run begins
+    end = to;
+    if (from > p) break;
+  }
+  if (start < 0 || p < start || p > end) return {-1, -1};
+  return {start, end};
+}
+
+TerminalView::Place TerminalView::PlaceFor(const QTextCursor& at) const {
+  Place place;
+  place.position = at.position();
+  const auto [runStart, runEnd] = TypedRunAround(at);
+  if (runStart < 0) return place;
+  place.runStart = runStart;
+  place.position = runStart;
+  const QTextBlock block = document()->findBlock(runStart);
+  if (runStart == block.position() && block.userState() == kLineEndAdded &&
+      block.previous().isValid()) {
+    place.onto = true;
+    place.position = runStart - 1;
+  }
+  return place;
+}
+
+// Typed characters stay together: text that arrives where they stand goes in front of them and
+// ends with a line end, so that they stand on a line of their own, the caret still in them. When
+// the terminal put that line end there, later text continues the line in front of it, and a line
+// end of the monitor takes its place.
+void TerminalView::InsertBeforeTyped(const QTextCursor& at, QString mapped, Origin origin) {
+  const Place place = PlaceFor(at);
+  QTextCursor cursor(document());
+  cursor.setPosition(place.position);
+  if (place.runStart < 0) {
+    InsertMapped(cursor, mapped, origin);
+    return;
+  }
+  QTextCursor run(document());
+  run.setPosition(place.runStart);  // moves on with text put in right at it
+  bool added = place.onto;
+  if (mapped.endsWith(QLatin1Char('\n'))) {
+    if (place.onto) mapped.chop(1);
+    added = false;
+  } else if (!place.onto) {
+    mapped += QLatin1Char('\n');
+    added = true;
+  }
+  if (!mapped.isEmpty()) InsertMapped(cursor, mapped, origin);
+  if (run.block().userState() != kScrollbackMarker)
+    run.block().setUserState(added ? kLineEndAdded : kLineStart);
+}
+
+// Received text goes in where the caret is, or was before a selection was made (a selection and a
+// match of find stay as they are), and the caret stands behind it; characters typed there stay
+// together behind it (InsertBeforeTyped).
 void TerminalView::ShowReceived(const QString& text) {
   if (text.isEmpty()) return;
   if (mouseHeld_) {
@@ -278,60 +487,58 @@ void TerminalView::ShowReceived(const QString& text) {
     return;
   }
   ViewKeeper view(*this);
-  const bool finding = findField_->isVisible() && !findOrigin_.isNull();
-  QTextCursor caret = finding ? findOrigin_ : textCursor();
-  caret.setPosition(caret.position());
-  if (!finding && TypedAtCaret(caret)) {
-    QString mapped = display_.Map(text);
-    QTextCursor front(document());
-    // A line end put in front of the typed characters earlier: the monitor's line goes on before
-    // it.
-    const bool goOn = addedLineEnd_ && typedStart_.positionInBlock() == 0 &&
-                      typedStart_.block().previous().isValid();
-    front.setPosition(typedStart_.position() - (goOn ? 1 : 0));
-    if (mapped.endsWith(QLatin1Char('\n'))) {
-      if (goOn) mapped.chop(1);  // the line end in front of the typed characters is the monitor's
-      addedLineEnd_ = false;
-    } else if (!goOn) {
-      mapped += QLatin1Char('\n');
-      addedLineEnd_ = true;
-    }
-    InsertMapped(front, mapped);
-    if (!goOn) typedStart_ = front;
-  } else {
-    InsertShown(caret, text);
-    if (finding) {
-      findOrigin_ = caret;
-    } else {
-      setTextCursor(caret);
-    }
-    typing_ = false;
+  const QTextCursor before = textCursor();
+  const bool selected = before.hasSelection();
+  const bool forward = before.anchor() <= before.position();
+  // The selection's ends: text put in right at its end stays outside it.
+  QTextCursor selectionStart(document());
+  QTextCursor selectionEnd(document());
+  if (selected) {
+    selectionStart.setPosition(before.selectionStart());
+    selectionEnd.setPosition(before.selectionEnd());
+    selectionEnd.setKeepPositionOnInsert(true);
   }
-  view.Restore();
+  InsertBeforeTyped(arrival_, display_.Map(text), Origin::Received);
+  if (!selected) {
+    setTextCursor(arrival_);
+  } else {
+    QTextCursor selection(document());
+    selection.setPosition(forward ? selectionStart.position() : selectionEnd.position());
+    selection.setPosition(forward ? selectionEnd.position() : selectionStart.position(),
+                          QTextCursor::KeepAnchor);
+    setTextCursor(selection);
+  }
 }
 
 void TerminalView::CaretToEnd() {
   QTextCursor c = textCursor();
   c.movePosition(QTextCursor::End);
   setTextCursor(c);
+  TakeCaretAsArrival();
+  following_ = true;
   ensureCursorVisible();
-  QScrollBar* bar = verticalScrollBar();
-  QMetaObject::invokeMethod(
-      this, [bar] { bar->setValue(bar->maximum()); }, Qt::QueuedConnection);
+  FollowEnd();
 }
 
 QString TerminalView::LineForEnter(int* number) const {
-  // The logical line: the caret's paragraph with the pieces of the same line before and after it.
+  // The logical line: the caret's paragraph with the pieces of the same line before and after it,
+  // and where each of its characters came from.
   const QTextCursor caret = textCursor();
   QTextBlock first = caret.block();
   while (first.userState() == kContinuation && first.previous().isValid()) first = first.previous();
   QString line;
+  std::vector<Origin> origins;
   qsizetype at = 0;
   for (QTextBlock b = first; b.isValid() && (b == first || b.userState() == kContinuation);
        b = b.next()) {
     if (b == caret.block()) at = line.size() + caret.positionInBlock();
     line += b.text();
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+      const QTextFragment f = it.fragment();
+      if (f.isValid()) origins.insert(origins.end(), f.length(), OriginOf(f.charFormat()));
+    }
   }
+  origins.resize(line.size(), Origin::Loaded);
   if (number) {
     *number = 0;
     for (QTextBlock b = document()->firstBlock(); b.isValid() && b != first; b = b.next()) {
@@ -340,7 +547,7 @@ QString TerminalView::LineForEnter(int* number) const {
     }
     *number += static_cast<int>(line.left(at).count(QChar::LineSeparator));
   }
-  return LineAtCaret(line, at);
+  return CommandAtCaret(line, origins, at);
 }
 
 QString TerminalView::SelectedLines() const {
@@ -365,9 +572,39 @@ QString TerminalView::SelectedLines() const {
 }
 
 QMimeData* TerminalView::createMimeDataFromSelection() const {
-  auto* data = new QMimeData;
-  data->setText(SelectedLines());
-  return data;
+  // SelectedLines, written as UTF-8 paragraph by paragraph: the clipboard holds about one byte a
+  // character, however much is selected.
+  const QTextCursor selection = textCursor();
+  const int start = selection.selectionStart();
+  const int end = selection.selectionEnd();
+  QByteArray utf8;
+  utf8.reserve(end - start);
+  const QTextDocument* doc = document();
+  const QTextBlock first = doc->findBlock(start);
+  for (QTextBlock b = first; b.isValid() && b.position() <= end && start < end; b = b.next()) {
+    if (b != first && b.userState() != kContinuation) utf8 += '\n';
+    const int from = std::max(start, b.position()) - b.position();
+    const int to = std::min(end, b.position() + b.length() - 1) - b.position();
+    if (to > from) {
+      QString part = b.text().mid(from, to - from);
+      part.replace(QChar::LineSeparator, QLatin1Char('\n'));
+      utf8 += part.toUtf8();
+    }
+  }
+  return new CompactText(std::move(utf8));
+}
+
+// A paste (or a drop) is typed text.
+void TerminalView::insertFromMimeData(const QMimeData* source) {
+  if (!source || !source->hasText()) return;
+  QTextCursor c = textCursor();
+  c.beginEditBlock();
+  c.removeSelectedText();
+  DisplayMapper mapper;
+  InsertMapped(c, mapper.Map(source->text()), Origin::Typed);
+  c.endEditBlock();
+  setTextCursor(c);
+  ensureCursorVisible();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -375,24 +612,37 @@ QMimeData* TerminalView::createMimeDataFromSelection() const {
 
 bool TerminalView::Find(const QString& needle, bool backward) {
   if (needle.isEmpty()) return false;
-  // One pass over the whole text from the caret (behind a selection going forward, before it
-  // going back), round the end; paragraph ends are one character each there, as in the document.
+  // One pass over the whole text from the caret, round the end; a match that overlaps the
+  // selection (the last match, say) counts as ahead of it. Paragraph ends are one character each
+  // there, as in the document.
   const QString text = document()->toRawText();
   const QTextCursor caret = textCursor();
+  const qsizetype from = caret.hasSelection() ? caret.selectionStart() + 1 : caret.position();
   qsizetype at = -1;
   if (!backward) {
     const QStringMatcher matcher(needle, Qt::CaseInsensitive);
-    at = matcher.indexIn(text, caret.selectionEnd());
-    if (at < 0) at = matcher.indexIn(QStringView(text).left(caret.selectionEnd()), 0);
+    at = matcher.indexIn(text, from);
+    if (at < 0) at = matcher.indexIn(text, 0);
   } else {
-    const qsizetype before = caret.selectionStart() - needle.size();
-    if (before >= 0) at = text.lastIndexOf(needle, before, Qt::CaseInsensitive);
-    if (at < 0) {
-      at = text.lastIndexOf(needle, -1, Qt::CaseInsensitive);
-      if (at >= 0 && at < caret.selectionStart()) at = -1;  // that one was looked at already
-    }
+    // A match that begins before the selection (or the caret); lastIndexOf takes one that begins
+    // at its start or before.
+    const qsizetype before = caret.hasSelection() ? caret.selectionStart() : caret.position();
+    if (before > 0) at = text.lastIndexOf(needle, before - 1, Qt::CaseInsensitive);
+    if (at < 0) at = text.lastIndexOf(needle, -1, Qt::CaseInsensitive);
   }
-  if (at < 0) return false;
+  findMiss_->setVisible(at < 0);
+  if (at < 0) {
+    // No stale match stays selected: the caret goes back where received text goes, the view
+    // stays.
+    if (caret.hasSelection()) {
+      const int top = verticalScrollBar()->value();
+      ++adjustingView_;
+      setTextCursor(arrival_);
+      verticalScrollBar()->setValue(top);
+      --adjustingView_;
+    }
+    return false;
+  }
   QTextCursor hit(document());
   hit.setPosition(static_cast<int>(at));
   hit.setPosition(static_cast<int>(at + needle.size()), QTextCursor::KeepAnchor);
@@ -402,10 +652,6 @@ bool TerminalView::Find(const QString& needle, bool backward) {
 }
 
 void TerminalView::OpenFind() {
-  if (!findField_->isVisible()) {
-    findOrigin_ = textCursor();
-    findOrigin_.setPosition(findOrigin_.position());
-  }
   PlaceFindField();
   findField_->show();
   findField_->raise();
@@ -416,13 +662,8 @@ void TerminalView::OpenFind() {
 void TerminalView::CloseFind() {
   if (!findField_->isVisible()) return;
   findField_->hide();
-  // Received text goes on where it went before the search; the match stays selected.
-  if (!findOrigin_.isNull()) {
-    QTextCursor c = textCursor();
-    if (!c.hasSelection()) c.setPosition(findOrigin_.position());
-    setTextCursor(c);
-  }
-  findOrigin_ = QTextCursor();
+  findMiss_->hide();
+  // The match stays selected; received text goes on where it went before the search.
   setFocus();
 }
 
@@ -430,14 +671,47 @@ void TerminalView::PlaceFindField() {
   const int width = std::min(320, viewport()->width());
   findField_->setGeometry(viewport()->x() + viewport()->width() - width, viewport()->y(), width,
                           findField_->sizeHint().height());
+  // "nicht gefunden" inside the field, at its right end (left of the clear button).
+  findMiss_->adjustSize();
+  const int right = findField_->height() + 4;
+  findMiss_->move(std::max(0, width - right - findMiss_->width()),
+                  (findField_->height() - findMiss_->height()) / 2);
 }
 
 void TerminalView::resizeEvent(QResizeEvent* event) {
   QPlainTextEdit::resizeEvent(event);
+  if (hexView_) hexView_->setGeometry(rect());
+  PlaceStampMargin();
   if (findField_->isVisible()) PlaceFindField();
 }
 
 bool TerminalView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == hexView_ && event->type() == QEvent::KeyPress &&
+      TerminalKey(static_cast<QKeyEvent*>(event))) {
+    return true;
+  }
+  if (watched == bytesField_ && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Escape) {
+      bytesField_->hide();
+      setFocus();
+      return true;
+    }
+    if (IsEnterKey(key->key())) {
+      const QString typed = bytesField_->text().trimmed();
+      if (typed.isEmpty()) return true;
+      if (const std::optional<QByteArray> bytes = ParseHexBytes(typed)) {
+        if (sendBytes) sendBytes(*bytes);
+        bytesField_->clear();
+      } else {
+        AddLine(QStringLiteral("Fehler: „%1“ sind keine Hex-Bytes (so: 1B 5B 31 6D, höchstens %2) "
+                               "– nichts gesendet")
+                    .arg(typed)
+                    .arg(kMostHexBytes));
+      }
+      return true;
+    }
+  }
   if (watched == findField_ && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Escape) {
@@ -453,16 +727,173 @@ bool TerminalView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Timestamps
+
+class StampMargin : public QWidget {
+ public:
+  explicit StampMargin(TerminalView* view) : QWidget(view), view_(view) {}
+
+ protected:
+  void paintEvent(QPaintEvent* event) override { view_->PaintStamps(event); }
+
+ private:
+  TerminalView* view_;
+};
+
+qint64 TerminalView::ArrivalOf(const QTextBlock& block) {
+  const auto* time = static_cast<const ArrivalTime*>(block.userData());
+  return time ? time->ms : -1;
+}
+
+void TerminalView::SetTimestamps(bool on) {
+  if (on && !stampMargin_) {
+    stampMargin_ = new StampMargin(this);
+    stampMargin_->setObjectName(QStringLiteral("Timestamps"));
+    connect(this, &QPlainTextEdit::updateRequest, stampMargin_, [this](const QRect& rect, int dy) {
+      if (dy != 0) {
+        stampMargin_->scroll(0, dy);
+      } else {
+        stampMargin_->update(0, rect.y(), stampMargin_->width(), rect.height());
+      }
+    });
+  }
+  if (!stampMargin_) return;
+  stampMargin_->setVisible(on);
+  PlaceStampMargin();
+}
+
+void TerminalView::PlaceStampMargin() {
+  if (!stampMargin_) return;
+  const int width = stampMargin_->isVisible()
+                        ? fontMetrics().horizontalAdvance(QStringLiteral("00:00:00.000 "))
+                        : 0;
+  setViewportMargins(width, 0, 0, 0);
+  const QRect area = contentsRect();
+  stampMargin_->setGeometry(area.left(), area.top(), width, area.height());
+}
+
+void TerminalView::PaintStamps(QPaintEvent* event) {
+  QPainter painter(stampMargin_);
+  painter.fillRect(event->rect(), QColor(40, 40, 40));
+  painter.setFont(font());
+  painter.setPen(QColor(160, 160, 160));
+  QTextBlock block = firstVisibleBlock();
+  qreal top = blockBoundingGeometry(block).translated(contentOffset()).top();
+  const int height = fontMetrics().height();
+  while (block.isValid() && top <= event->rect().bottom()) {
+    if (const qint64 ms = ArrivalOf(block); ms >= 0 && block.isVisible()) {
+      painter.drawText(0, static_cast<int>(top), stampMargin_->width(), height, Qt::AlignLeft,
+                       QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("HH:mm:ss.zzz")));
+    }
+    top += blockBoundingRect(block).height();
+    block = block.next();
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hex view and bytes to send
+
+void TerminalView::SetHexView(bool on) {
+  if (on && !hexView_) {
+    hexView_ = new QPlainTextEdit(this);
+    hexView_->setObjectName(QStringLiteral("HexView"));
+    hexView_->setReadOnly(true);
+    hexView_->setUndoRedoEnabled(false);
+    hexView_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    hexView_->setMaximumBlockCount(kHexLinesKept + 1);
+    hexView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    hexView_->installEventFilter(this);
+  }
+  if (!hexView_) return;
+  if (on) {
+    hexView_->setFont(font());
+    hexView_->setPalette(palette());
+    hexView_->setGeometry(rect());
+    hexView_->clear();
+    hexShown_ = hexOffset_;
+    ShowHexTail();
+    hexView_->show();
+    hexView_->raise();
+    hexView_->setFocus();
+  } else {
+    hexView_->hide();
+    hexView_->clear();
+    setFocus();
+  }
+}
+
+void TerminalView::ShowHexTail() {
+  // Whole lines shown stay; the last one, still short of 16 bytes, is written again with what
+  // came since.
+  QScrollBar* bar = hexView_->verticalScrollBar();
+  const bool atBottom = bar->value() >= bar->maximum();
+  hexShown_ = std::max(hexShown_, hexOffset_);
+  const qint64 last = hexOffset_ + hexBytes_.size();
+  QString tail;
+  for (qint64 at = hexShown_; at < last; at += 16) {
+    const qsizetype from = at - hexOffset_;
+    const QByteArrayView line(hexBytes_.constData() + from,
+                              std::min<qsizetype>(16, hexBytes_.size() - from));
+    tail += HexDumpLine(at, line);
+    if (line.size() == 16) tail += QLatin1Char('\n');
+  }
+  QTextCursor c(hexView_->document());
+  c.movePosition(QTextCursor::End);
+  c.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
+  c.insertText(tail);
+  hexShown_ = hexOffset_ + hexBytes_.size() / 16 * 16;
+  if (atBottom) bar->setValue(bar->maximum());
+}
+
+void TerminalView::OpenSendBytes() {
+  if (!bytesField_) {
+    bytesField_ = new QLineEdit(this);
+    bytesField_->setObjectName(QStringLiteral("SendBytes"));
+    bytesField_->setPlaceholderText(
+        QStringLiteral("Bytes senden: hex, z. B. 1B 5B 31 6D (Enter sendet, Esc schließt)"));
+    bytesField_->setClearButtonEnabled(true);
+    bytesField_->installEventFilter(this);
+  }
+  const int width = std::min(420, viewport()->width());
+  bytesField_->setGeometry(viewport()->x(), viewport()->y(), width,
+                           bytesField_->sizeHint().height());
+  bytesField_->show();
+  bytesField_->raise();
+  bytesField_->setFocus();
+  bytesField_->selectAll();
+}
+
+// ---------------------------------------------------------------------------------------------
 // Capture
 
-bool TerminalView::StartCapture(const QString& path) {
+QFileDialog* TerminalView::CaptureDialog() {
+  if (!captureDialog_) {
+    captureDialog_ = new QFileDialog(this, QStringLiteral("Mitschnitt – an eine vorhandene Datei "
+                                                          "wird angehängt"));
+    captureDialog_->setObjectName(QStringLiteral("CaptureDialog"));
+    captureDialog_->setAcceptMode(QFileDialog::AcceptSave);
+    captureDialog_->setOption(QFileDialog::DontConfirmOverwrite);
+    captureDialog_->setNameFilters(
+        {QStringLiteral("Mitschnitt (*.log *.LOG *.txt *.TXT)"), QStringLiteral("Alle (*)")});
+    captureDialog_->setLabelText(QFileDialog::Accept, QStringLiteral("Mitschnitt starten"));
+  }
+  return captureDialog_;
+}
+
+bool TerminalView::StartCapture(const QString& path, bool timestamps) {
   StopCapture();
-  if (!capture_.Start(path)) {
+  if (!capture_.Start(path, timestamps)) {
     AddLine(
         QStringLiteral("Fehler: Mitschnitt nach %1 nicht möglich: %2").arg(path, capture_.Error()));
     return false;
   }
-  AddLine(QStringLiteral("Mitschnitt nach %1 gestartet").arg(path));
+  QString started = QStringLiteral("Mitschnitt nach %1 gestartet").arg(path);
+  if (timestamps) started += QStringLiteral(" (mit Zeitstempeln)");
+  if (capture_.SizeBefore() > 0) {
+    started +=
+        QStringLiteral(" – wird angehängt (%1 Bytes schon darin)").arg(capture_.SizeBefore());
+  }
+  AddLine(started);
   return true;
 }
 
@@ -475,6 +906,17 @@ void TerminalView::StopCapture() {
 }
 
 void TerminalView::Capture(const QByteArray& bytes) {
+  if (!bytes.isEmpty()) {
+    hexBytes_ += bytes;
+    // The newest lines are kept, whole lines of 16 bytes dropped at a time.
+    constexpr qsizetype kKept = qsizetype(kHexLinesKept) * 16;
+    if (hexBytes_.size() > kKept + 64 * 1024) {
+      const qsizetype drop = (hexBytes_.size() - kKept) / 16 * 16;
+      hexBytes_.remove(0, drop);
+      hexOffset_ += drop;
+    }
+    if (IsHexView()) ShowHexTail();
+  }
   if (!capture_.IsOpen() || capture_.Write(bytes)) return;
   AddLine(QStringLiteral("Fehler: Mitschnitt nach %1 abgebrochen nach %2 Bytes: %3")
               .arg(capture_.Path())
@@ -485,7 +927,23 @@ void TerminalView::Capture(const QByteArray& bytes) {
 // ---------------------------------------------------------------------------------------------
 // Keys and mouse
 
+// The terminal's own keys beside the edit's: Ctrl+Shift+H the hex view, Ctrl+Shift+B "Bytes
+// senden". True when the key was one of them.
+bool TerminalView::TerminalKey(QKeyEvent* event) {
+  if (event->modifiers() != (Qt::ControlModifier | Qt::ShiftModifier)) return false;
+  if (event->key() == Qt::Key_H) {
+    SetHexView(!IsHexView());
+    return true;
+  }
+  if (event->key() == Qt::Key_B) {
+    OpenSendBytes();
+    return true;
+  }
+  return false;
+}
+
 void TerminalView::keyPressEvent(QKeyEvent* event) {
+  if (TerminalKey(event)) return;
   const int key = event->key();
   if (event->matches(QKeySequence::Find)) {
     OpenFind();
@@ -499,53 +957,157 @@ void TerminalView::keyPressEvent(QKeyEvent* event) {
     CloseFind();
     return;
   }
-  // Where the characters typed since the last received text or line end begin.
-  const QTextCursor before = textCursor();
-  const bool printable = !event->text().isEmpty() && event->text()[0].isPrint();
-  const bool runStarts = printable && !TypedAtCaret(before);
-  const int runStart = before.selectionStart();
-  if (IsEnterKey(key)) typing_ = false;
+  // Ctrl+End: back to the live end, and the view follows the text again.
+  if (key == Qt::Key_End && event->modifiers() == Qt::ControlModifier) {
+    CaretToEnd();
+    return;
+  }
+  if ((key == Qt::Key_Up || key == Qt::Key_Down) && event->modifiers() == Qt::NoModifier &&
+      !history_.empty() && OnTypingLine()) {
+    Recall(key == Qt::Key_Up);
+    return;
+  }
+  if (IsEnterKey(key)) historyIndex_ = -1;
 
+  // Positions, not a cursor: a cursor moves on with what the key puts in.
+  const int editStart = textCursor().selectionStart();
+  const bool selected = textCursor().hasSelection();
+  const bool printable = !event->text().isEmpty() && event->text()[0].isPrint();
   // The paragraph where the edit begins keeps what it was (a line of its own or the next piece of
   // a long line) when the edit joins it with the next: the text toolkit keeps the later
   // paragraph's mark there.
-  int start = before.selectionStart();
-  if (!before.hasSelection() && key == Qt::Key_Backspace) start = std::max(0, start - 1);
+  int start = editStart;
+  if (!selected && key == Qt::Key_Backspace) start = std::max(0, start - 1);
   const QTextBlock first = document()->findBlock(start);
   const int number = first.blockNumber();
   const int state = first.userState();
+  // A key goes in as typed (with a selection, the selected text would take the format: it is set
+  // afterwards then).
+  if (printable && !selected) setCurrentCharFormat(FormatOf(Origin::Typed, Mark::None));
   QPlainTextEdit::keyPressEvent(event);
   if (QTextBlock joined = document()->findBlockByNumber(number); joined.isValid())
     joined.setUserState(state);
-  if (runStarts) {
-    // Set after the key went in: a cursor where text is inserted moves behind it.
-    typedStart_ = QTextCursor(document());
-    typedStart_.setPosition(runStart);
-    typing_ = true;
-    addedLineEnd_ = false;
+  if (printable) MarkTyped(editStart);
+}
+
+void TerminalView::MarkTyped(int start) {
+  if (textCursor().position() <= start) return;
+  if (OriginAt(start) == Origin::Typed && OriginAt(textCursor().position() - 1) == Origin::Typed)
+    return;
+  QTextCursor typed(document());
+  typed.setPosition(start);
+  typed.setPosition(textCursor().position(), QTextCursor::KeepAnchor);
+  typed.setCharFormat(FormatOf(Origin::Typed, Mark::None));
+}
+
+// Characters an input method hands over (a compose key, dead keys) are typed as well.
+void TerminalView::inputMethodEvent(QInputMethodEvent* event) {
+  const int start = textCursor().selectionStart() + std::min(0, event->replacementStart());
+  QPlainTextEdit::inputMethodEvent(event);
+  if (!event->commitString().isEmpty()) MarkTyped(start);
+}
+
+bool TerminalView::OnTypingLine() const {
+  const QTextCursor c = textCursor();
+  if (c.hasSelection() || !c.atBlockEnd()) return false;
+  return c.block() == document()->lastBlock() || TypedRunAround(c).first >= 0;
+}
+
+void TerminalView::RememberCommand(const QString& command) {
+  historyIndex_ = -1;
+  if (command.isEmpty() || (!history_.empty() && history_.back() == command)) return;
+  history_.push_back(command);
+  if (history_.size() > static_cast<std::size_t>(kHistorySize)) history_.erase(history_.begin());
+}
+
+// Up brings back the command before the one shown, Down the one after it, and at last what was
+// typed on the line before Up; the typed characters at the caret are replaced, what the line holds
+// in front of them stays.
+void TerminalView::Recall(bool older) {
+  QTextCursor c = textCursor();
+  const auto [runStart, runEnd] = TypedRunAround(c);
+  const int size = static_cast<int>(history_.size());
+  if (historyIndex_ < 0) {
+    historyIndex_ = size;
+    draft_.clear();
+    if (runStart >= 0) {
+      QTextCursor run(document());
+      run.setPosition(runStart);
+      run.setPosition(runEnd, QTextCursor::KeepAnchor);
+      draft_ = run.selectedText();
+    }
   }
+  const int next = historyIndex_ + (older ? -1 : 1);
+  if (next < 0 || next > size) return;
+  historyIndex_ = next;
+  const QString text = next == size ? draft_ : history_[static_cast<std::size_t>(next)];
+  if (runStart >= 0) {
+    c.setPosition(runStart);
+    c.setPosition(runEnd, QTextCursor::KeepAnchor);
+  }
+  c.beginEditBlock();
+  c.removeSelectedText();
+  c.insertText(text, FormatOf(Origin::Typed, Mark::None));
+  c.endEditBlock();
+  setTextCursor(c);
+  ensureCursorVisible();
 }
 
 void TerminalView::mousePressEvent(QMouseEvent* event) {
+  const bool tripleClick = sinceDoubleClick_.isValid() &&
+                           sinceDoubleClick_.elapsed() < QApplication::doubleClickInterval();
+  sinceDoubleClick_.invalidate();
+  if (!tripleClick) arrivalBeforeClick_ = arrival_;
   mouseHeld_ = true;
   QPlainTextEdit::mousePressEvent(event);
+  if (tripleClick && event->button() == Qt::LeftButton && textCursor().hasSelection())
+    SelectLogicalLine();
+}
+
+void TerminalView::mouseDoubleClickEvent(QMouseEvent* event) {
+  // The first click of the two moved nothing: received text goes where it went before it.
+  if (!arrivalBeforeClick_.isNull()) arrival_ = arrivalBeforeClick_;
+  mouseHeld_ = true;
+  QPlainTextEdit::mouseDoubleClickEvent(event);
+  sinceDoubleClick_.start();
 }
 
 void TerminalView::mouseReleaseEvent(QMouseEvent* event) {
   QPlainTextEdit::mouseReleaseEvent(event);
   mouseHeld_ = false;
+  // A click puts the caret where received text goes; a drag selects and leaves that place.
+  if (!textCursor().hasSelection()) TakeCaretAsArrival();
   if (!heldBack_.isEmpty()) ShowReceived(std::exchange(heldBack_, QString()));
+}
+
+void TerminalView::SelectLogicalLine() {
+  const QTextCursor selection = textCursor();
+  QTextBlock first = document()->findBlock(selection.selectionStart());
+  while (first.userState() == kContinuation && first.previous().isValid()) first = first.previous();
+  QTextBlock last = document()->findBlock(selection.selectionStart());
+  while (last.next().isValid() && last.next().userState() == kContinuation) last = last.next();
+  QTextCursor line(document());
+  line.setPosition(first.position());
+  line.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
+  setTextCursor(line);
 }
 
 QMenu* TerminalView::ContextMenu(const QPoint& position) {
   QMenu* menu = createStandardContextMenu(position);
   menu->addSeparator();
   menu->addAction(QStringLiteral("Suchen…"), QKeySequence::Find, this, [this] { OpenFind(); });
+  QAction* stamps =
+      menu->addAction(QStringLiteral("Zeitstempel"), this, [this](bool on) { SetTimestamps(on); });
+  stamps->setCheckable(true);
+  stamps->setChecked(HasTimestamps());
   if (capture_.IsOpen()) {
     menu->addAction(QStringLiteral("Mitschnitt beenden"), this, [this] { StopCapture(); });
   } else {
     menu->addAction(QStringLiteral("Mitschnitt starten…"), this, [this] {
       if (const QString path = chooseCaptureFile(); !path.isEmpty()) StartCapture(path);
+    });
+    menu->addAction(QStringLiteral("Mitschnitt mit Zeitstempeln…"), this, [this] {
+      if (const QString path = chooseCaptureFile(); !path.isEmpty()) StartCapture(path, true);
     });
   }
   return menu;

@@ -8,6 +8,8 @@ namespace lxa {
 
 bool SendLine(SerialPort& port, const QString& text, TerminalSink* messages) {
   if (!port.IsOpen()) return false;
+  // No line goes out with a character left out or replaced: it would be another command.
+  if (FirstOutsideWindows1252(text) >= 0) return false;
   QByteArray line = NarrowText(text);
   if (line.size() > kMaxLineBytes) {
     if (messages) {

@@ -15,7 +15,8 @@ class Deadline;
 class TerminalSink;
 
 // Sends one line and CR LF in one write. A line over kMaxLineBytes is refused (nothing is sent);
-// when messages is given, a German line says so.
+// when messages is given, a German line says so. So is a line holding a character Windows-1252
+// lacks (senders say so before, naming it).
 bool SendLine(SerialPort& port, const QString& text, TerminalSink* messages = nullptr);
 // Writes HexTextLine(bytes, count) in one write; at most 64 bytes.
 bool WriteHexLine(SerialPort& port, const std::uint8_t* bytes, int count);

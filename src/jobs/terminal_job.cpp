@@ -4,6 +4,7 @@
 
 #include "jobs/monitor_protocol.h"
 #include "serial/terminal.h"
+#include "serial/text_codec.h"
 
 namespace lxa {
 
@@ -12,7 +13,14 @@ JobOutcome SendTerminal(JobContext& job) {
   const QStringList lines = job.parameter == 0 ? TerminalLines(host.TerminalText()) : QStringList();
   if (lines.isEmpty()) return JobOutcome::Nothing();
   StatusWord error = 0;
-  if (const int bad = FirstLineOverCommandLimit(lines); bad >= 0) {
+  int lacking = -1;
+  qsizetype at = -1;
+  for (int i = 0; i < lines.size() && lacking < 0; ++i) {
+    if ((at = FirstOutsideWindows1252(lines[i])) >= 0) lacking = i;
+  }
+  if (lacking >= 0) {
+    host.AddTerminalLine(NotInWindows1252Line(CharacterAt(lines[lacking], at), lacking + 1));
+  } else if (const int bad = FirstLineOverCommandLimit(lines); bad >= 0) {
     host.AddTerminalLine(LineOverCommandLimitMessage(bad, lines[bad]));
   } else if (job.portBits & status::kPortNotOpened) {
     error = job.portBits;  // nothing goes to a port that is not open
@@ -47,6 +55,12 @@ Job SendTerminalJob() {
   job.caretToEnd = true;
   job.reportJoinsLastLine = true;
   return job;
+}
+
+QString NotInWindows1252Line(const QString& character, int line) {
+  const QString text =
+      QStringLiteral("Zeichen „%1“ gibt es in Windows-1252 nicht – nichts gesendet").arg(character);
+  return line > 0 ? QStringLiteral("Zeile %1: %2").arg(line).arg(text) : text;
 }
 
 }  // namespace lxa

@@ -10,4 +10,9 @@ JobOutcome SendTerminal(JobContext& job);
 // The job as the runner starts it.
 Job SendTerminalJob();
 
+// The line that refuses a command holding a character Windows-1252 lacks (never sent with a
+// substitute: a '?' would make it another command). line: its number counting from 1, or 0 for the
+// typed command.
+QString NotInWindows1252Line(const QString& character, int line = 0);
+
 }  // namespace lxa

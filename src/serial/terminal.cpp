@@ -35,6 +35,15 @@ bool HoldsCommandCharacter(const QByteArray& narrowLine) {
   return false;
 }
 
+bool HoldsCommandCharacter(QStringView line) {
+  for (const QChar c : line) {
+    for (const char* k = kCommandCharacters; *k; ++k) {
+      if (c == QLatin1Char(*k)) return true;
+    }
+  }
+  return false;
+}
+
 int FirstLineOverCommandLimit(const QStringList& lines) {
   for (int i = 0; i < lines.size(); ++i) {
     if (NarrowText(lines[i]).size() > kMaxLineBytes) return i;
@@ -239,6 +248,74 @@ QString LineAtCaret(const QString& line, qsizetype caret) {
   const qsizetype start = caret == 0 ? 0 : line.lastIndexOf(QChar::LineSeparator, caret - 1) + 1;
   qsizetype end = line.indexOf(QChar::LineSeparator, caret);
   if (end < 0) end = line.size();
+  return line.mid(start, end - start);
+}
+
+QString HexDumpLine(qint64 offset, QByteArrayView bytes) {
+  QString line = QStringLiteral("%1 ").arg(offset, 8, 16, QLatin1Char('0')).toUpper();
+  QString characters;
+  for (qsizetype i = 0; i < 16; ++i) {
+    if (i == 8) line += QLatin1Char(' ');
+    if (i < bytes.size()) {
+      const auto b = static_cast<unsigned char>(bytes[i]);
+      line += QStringLiteral(" %1").arg(b, 2, 16, QLatin1Char('0')).toUpper();
+      characters += b >= 0x20 && b < 0x7F ? QLatin1Char(static_cast<char>(b)) : QLatin1Char('.');
+    } else {
+      line += QStringLiteral("   ");
+    }
+  }
+  return line + QStringLiteral("  |") + characters + QLatin1Char('|');
+}
+
+std::optional<QByteArray> ParseHexBytes(QStringView text) {
+  QByteArray bytes;
+  int high = -1;
+  for (const QChar c : text) {
+    if (c == QLatin1Char(' ') || c == QLatin1Char('\t')) {
+      if (high >= 0) return std::nullopt;  // half a pair
+      continue;
+    }
+    const int digit =
+        c.unicode() < 0x80
+            ? QByteArray("0123456789abcdef").indexOf(static_cast<char>(c.toLower().unicode()))
+            : -1;
+    if (digit < 0) return std::nullopt;
+    if (high < 0) {
+      high = digit;
+    } else {
+      bytes += static_cast<char>(high * 16 + digit);
+      high = -1;
+      if (bytes.size() > kMostHexBytes) return std::nullopt;
+    }
+  }
+  if (high >= 0 || bytes.isEmpty()) return std::nullopt;
+  return bytes;
+}
+
+QString CommandAtCaret(const QString& line, const std::vector<Origin>& origins, qsizetype caret) {
+  caret = std::clamp<qsizetype>(caret, 0, line.size());
+  const qsizetype start = caret == 0 ? 0 : line.lastIndexOf(QChar::LineSeparator, caret - 1) + 1;
+  qsizetype end = line.indexOf(QChar::LineSeparator, caret);
+  if (end < 0) end = line.size();
+  const auto typed = [&](qsizetype i) {
+    return i >= start && i < end && i < static_cast<qsizetype>(origins.size()) &&
+           origins[static_cast<std::size_t>(i)] == Origin::Typed;
+  };
+  // The typed run the caret touches: the character before or after it is typed.
+  qsizetype runStart = caret;
+  if (typed(caret - 1)) {
+    runStart = caret - 1;
+  } else if (!typed(caret)) {
+    return line.mid(start, end - start);
+  }
+  while (typed(runStart - 1)) --runStart;
+  qsizetype runEnd = runStart;
+  while (typed(runEnd)) ++runEnd;
+  for (qsizetype i = start; i < runStart; ++i) {
+    if (i < static_cast<qsizetype>(origins.size()) &&
+        origins[static_cast<std::size_t>(i)] == Origin::Received)
+      return line.mid(runStart, runEnd - runStart);
+  }
   return line.mid(start, end - start);
 }
 

@@ -2,9 +2,11 @@
 // The terminal's text rules shared by the window and the jobs: its logical lines, terminal files
 // in their encodings, command lines, and how the monitor's text is gathered and shown.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <optional>
 #include <vector>
 
 namespace lxa {
@@ -19,6 +21,8 @@ constexpr char kUnlockWord[] = "Lpfwod";
 QStringList TerminalLines(const QString& text);
 
 bool HoldsCommandCharacter(const QByteArray& narrowLine);
+// The same for a line as typed, before any encoding.
+bool HoldsCommandCharacter(QStringView line);
 
 // The index of the first line longer than a command line may be (after encoding), or -1.
 int FirstLineOverCommandLimit(const QStringList& lines);
@@ -97,6 +101,10 @@ namespace paragraph {
 constexpr int kLineStart = -1;
 constexpr int kContinuation = 1;
 constexpr int kScrollbackMarker = 2;
+// A line of its own whose line end in front was put there by the terminal, to keep characters the
+// technician typed apart from the text that arrived meanwhile; text that continues the line before
+// it goes in front of that line end.
+constexpr int kLineEndAdded = 3;
 }  // namespace paragraph
 
 // One paragraph to put into the window: the first continues the paragraph at the caret; each
@@ -123,5 +131,22 @@ TerminalPage PageForText(QStringView mapped, int keep = kScrollbackLines,
 // The command line for Enter: of the logical line holding the caret (at caret), the part between
 // soft line breaks (U+2028, Shift+Enter), which end lines for Enter as they do on Save.
 QString LineAtCaret(const QString& line, qsizetype caret);
+
+// One line of a hex dump: the offset (8 hex digits), up to 16 bytes in hex and the characters
+// (printable ASCII, '.' for every other byte).
+QString HexDumpLine(qint64 offset, QByteArrayView bytes);
+// Hex pairs typed for sending ("1B 5B 31 6D", blanks between them optional, either case): the
+// bytes, or nothing when the text holds anything else or more than kMostHexBytes bytes.
+constexpr int kMostHexBytes = 256;
+std::optional<QByteArray> ParseHexBytes(QStringView text);
+
+// Where a character of the terminal came from: a loaded file (or the window's first line), the
+// monitor or the tool itself, or the technician's keys and pastes.
+enum class Origin : char { Loaded, Received, Typed };
+// The command Enter sends: the part of the line between soft line breaks that holds the caret
+// (LineAtCaret), or, when the caret touches a run of typed characters with received text in front
+// of it there, that run alone (a command typed behind an unfinished line of the monitor).
+// origins: one per character of line.
+QString CommandAtCaret(const QString& line, const std::vector<Origin>& origins, qsizetype caret);
 
 }  // namespace lxa

@@ -195,6 +195,13 @@ TEST(ToolCommandLine, OptionsHelpVersionAndMistakes) {
   }
   EXPECT_EQ(ParseToolArguments({QStringLiteral("--capture")}).error,
             QStringLiteral("die Option --capture braucht einen Wert"));
+  // Timestamps in the capture go with a capture file.
+  EXPECT_TRUE(ParseToolArguments({QStringLiteral("--capture=log.bin")}).captureTimestamps == false);
+  EXPECT_TRUE(
+      ParseToolArguments({QStringLiteral("--capture-timestamps"), QStringLiteral("--capture=l")})
+          .captureTimestamps);
+  EXPECT_EQ(ParseToolArguments({QStringLiteral("--capture-timestamps")}).error,
+            QStringLiteral("die Option --capture-timestamps gilt nur mit --capture"));
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDateTime>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -62,7 +64,7 @@ TEST_F(TerminalViewTest, TypedCharactersStayTogetherWhileTheMonitorTalks) {
     view.ShowReceived(c.received);
     Type(c.typed2);
     EXPECT_EQ(view.Text(), c.text);
-    EXPECT_EQ(view.LineForEnter(), TerminalLines(c.text).constLast());
+    EXPECT_EQ(view.LineForEnter(), c.typed1 + c.typed2);
   }
   // After Enter the next text goes in at the caret again, on the new line.
   Enter();
@@ -92,6 +94,95 @@ TEST_F(TerminalViewTest, TheViewStaysWhereScrolledToAndFollowsAtTheBottom) {
   QApplication::processEvents();
   EXPECT_EQ(bar->value(), bar->maximum());
   EXPECT_EQ(view.textCursor().position(), view.document()->characterCount() - 1);
+}
+
+TEST_F(TerminalViewTest, CtrlEndReturnsToTheLiveEndAndTheViewFollowsAgain) {
+  QString text;
+  for (int i = 0; i < 2000; ++i) text += QStringLiteral("line %1\r\n").arg(i);
+  view.SetText(text);
+  view.CaretToEnd();
+  QApplication::processEvents();
+  QScrollBar* bar = view.verticalScrollBar();
+  // Scrolled up and a line clicked: the view stays while text comes.
+  bar->setValue(300);
+  EXPECT_FALSE(view.IsFollowing());
+  QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(5, 100));
+  view.ShowReceived(QStringLiteral(" a\r\n"));
+  EXPECT_EQ(bar->value(), 300);
+  // Ctrl+End: the caret at the end, and the view follows what comes.
+  QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+  EXPECT_TRUE(view.IsFollowing());
+  for (int i = 0; i < 50; ++i) view.ShowReceived(QStringLiteral(" b\r\n"));
+  QApplication::processEvents();
+  EXPECT_EQ(bar->value(), bar->maximum());
+  EXPECT_TRUE(view.Text().endsWith(QStringLiteral(" b\r\n")));
+  // So does the scroll bar brought back to the bottom.
+  bar->setValue(10);
+  view.ShowReceived(QStringLiteral(" c\r\n"));
+  EXPECT_EQ(bar->value(), 10);
+  bar->setValue(bar->maximum());
+  for (int i = 0; i < 50; ++i) view.ShowReceived(QStringLiteral(" d\r\n"));
+  QApplication::processEvents();
+  EXPECT_EQ(bar->value(), bar->maximum());
+}
+
+TEST_F(TerminalViewTest, ASelectionAndFindLeaveThePlaceWhereTextArrives) {
+  view.SetText(QStringLiteral("alpha line\r\nbeta line\r\n"));
+  view.CaretToEnd();
+  const QRect first = view.cursorRect(QTextCursor(view.document()->firstBlock()));
+  // A drag over the first line while the monitor talks: the text waits, then goes where received
+  // text goes, and the selection stays for Ctrl+C.
+  QTest::mousePress(view.viewport(), Qt::LeftButton, {}, first.center() + QPoint(1, 0));
+  QTest::mouseMove(view.viewport(), first.center() + QPoint(60, 0));
+  view.ShowReceived(QStringLiteral(" one\r\n"));
+  QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, first.center() + QPoint(60, 0));
+  const QString selected = view.textCursor().selectedText();
+  EXPECT_FALSE(selected.isEmpty());
+  EXPECT_TRUE(QStringLiteral("alpha line").startsWith(selected)) << selected.toStdString();
+  EXPECT_EQ(view.Text(), QStringLiteral("alpha line\r\nbeta line\r\n one\r\n"));
+  view.ShowReceived(QStringLiteral(" two\r\n"));
+  EXPECT_EQ(view.textCursor().selectedText(), selected);
+  QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(), selected);
+
+  // Find, then Esc; F3 with the field closed: new text goes on at the end, the match stays.
+  view.OpenFind();
+  QTest::keyClicks(view.FindField(), QStringLiteral("beta"));
+  QTest::keyClick(view.FindField(), Qt::Key_Return);
+  QTest::keyClick(view.FindField(), Qt::Key_Escape);
+  view.ShowReceived(QStringLiteral(" three\r\n"));
+  QTest::keyClick(&view, Qt::Key_F3);
+  EXPECT_EQ(view.textCursor().selectedText(), QStringLiteral("beta"));
+  view.ShowReceived(QStringLiteral(" four"));
+  EXPECT_EQ(view.Text(),
+            QStringLiteral("alpha line\r\nbeta line\r\n one\r\n two\r\n three\r\n four"));
+  EXPECT_EQ(view.textCursor().selectedText(), QStringLiteral("beta"));
+}
+
+TEST_F(TerminalViewTest, FindTakesAMatchOverlappingTheSelection) {
+  view.SetText(QStringLiteral("aaaa"));
+  QTextCursor c(view.document());
+  c.setPosition(0);
+  c.setPosition(2, QTextCursor::KeepAnchor);
+  view.setTextCursor(c);
+  ASSERT_TRUE(view.Find(QStringLiteral("aa")));
+  EXPECT_EQ(view.textCursor().selectionStart(), 1);
+  ASSERT_TRUE(view.Find(QStringLiteral("aa"), true));
+  EXPECT_EQ(view.textCursor().selectionStart(), 0);
+}
+
+TEST_F(TerminalViewTest, ATripleClickSelectsTheWholeLogicalLine) {
+  const QString longLine = QStringLiteral("0123456789").repeated(120);
+  view.SetText(QStringLiteral("head\r\n") + longLine + QStringLiteral("\r\ntail"));
+  // A point in the line's second piece.
+  const QTextBlock piece = view.document()->findBlockByNumber(2);
+  QTextCursor at(piece);
+  at.setPosition(piece.position() + 3);
+  const QPoint point = view.cursorRect(at).center();
+  QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, point);
+  QTest::mousePress(view.viewport(), Qt::LeftButton, {}, point);
+  QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, point);
+  EXPECT_EQ(view.SelectedLines(), longLine);
 }
 
 TEST_F(TerminalViewTest, ReceivedTextWaitsWhileAMouseButtonIsHeld) {
@@ -185,8 +276,18 @@ TEST_F(TerminalViewTest, FindSelectsMatchesOverAHundredThousandLines) {
   // The match is in view.
   EXPECT_TRUE(view.viewport()->rect().contains(view.cursorRect().center()));
 
-  EXPECT_FALSE(view.Find(QStringLiteral("absent")));
-  EXPECT_EQ(view.textCursor().block().blockNumber(), 7);
+  // A miss says so in the field and leaves no match selected; the view stays.
+  const int top = view.verticalScrollBar()->value();
+  view.FindField()->setText(QStringLiteral("absent"));
+  QTest::keyClick(view.FindField(), Qt::Key_Return);
+  EXPECT_FALSE(view.textCursor().hasSelection());
+  EXPECT_EQ(view.verticalScrollBar()->value(), top);
+  QLabel* miss = view.FindField()->findChild<QLabel*>(QStringLiteral("FindMiss"));
+  ASSERT_NE(miss, nullptr);
+  EXPECT_TRUE(miss->isVisible());
+  EXPECT_EQ(miss->text(), QStringLiteral("nicht gefunden"));
+  view.FindField()->setText(QStringLiteral("row 5 "));
+  EXPECT_FALSE(miss->isVisible());
   QTest::keyClick(view.FindField(), Qt::Key_Escape);
   EXPECT_FALSE(view.FindField()->isVisible());
   EXPECT_EQ(view.Text(), before);
@@ -230,6 +331,53 @@ TEST_F(TerminalViewTest, TheContextMenuStartsAndEndsACapture) {
                              .arg(path));
 }
 
+TEST_F(TerminalViewTest, TimestampsStandBesideTheTextNeverInIt) {
+  view.SetText(QStringLiteral("loaded\r\n"));
+  view.CaretToEnd();
+  const int before = view.viewport()->x();
+  view.SetTimestamps(true);
+  EXPECT_TRUE(view.HasTimestamps());
+  EXPECT_GT(view.viewport()->x(), before);  // the times have a margin of their own
+  const qint64 start = QDateTime::currentMSecsSinceEpoch();
+  view.ShowReceived(QStringLiteral(" one\r\ntwo ") + QString(600, QLatin1Char('x')));
+  Type(QStringLiteral("A=1"));
+  const qint64 end = QDateTime::currentMSecsSinceEpoch();
+  // Received lines have their time of arrival; the loaded line, the next piece of a long line and
+  // the typed command none.
+  QList<bool> stamped;
+  for (QTextBlock b = view.document()->firstBlock(); b.isValid(); b = b.next()) {
+    const qint64 ms = TerminalView::ArrivalOf(b);
+    stamped << (ms >= 0);
+    if (ms >= 0) {
+      EXPECT_TRUE(ms >= start && ms <= end);
+    }
+  }
+  EXPECT_EQ(stamped, (QList<bool>{false, true, true, false}));
+  EXPECT_EQ(view.Text(), QStringLiteral("loaded\r\n one\r\ntwo ") + QString(600, QLatin1Char('x')) +
+                             QStringLiteral("A=1"));
+  EXPECT_EQ(view.LineForEnter(), QStringLiteral("A=1"));
+  view.grab();  // painted without trouble
+  view.SetTimestamps(false);
+  EXPECT_EQ(view.viewport()->x(), before);
+}
+
+TEST(TerminalCapture, TimestampsGoInFrontOfEachLine) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("t.log"));
+  TerminalCapture capture;
+  ASSERT_TRUE(capture.Start(path, true));
+  // CR LF split between two reads, a lone CR, a lone LF.
+  ASSERT_TRUE(capture.Write("a\r", 1000));
+  ASSERT_TRUE(capture.Write("\nb\rc", 3'723'004));
+  ASSERT_TRUE(capture.Write("\n\nd", 86'399'999));
+  capture.Stop();
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(),
+            QByteArray("00:00:01.000 a\r\n01:02:03.004 b\r01:02:03.004 c\n23:59:59.999 \n"
+                       "23:59:59.999 d"));
+}
+
 TEST_F(TerminalViewTest, ControlCharactersAreNamedAndStandOut) {
   struct Case {
     QChar shown;
@@ -247,17 +395,28 @@ TEST_F(TerminalViewTest, ControlCharactersAreNamedAndStandOut) {
   };
   for (const Case& c : cases) EXPECT_EQ(ControlCharacterName(c.shown), c.name);
 
-  // Each control character has a background of its own kind; other characters none.
-  view.SetText(QString::fromLatin1("a\x1B\x03") + QChar(0x81) + QStringLiteral("b"));
-  QApplication::processEvents();
-  const QList<QTextLayout::FormatRange> formats = view.document()->firstBlock().layout()->formats();
-  QList<int> marked;
-  for (const QTextLayout::FormatRange& range : formats) {
-    if (range.format.hasProperty(QTextFormat::BackgroundBrush)) {
-      for (int i = 0; i < range.length; ++i) marked << range.start + i;
+  // Each control character has a background of its own kind, loaded, received or typed; other
+  // characters none.
+  auto marked = [&] {
+    QList<int> at;
+    for (QTextBlock b = view.document()->firstBlock(); b.isValid(); b = b.next()) {
+      for (auto it = b.begin(); !it.atEnd(); ++it) {
+        if (!it.fragment().charFormat().hasProperty(QTextFormat::BackgroundBrush)) continue;
+        for (int i = 0; i < it.fragment().length(); ++i) at << it.fragment().position() + i;
+      }
     }
-  }
-  EXPECT_EQ(marked, (QList<int>{1, 2, 3}));
+    return at;
+  };
+  view.SetText(QString::fromLatin1("a\x1B\x03") + QChar(0x81) + QStringLiteral("b"));
+  EXPECT_EQ(marked(), (QList<int>{1, 2, 3}));
+  view.CaretToEnd();
+  view.ShowReceived(QStringLiteral("\x7F") + QChar(0x9D) + QStringLiteral("c"));
+  QApplication::clipboard()->setText(
+      QStringLiteral("\x07"
+                     "d"));
+  view.paste();
+  EXPECT_EQ(view.Text(), QStringLiteral("a\u241B\u2403\u0081b\u2421\u009Dc\u2407d"));
+  EXPECT_EQ(marked(), (QList<int>{1, 2, 3, 5, 6, 8}));
   // The mouse resting on one names it.
   auto toolTipAt = [&](int position) {
     QTextCursor c(view.document());

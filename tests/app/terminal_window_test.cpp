@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageBox>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -30,11 +33,26 @@ class TerminalWindowTest : public test::WindowFixture {
  protected:
   std::unique_ptr<TForm7> Open(const QString& port) { return OpenOn(port); }
 
+  // Types text: ASCII as keys, every other character as an input method (a compose key, a
+  // keyboard layout's dead keys) hands it over.
+  static void Type(QWidget* widget, const QString& text) {
+    for (qsizetype i = 0; i < text.size();) {
+      qsizetype j = i;
+      while (j < text.size() && text[j].unicode() < 0x80) ++j;
+      if (j > i) QTest::keyClicks(widget, text.mid(i, j - i));
+      if (j == text.size()) break;
+      const qsizetype n = text[j].isHighSurrogate() ? 2 : 1;
+      QInputMethodEvent compose;
+      compose.setCommitString(text.mid(j, n));
+      QApplication::sendEvent(widget, &compose);
+      i = j + n;
+    }
+  }
   // Types a line at the end of the terminal and presses Enter.
   static void TypeLine(TForm7& form, const QString& line) {
     form.OutputWindow->setFocus();
     form.OutputWindow->moveCursor(QTextCursor::End);
-    QTest::keyClicks(form.OutputWindow, line);
+    Type(form.OutputWindow, line);
     QTest::keyClick(form.OutputWindow, Qt::Key_Return);
   }
 };
@@ -86,13 +104,20 @@ TEST_F(TerminalWindowTest, PolledTextGoesInExactlyAtTheCaretAndGarbageIsShown) {
   auto form = Open(pty.path());
   form->SetTerminalText(QStringLiteral("abcdef\r\nsecond\r\n"));
   QTextCursor caret = form->OutputWindow->textCursor();
-  caret.setPosition(3);
-  caret.setPosition(5, QTextCursor::KeepAnchor);  // a selection is not replaced
+  caret.setPosition(5);
   form->OutputWindow->setTextCursor(caret);
   pty.Write(QByteArray("XY\r\n\x00\x01\x80\xFE\xFF", 9));
   ASSERT_TRUE(WaitFor([&] { return form->TerminalText().size() > 20; }));
   EXPECT_EQ(form->TerminalText(), QStringLiteral("abcde XY\r\n\u2400\u2401€þÿf\r\nsecond\r\n"));
   EXPECT_EQ(form->OutputWindow->textCursor().position(), 5 + 1 + 3 + 5);
+  // A selection made meanwhile is neither replaced nor moved, and the text goes on where it went.
+  caret.setPosition(1);
+  caret.setPosition(3, QTextCursor::KeepAnchor);
+  form->OutputWindow->setTextCursor(caret);
+  pty.Write("Z");
+  ASSERT_TRUE(WaitFor([&] { return form->TerminalText().contains(QLatin1Char('Z')); }));
+  EXPECT_EQ(form->TerminalText(), QStringLiteral("abcde XY\r\n\u2400\u2401€þÿ Zf\r\nsecond\r\n"));
+  EXPECT_EQ(form->OutputWindow->textCursor().selectedText(), QStringLiteral("bc"));
 }
 
 TEST_F(TerminalWindowTest, AStreamingMonitorIsShownInPiecesWhileTheWindowStaysResponsive) {
@@ -167,12 +192,21 @@ TEST_F(TerminalWindowTest, EveryControlByteHasAVisibleSymbolOfItsOwn) {
       << "a font with the control symbols";
   test::PtyPair pty;
   auto form = Open(pty.path());
+  // Drawn in the font the terminal gives a received control byte (its format over the window's).
+  form->SetTerminalText(QString());
+  pty.Write("\x1B");
+  ASSERT_TRUE(WaitFor([&] { return form->TerminalText().contains(QChar(0x241B)); }));
+  QTextCursor at(form->OutputWindow->document());
+  at.setPosition(2);  // behind the blank and the symbol
+  const QFont shown = at.charFormat().font().resolve(form->OutputWindow->font());
   QList<QImage> glyphs;
   for (char16_t symbol = 0x2400; symbol <= 0x2421; ++symbol) {
+    EXPECT_TRUE(QFontMetrics(shown).inFont(QChar(symbol)))
+        << "U+" << std::hex << static_cast<int>(symbol) << " in " << shown.family().toStdString();
     QImage image(24, 24, QImage::Format_RGB32);
     image.fill(Qt::black);
     QPainter painter(&image);
-    painter.setFont(form->OutputWindow->font());
+    painter.setFont(shown);
     painter.setPen(Qt::white);
     painter.drawText(image.rect(), Qt::AlignCenter, QString(QChar(symbol)));
     painter.end();
@@ -252,17 +286,6 @@ TEST_F(TerminalWindowTest, LongLinesAreShownInBoundedParagraphsAndKeptWhole) {
     EXPECT_TRUE(form->TerminalText() == text);
   }
 
-  // Enter takes the whole line, not a piece of it.
-  pty.ReadAll(10);
-  form->OutputWindow->moveCursor(QTextCursor::End);
-  QTest::keyClicks(form->OutputWindow, QStringLiteral("?"));
-  QTest::keyClick(form->OutputWindow, Qt::Key_Return);
-  ASSERT_TRUE(
-      WaitFor([&] { return form->TerminalText().contains(QStringLiteral("ist zu lang")); }));
-  EXPECT_TRUE(
-      form->TerminalText().contains(QStringLiteral("(%1 Bytes").arg(5 * (line.size() + 1) + 1)));
-  EXPECT_EQ(pty.ReadAll(), QByteArray());
-
   QTemporaryDir files;
   const QString in = files.filePath(QStringLiteral("one-line.txt"));
   QFile f(in);
@@ -275,6 +298,15 @@ TEST_F(TerminalWindowTest, LongLinesAreShownInBoundedParagraphsAndKeptWhole) {
   EXPECT_LE(longestParagraph(), kDisplayPieceChars);
   EXPECT_TRUE(form->OutputWindow->textCursor().atEnd())
       << "Load Terminal puts the caret at the end";
+
+  // Enter takes the whole line, not a piece of it.
+  pty.ReadAll(10);
+  QTest::keyClicks(form->OutputWindow, QStringLiteral("?"));
+  QTest::keyClick(form->OutputWindow, Qt::Key_Return);
+  ASSERT_TRUE(
+      WaitFor([&] { return form->TerminalText().contains(QStringLiteral("ist zu lang")); }));
+  EXPECT_TRUE(form->TerminalText().contains(QStringLiteral("(%1 Bytes").arg(20 * line.size() + 1)));
+  EXPECT_EQ(pty.ReadAll(), QByteArray());
 }
 
 TEST_F(TerminalWindowTest, TheOldestLinesGoBeyondTheScrollbackLimitAndOneLineSaysSo) {
@@ -567,6 +599,208 @@ TEST_F(TerminalWindowTest, ACommandTypedDuringAStreamGoesOutAsTyped) {
             QStringLiteral(" L00000863:xxxx yyyy\r\nL00000864: zz\r\nSTRM00=1\r\n"));
 }
 
+TEST_F(TerminalWindowTest, WhatComesBeforeEnterDecidesNothingOfWhatGoesOut) {
+  test::PtyPair pty;
+  auto form = Open(pty.path());
+  // Steps: "m:" the monitor sends (and the test waits until it shows), "t:" keys typed, "p:" a
+  // paste, "l:" a message of the tool; Enter at the end.
+  const struct {
+    const char* name;
+    QStringList steps;
+    QByteArray sent;
+  } cases[] = {
+      {"nothing", {"t:A=1"}, "A=1\r\n"},
+      {"an unfinished monitor line", {"m:Temp: 45", "t:A=1"}, "A=1\r\n"},
+      {"the rest of the line", {"m:Temp: 4", "t:A=", "m:5\r\n", "t:1"}, "A=1\r\n"},
+      {"the rest and a new unfinished line",
+       {"m:Temp: 4", "t:A", "m:5\r\nVolt: 1", "t:=1"},
+       "A=1\r\n"},
+      {"a message of the tool",
+       {"t:HELL", "l:8379 Bytes übertragen", "t:IGKEIT=7"},
+       "HELLIGKEIT=7\r\n"},
+      {"a paste while the monitor talks", {"m:Temp: 45", "p:B=2", "m:\r\nVolt: 1"}, "B=2\r\n"},
+      {"a received command line, nothing typed", {"m:Bright=5"}, " Bright=5\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    form->SetTerminalText(QString());
+    form->OutputWindow->setFocus();
+    form->CaretToEnd();
+    QString shown;
+    for (const QString& step : c.steps) {
+      const QString what = step.mid(2);
+      if (step.startsWith(QStringLiteral("m:"))) {
+        pty.Write(what.toLatin1());
+        const QString tail = what.trimmed().right(2);
+        ASSERT_TRUE(WaitFor([&] { return form->TerminalText().contains(tail); }));
+      } else if (step.startsWith(QStringLiteral("t:"))) {
+        QTest::keyClicks(form->OutputWindow, what);
+      } else if (step.startsWith(QStringLiteral("p:"))) {
+        QApplication::clipboard()->setText(what);
+        QTest::keyClick(form->OutputWindow, Qt::Key_V, Qt::ControlModifier);
+      } else {
+        form->AddTerminalLine(what);
+      }
+    }
+    QTest::keyClick(form->OutputWindow, Qt::Key_Return);
+    EXPECT_EQ(pty.ReadAll(), c.sent) << form->TerminalText().toStdString();
+  }
+  // The message stands on a line of its own in front of the command, which stays whole.
+  EXPECT_TRUE(form->TerminalText().contains(QStringLiteral(" Bright=5")));
+}
+
+TEST_F(TerminalWindowTest, ACommandWithACharacterWindows1252LacksIsNotSent) {
+  test::PtyPair pty;
+  auto form = Open(pty.path());
+  const struct {
+    QString line;
+    QString character;  // named in the refusal; empty: no command, nothing said
+    QByteArray sent;
+  } cases[] = {
+      {QStringLiteral("Helligkeit \u2192 hoch"), QString(), QByteArray()},
+      {QStringLiteral("\u2192 weiter mit Schritt 2"), QString(), QByteArray()},
+      {QStringLiteral("Helligkeit=\u2192"), QStringLiteral("\u2192"), QByteArray()},
+      {QStringLiteral("ok=\u2713"), QStringLiteral("\u2713"), QByteArray()},
+      {QStringLiteral("R=1\u03A9"), QStringLiteral("\u03A9"), QByteArray()},
+      {QStringLiteral("E=\U0001F600!"), QStringLiteral("\U0001F600"), QByteArray()},
+      {QStringLiteral("Grüße=€"), QString(),
+       QByteArray("Gr\xFC\xDF"
+                  "e=\x80\r\n")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line.toStdString());
+    form->SetTerminalText(QString());
+    TypeLine(*form, c.line);
+    QApplication::processEvents();
+    EXPECT_EQ(pty.ReadAll(), c.sent);
+    const QString refusal =
+        QStringLiteral("Zeichen „%1“ gibt es in Windows-1252 nicht – nichts gesendet")
+            .arg(c.character);
+    EXPECT_EQ(form->TerminalText(),
+              c.line + QStringLiteral("\r\n") +
+                  (c.character.isEmpty() ? QString() : refusal + QStringLiteral("\r\n")));
+  }
+  // Send Terminal likewise: nothing of the terminal goes out.
+  form->SetTerminalText(QStringLiteral("A=1\r\nHelligkeit=\u2192\r\n"));
+  QTest::mouseClick(form->Button5, Qt::LeftButton);
+  ASSERT_TRUE(WaitIdle(*form));
+  EXPECT_EQ(pty.ReadAll(), QByteArray());
+  EXPECT_TRUE(form->TerminalText().contains(
+      QStringLiteral("Zeile 2: Zeichen „\u2192“ gibt es in Windows-1252 nicht – nichts gesendet")));
+}
+
+TEST_F(TerminalWindowTest, UpAndDownBringBackTheCommandsSent) {
+  test::PtyPair pty;
+  auto form = Open(pty.path());
+  TerminalView* view = form->OutputWindow;
+  TypeLine(*form, QStringLiteral("A=1"));
+  TypeLine(*form, QStringLiteral("just a note"));  // no command: not kept
+  TypeLine(*form, QStringLiteral("B=2"));
+  EXPECT_EQ(pty.ReadAll(), QByteArray("A=1\r\nB=2\r\n"));
+  const struct {
+    Qt::Key key;
+    QString line;  // the typing line afterwards
+  } steps[] = {
+      {Qt::Key_Up, QStringLiteral("B=2")}, {Qt::Key_Up, QStringLiteral("A=1")},
+      {Qt::Key_Up, QStringLiteral("A=1")}, {Qt::Key_Down, QStringLiteral("B=2")},
+      {Qt::Key_Down, QStringLiteral("C")},  // what was typed before Up
+      {Qt::Key_Down, QStringLiteral("C")}, {Qt::Key_Up, QStringLiteral("B=2")},
+      {Qt::Key_Up, QStringLiteral("A=1")},
+  };
+  QTest::keyClicks(view, QStringLiteral("C"));
+  for (const auto& step : steps) {
+    QTest::keyClick(view, step.key);
+    EXPECT_EQ(view->textCursor().block().text(), step.line);
+  }
+  QTest::keyClick(view, Qt::Key_Return);  // the recalled command goes out
+  EXPECT_EQ(pty.ReadAll(), QByteArray("A=1\r\n"));
+
+  // Behind an unfinished line of the monitor the recalled command is typed, and goes out alone.
+  pty.Write("Temp: 45");
+  ASSERT_TRUE(WaitFor([&] { return form->TerminalText().endsWith(QStringLiteral("45")); }));
+  QTest::keyClick(view, Qt::Key_Up);
+  EXPECT_EQ(view->textCursor().block().text(), QStringLiteral(" Temp: 45A=1"));
+  QTest::keyClick(view, Qt::Key_Return);
+  EXPECT_EQ(pty.ReadAll(), QByteArray("A=1\r\n"));
+
+  // At least a hundred are kept.
+  for (int i = 0; i < 120; ++i) view->RememberCommand(QStringLiteral("X%1=1").arg(i));
+  for (int i = 0; i < 100; ++i) QTest::keyClick(view, Qt::Key_Up);
+  EXPECT_EQ(view->textCursor().block().text(), QStringLiteral("X20=1"));
+}
+
+TEST_F(TerminalWindowTest, BytesSendenSendsExactlyTheHexPairsTyped) {
+  test::PtyPair pty;
+  auto form = Open(pty.path());
+  TerminalView* view = form->OutputWindow;
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
+  QLineEdit* field = view->SendBytesField();
+  ASSERT_NE(field, nullptr);
+  ASSERT_TRUE(field->isVisible());
+  QTest::keyClicks(field, QStringLiteral("1B 5B 31 6D 00 0d"));
+  QTest::keyClick(field, Qt::Key_Return);
+  EXPECT_EQ(pty.ReadAll(), QByteArray("\x1B[1m\x00\r", 6));
+  EXPECT_TRUE(field->text().isEmpty());
+  // Anything else is refused with a line, and nothing goes out.
+  QTest::keyClicks(field, QStringLiteral("1B 5G"));
+  QTest::keyClick(field, Qt::Key_Return);
+  EXPECT_EQ(pty.ReadAll(), QByteArray());
+  EXPECT_TRUE(form->TerminalText().contains(
+      QStringLiteral("Fehler: „1B 5G“ sind keine Hex-Bytes (so: 1B 5B 31 6D, höchstens 256) – "
+                     "nichts gesendet\r\n")));
+  // Not while a job holds the port.
+  std::promise<void> release;
+  auto released = release.get_future().share();
+  form->Runner().SetJob(JobKind::LegacyDownload, [released](JobContext&) {
+    released.wait();
+    return JobOutcome(status::kNoSuccessLine);
+  });
+  QTest::mouseClick(form->Button1, Qt::LeftButton);
+  ASSERT_TRUE(form->Runner().IsJobRunning());
+  field->setText(QStringLiteral("41"));
+  QTest::keyClick(field, Qt::Key_Return);
+  release.set_value();
+  ASSERT_TRUE(WaitIdle(*form));
+  EXPECT_EQ(pty.ReadAll(), QByteArray());
+  EXPECT_TRUE(form->TerminalText().contains(
+      QStringLiteral("Fehler: Bytes nicht gesendet – ein Auftrag läuft\r\n")));
+  QTest::keyClick(field, Qt::Key_Escape);
+  EXPECT_FALSE(field->isVisible());
+}
+
+TEST_F(TerminalWindowTest, TheHexViewShowsTheReceivedBytes) {
+  test::PtyPair pty;
+  auto form = Open(pty.path());
+  TerminalView* view = form->OutputWindow;
+  form->SetTerminalText(QString());
+  QByteArray stream;
+  for (int b = 0; b < 20; ++b) stream += static_cast<char>(b * 13);
+  pty.Write(stream);
+  ASSERT_TRUE(WaitFor([&] { return form->TerminalText().size() >= 22; }));
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_H, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_TRUE(view->IsHexView());
+  EXPECT_EQ(view->HexView()->toPlainText(), HexDumpLine(0, QByteArrayView(stream).first(16)) +
+                                                QLatin1Char('\n') +
+                                                HexDumpLine(16, QByteArrayView(stream).sliced(16)));
+  // What comes meanwhile is added, the short last line completed.
+  pty.Write("ABCDEFGHIJKLMN");
+  stream += "ABCDEFGHIJKLMN";
+  ASSERT_TRUE(WaitFor([&] { return view->HexView()->document()->blockCount() == 3; }))
+      << view->HexView()->toPlainText().toStdString();
+  EXPECT_EQ(view->HexView()->toPlainText(),
+            HexDumpLine(0, QByteArrayView(stream).first(16)) + QLatin1Char('\n') +
+                HexDumpLine(16, QByteArrayView(stream).sliced(16, 16)) + QLatin1Char('\n') +
+                HexDumpLine(32, QByteArrayView(stream).sliced(32)));
+  EXPECT_EQ(view->HexView()->toPlainText().count(QLatin1Char('|')), 6);
+  // The text is as it was; Ctrl+Shift+H again shows it.
+  QTest::keyClick(view->HexView(), Qt::Key_H, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_FALSE(view->IsHexView());
+  EXPECT_TRUE(
+      WaitFor([&] { return form->TerminalText().endsWith(QStringLiteral(" ABCDEFGHIJKLMN")); }));
+}
+
 TEST_F(TerminalWindowTest, ASettingsTextThatIsNoEntryIsSaidOnce) {
   test::PtyPair pty;
   auto form = Open(pty.path());
@@ -616,19 +850,94 @@ TEST_F(TerminalWindowTest, ACaptureHoldsEveryByteTheMonitorSent) {
       QStringLiteral("Mitschnitt nach %1 beendet (1000000 Bytes)").arg(path)));
 }
 
+TEST_F(TerminalWindowTest, ACaptureWithTimestampsHasEachLinesTimeInFront) {
+  test::PtyPair pty;
+  auto form = Open(pty.path());
+  QTemporaryDir files;
+  const QString path = files.filePath(QStringLiteral("stamped.log"));
+  ASSERT_TRUE(form->OutputWindow->StartCapture(path, true));
+  EXPECT_TRUE(form->TerminalText().contains(
+      QStringLiteral("Mitschnitt nach %1 gestartet (mit Zeitstempeln)\r\n").arg(path)));
+  pty.Write("Temp: 45\r\nVolt");
+  ASSERT_TRUE(WaitFor([&] { return form->TerminalText().contains(QStringLiteral("Volt")); }));
+  pty.Write(": 12\n");
+  ASSERT_TRUE(WaitFor([&] { return form->TerminalText().contains(QStringLiteral(": 12")); }));
+  form->OutputWindow->StopCapture();
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString stamp = QStringLiteral("\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d ");
+  const QRegularExpression expected(QStringLiteral("^%1Temp: 45\\r\\n%1Volt: 12\\n$").arg(stamp));
+  const QString captured = QString::fromLatin1(file.readAll());
+  EXPECT_TRUE(expected.match(captured).hasMatch()) << captured.toStdString();
+  // The terminal's text has no times in it.
+  EXPECT_TRUE(form->TerminalText().contains(QStringLiteral(" Temp: 45\r\nVolt : 12\r\n")))
+      << form->TerminalText().toStdString();
+}
+
 TEST_F(TerminalWindowTest, ACaptureStopsWithALineWhenTheFileTakesNoMore) {
   test::PtyPair pty;
   auto form = Open(pty.path());
   ASSERT_TRUE(form->OutputWindow->StartCapture(QStringLiteral("/dev/full")));
   pty.Write("abc");
   ASSERT_TRUE(WaitFor([&] { return !form->OutputWindow->IsCapturing(); }));
-  EXPECT_TRUE(form->TerminalText().contains(
-      QStringLiteral("Fehler: Mitschnitt nach /dev/full abgebrochen nach 0 Bytes: ")));
+  EXPECT_TRUE(form->TerminalText().contains(QStringLiteral(
+      "Fehler: Mitschnitt nach /dev/full abgebrochen nach 0 Bytes: Datenträger voll\r\n")));
   ASSERT_TRUE(WaitFor([&] { return form->TerminalText().contains(QStringLiteral(" abc")); }));
-  // A file that cannot be made is said at once.
-  EXPECT_FALSE(form->OutputWindow->StartCapture(QStringLiteral("/nonexistent/dir/c.log")));
+  // A file that cannot be made is said at once, with its cause.
+  QTemporaryDir files;
+  const struct {
+    QString path;
+    QString cause;
+  } cases[] = {
+      {QStringLiteral("/nonexistent/dir/c.log"),
+       QStringLiteral("Ordner /nonexistent/dir gibt es nicht")},
+      {files.path(), QStringLiteral("%1 ist ein Ordner").arg(files.path())},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(form->OutputWindow->StartCapture(c.path));
+    EXPECT_TRUE(form->TerminalText().contains(
+        QStringLiteral("Fehler: Mitschnitt nach %1 nicht möglich: %2\r\n").arg(c.path, c.cause)))
+        << form->TerminalText().toStdString();
+  }
+  // A file that is there is appended to, without a question, and the start line says so.
+  const QString old = files.filePath(QStringLiteral("old.log"));
+  QFile f(old);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("12345");
+  f.close();
+  ASSERT_TRUE(form->OutputWindow->StartCapture(old));
   EXPECT_TRUE(form->TerminalText().contains(
-      QStringLiteral("Fehler: Mitschnitt nach /nonexistent/dir/c.log nicht möglich: ")));
+      QStringLiteral("Mitschnitt nach %1 gestartet – wird angehängt (5 Bytes schon darin)\r\n")
+          .arg(old)));
+  form->OutputWindow->StopCapture();
+  QFileDialog* dialog = form->OutputWindow->CaptureDialog();
+  EXPECT_TRUE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
+  EXPECT_TRUE(dialog->windowTitle().contains(QStringLiteral("wird angehängt")));
+}
+
+TEST_F(TerminalWindowTest, AnAdapterMissingAtTheStartIsTriedAgainUntilItComes) {
+  QTemporaryDir links;
+  const QString link = links.filePath(QStringLiteral("ttyUSB0"));
+  auto form = Open(link);
+  ASSERT_FALSE(form->Port().IsOpen());
+  EXPECT_TRUE(form->reconnectTimer->isActive());
+  form->SetTerminalText(QString());
+  test::EmulatorProcess emulator;  // plugged in
+  ASSERT_TRUE(emulator.started());
+  ASSERT_TRUE(QFile::link(QFile::symLinkTarget(emulator.link()), link));
+  const QString back = QStringLiteral("Verbunden mit %1 (115200,8,E,1)").arg(link);
+  ASSERT_TRUE(WaitFor([&] { return form->TerminalText().contains(back); }, 10000))
+      << form->TerminalText().toStdString();
+  EXPECT_EQ(form->TerminalText(), back + QStringLiteral("\r\n"));
+  EXPECT_FALSE(form->reconnectTimer->isActive());
+  QFile::remove(link);
+
+  // Typing in the port field ends the attempts.
+  auto other = Open(links.filePath(QStringLiteral("ttyUSB1")));
+  EXPECT_TRUE(other->reconnectTimer->isActive());
+  other->editComNr->setFocus();
+  QTest::keyClicks(other->editComNr, QStringLiteral("x"));
+  EXPECT_FALSE(other->reconnectTimer->isActive());
 }
 
 TEST_F(TerminalWindowTest, TheSamePortIsReconnectedWhenTheMonitorComesBack) {

@@ -63,6 +63,28 @@ TEST_F(SendTerminalTest, AnOverlongLineIsRefusedBeforeAnythingGoesOut) {
       host.TerminalText().contains(QStringLiteral("Fehler: Zeile 2 ist zu lang (250 Bytes")));
 }
 
+TEST_F(SendTerminalTest, ALineWithACharacterWindows1252LacksStopsItBeforeAnythingGoesOut) {
+  const struct {
+    QString line;
+    QString character;
+  } cases[] = {
+      {QStringLiteral("Helligkeit \u2192 hoch"), QStringLiteral("\u2192")},
+      {QStringLiteral("ok=\u2713"), QStringLiteral("\u2713")},
+      {QStringLiteral("R=1\u03A9"), QStringLiteral("\u03A9")},
+      {QStringLiteral("E=\U0001F600"), QStringLiteral("\U0001F600")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line.toStdString());
+    test::PtyPair pty;
+    Run(QStringLiteral("ok?\r\n") + c.line + QStringLiteral("\r\n"), pty.path());
+    EXPECT_EQ(pty.ReadAll(), QByteArray());
+    EXPECT_TRUE(host.TerminalText().contains(
+        QStringLiteral("Zeile 2: Zeichen „%1“ gibt es in Windows-1252 nicht – nichts gesendet")
+            .arg(c.character)))
+        << host.TerminalText().toStdString();
+  }
+}
+
 TEST_F(SendTerminalTest, AWriteThatCannotGoOutIsReported) {
   // Nobody reads the monitor's side: the line's write stays short once the line is full.
   test::PtyPair deaf;

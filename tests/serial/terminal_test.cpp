@@ -250,11 +250,86 @@ TEST(TerminalDisplay, EnterTakesTheLineUpToSoftBreaks) {
   EXPECT_EQ(LineAtCaret(QStringLiteral("plain=1"), 3), QStringLiteral("plain=1"));
 }
 
+TEST(TerminalDisplay, EnterTakesTheTypedRunBehindReceivedText) {
+  // origins: one letter per character, R received, T typed, L loaded.
+  auto origins = [](const char* letters) {
+    std::vector<Origin> o;
+    for (const char* c = letters; *c; ++c)
+      o.push_back(*c == 'R' ? Origin::Received : *c == 'T' ? Origin::Typed : Origin::Loaded);
+    return o;
+  };
+  const struct {
+    const char* name;
+    QString line;
+    const char* origins;
+    qsizetype caret;
+    QString command;
+  } cases[] = {
+      {"typed behind an unfinished monitor line", QStringLiteral(" Temp: 45A=1"), "RRRRRRRRRTTT",
+       12, QStringLiteral("A=1")},
+      {"the caret inside the typed run", QStringLiteral(" Temp: 45A=1"), "RRRRRRRRRTTT", 10,
+       QStringLiteral("A=1")},
+      {"typed alone", QStringLiteral("Bright=5"), "TTTTTTTT", 8, QStringLiteral("Bright=5")},
+      {"received alone", QStringLiteral(" Bright=5"), "RRRRRRRRR", 9, QStringLiteral(" Bright=5")},
+      {"a loaded line finished by typing", QStringLiteral("Bright=5"), "LLLLLLLT", 8,
+       QStringLiteral("Bright=5")},
+      {"typed in front of received text", QStringLiteral("X Temp"), "TRRRRR", 1,
+       QStringLiteral("X Temp")},
+      {"the caret away from the typed run", QStringLiteral(" AB=1 C=3"), "RRTTTRRRR", 9,
+       QStringLiteral(" AB=1 C=3")},
+      {"the run at the caret of two", QStringLiteral(" AB=1 CD=2"), "RRTTTRRTTT", 5,
+       QStringLiteral("B=1")},
+      {"behind a soft line break", QStringLiteral("note\u2028 X=1Y=2"), "TTTTTRRRRTTT", 13,
+       QStringLiteral("Y=2")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(CommandAtCaret(c.line, origins(c.origins), c.caret), c.command);
+  }
+}
+
+TEST(HexBytes, PairsAreSentAndEverythingElseRefused) {
+  const struct {
+    QString typed;
+    std::optional<QByteArray> bytes;
+  } cases[] = {
+      {QStringLiteral("1B 5B 31 6D"), QByteArray("\x1B[1m")},
+      {QStringLiteral("1b5b316d"), QByteArray("\x1B[1m")},
+      {QStringLiteral(" 00  ff\t0D 0A "), QByteArray("\x00\xFF\r\n", 4)},
+      {QStringLiteral("1B 5"), std::nullopt},
+      {QStringLiteral("1 B"), std::nullopt},
+      {QStringLiteral("1B 5G"), std::nullopt},
+      {QStringLiteral("0x1B"), std::nullopt},
+      {QStringLiteral("ÄÄ"), std::nullopt},
+      {QString(), std::nullopt},
+      {QStringLiteral("AA").repeated(kMostHexBytes), QByteArray(kMostHexBytes, '\xAA')},
+      {QStringLiteral("AA").repeated(kMostHexBytes + 1), std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed.toStdString());
+    EXPECT_EQ(ParseHexBytes(c.typed), c.bytes);
+  }
+}
+
+TEST(HexBytes, DumpLines) {
+  EXPECT_EQ(HexDumpLine(0x10, QByteArray("AB\x00\x7F"
+                                         "0123456789abcd",
+                                         18)
+                                  .left(16)),
+            QStringLiteral(
+                "00000010  41 42 00 7F 30 31 32 33  34 35 36 37 38 39 61 62  |AB..0123456789ab|"));
+  EXPECT_EQ(HexDumpLine(0x1FFFFFFF0, QByteArray("\xE4z")),
+            QStringLiteral("1FFFFFFF0  E4 7A                                             |.z|"));
+}
+
 TEST(CommandLines, CharactersAndLimits) {
   EXPECT_TRUE(HoldsCommandCharacter("Bright=5"));
   EXPECT_TRUE(HoldsCommandCharacter("reset!"));
   EXPECT_TRUE(HoldsCommandCharacter("a_b"));
   EXPECT_FALSE(HoldsCommandCharacter("hello world"));
+  // Decided on the line as typed: a character the code page lacks is never a '?'.
+  EXPECT_TRUE(HoldsCommandCharacter(QStringLiteral("Helligkeit?")));
+  EXPECT_FALSE(HoldsCommandCharacter(QStringLiteral("Helligkeit \u2192 hoch")));
   EXPECT_EQ(FirstLineOverCommandLimit({QString(249, QLatin1Char('a')), QStringLiteral("x")}), -1);
   EXPECT_EQ(FirstLineOverCommandLimit(
                 {QStringLiteral("x"), QString(248, QLatin1Char('a')) + QStringLiteral("€€")}),
