@@ -42,7 +42,7 @@ Job JobOf(const Options& options) {
     case Procedure::Legacy:
       return LegacyDownloadJob();
     case Procedure::Isp:
-      return BootloaderDownloadJob(IspOptions{options.verify});
+      return BootloaderDownloadJob(IspOptions{options.verify, options.wait});
     case Procedure::Application:
       break;
   }
@@ -224,9 +224,10 @@ PortOutcome PortDownload::Result(const Options& options) {
   r.port = portText_;
   r.device = device_;
   r.status = word_;
-  const JobEnd end = window_.End().value_or(JobEnd{word_, {}, {}, true, stopped_});
+  const JobEnd end = window_.End().value_or(JobEnd{word_, {}, {}, true, stopped_, {}});
   r.outcome = OutcomeOf(word_, end.confirmed, stopped_);
   r.messages = EndMessages(end, r.outcome == Outcome::Stopped);
+  r.identity = end.identity;
   if (word_ & status::kPortNotOpened) {
     const QString why = OpenFailureLine(port_, portText_);
     if (!why.isEmpty()) r.messages << why;

@@ -98,6 +98,8 @@ class PortDownload {
 
   HeadlessWindow& Window() { return window_; }
   const QString& Device() const { return device_; }
+  // Why the port did not open, after Join; None when it opened.
+  OpenFailure PortOpenFailure() const { return port_.LastFailure(); }
   // After Join.
   PortOutcome Result(const Options& options);
 
