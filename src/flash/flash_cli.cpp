@@ -53,8 +53,6 @@ QString UsageText() {
       "Aufruf: lxa-flash --procedure app|legacy|isp -p GERÄT [-p GERÄT]...\n"
       "                  [--line EINTRAG] [--verify|--no-verify] [--accept-unconfirmed]\n"
       "                  [--json BERICHT|-] [-q] DATEI.hex\n"
-      "       lxa-flash --wait --procedure app|legacy|isp -p MUSTER [-p MUSTER]...\n"
-      "                  [--count N] [--log PROTOKOLL] [weitere Optionen wie oben] DATEI.hex\n"
       "\n"
       "Lädt eine Firmware-Datei (Intel HEX) in einen oder mehrere Monitore, auf jedem Port\n"
       "gleichzeitig, mit denselben Abläufen wie das Fenster des LXA Service Tools. Die Datei\n"
@@ -84,12 +82,8 @@ QString UsageText() {
       "                      ersetzt, wenn sie ein Bericht von lxa-flash (oder leer) ist;\n"
       "                      /dev/null nimmt ihn ohne Spur\n"
       "  -q, --quiet         keine Fortschrittszeilen und keine Tabelle (Fehler schon)\n"
-      "  --wait              Produktionsplatz: jedes Gerät, das zu einem Muster von -p passt\n"
-      "                      (Shell-Muster wie '/dev/serial/by-path/*' oder '/dev/ttyUSB*'),\n"
-      "                      wird beim Einstecken geladen, einmal je Einstecken; Ende mit\n"
-      "                      Strg-C, SIGTERM, SIGHUP oder nach --count Einheiten\n"
-      "  --count N           mit --wait: nach N Einheiten enden\n"
-      "  --log PROTOKOLL     mit --wait: je Einheit eine JSON-Zeile an diese Datei anhängen\n"
+      "  --wait              Produktionsplatz: Geräte zu -p MUSTER ('/dev/ttyUSB*') beim\n"
+      "                      Einstecken laden; --count N: Ende nach N, --log DATEI: JSON-Zeilen\n"
       "  -h, --help          diese Hilfe\n"
       "  -V, --version       die Version\n"
       "\n"
@@ -97,10 +91,7 @@ QString UsageText() {
       "falschem Aufruf oder einer abgelehnten Datei (dann wurde kein Port berührt), 3 wenn\n"
       "kein Port fehlschlug, aber ein Download unbestätigt blieb (legacy; 0 mit\n"
       "--accept-unconfirmed), 130 nach Strg-C, 143 nach SIGTERM oder SIGHUP (nur wenn ein\n"
-      "Download dadurch abgebrochen wurde). Mit --wait: 0 wenn keine Einheit fehlschlug, 1 wenn\n"
-      "eine fehlschlug, 3 wenn eine unbestätigt blieb, 2 wenn das Protokoll nicht geschrieben\n"
-      "werden konnte, 130/143 nach einem Signal, das eine Einheit abbrach oder den Platz ohne\n"
-      "jede Einheit beendete.\n");
+      "Download dadurch abgebrochen wurde). --wait: je Einheit; 2 auch bei Protokollfehler.\n");
 }
 
 QString ProcedureName(Procedure procedure) {

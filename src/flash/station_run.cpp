@@ -9,6 +9,9 @@
 #include <unistd.h>
 
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -290,9 +293,16 @@ int RunStation(const Options& options, const QByteArray& file, const FileFacts& 
 
   int status = StationExitStatus(units, options.acceptUnconfirmed, stopSignal);
   print(StationSummary(units));
-  if (io.writeReport && !io.writeReport(ReportJson(units, options, facts)) && status == 0) {
-    status = 1;
+  QByteArray report = ReportJson(units, options, facts);
+  if (logFailed) {
+    // The run ends with exit status 2, and its report says it was no success.
+    QJsonObject doc = QJsonDocument::fromJson(report).object();
+    doc[QStringLiteral("ok")] = false;
+    doc[QStringLiteral("messages")] = QJsonArray{
+        QStringLiteral("Das Protokoll %1 konnte nicht geschrieben werden").arg(options.log)};
+    report = QJsonDocument(doc).toJson(QJsonDocument::Indented);
   }
+  if (io.writeReport && !io.writeReport(report) && status == 0) status = 1;
   return logFailed ? 2 : status;
 }
 

@@ -32,9 +32,18 @@ std::unique_ptr<Emulator> Plug(const QString& port, const QString& mode,
 // lxa-flash --wait as a child; its standard output is read as it comes.
 class Station {
  public:
-  explicit Station(const QStringList& args) {
-    process_.start(test::BinDir() + QStringLiteral("/lxa-flash"),
-                   QStringList{QStringLiteral("--wait")} + args);
+  // shellPrefix: bash commands run before lxa-flash replaces the shell (limits, ignored signals).
+  explicit Station(const QStringList& args, const QString& shellPrefix = {}) {
+    const QString program = test::BinDir() + QStringLiteral("/lxa-flash");
+    if (shellPrefix.isEmpty()) {
+      process_.start(program, QStringList{QStringLiteral("--wait")} + args);
+    } else {
+      process_.start(
+          QStringLiteral("/bin/bash"),
+          QStringList{QStringLiteral("-c"),
+                      shellPrefix + QStringLiteral("; exec \"$0\" --wait \"$@\""), program} +
+              args);
+    }
     EXPECT_TRUE(process_.waitForStarted(5000));
   }
   ~Station() {
@@ -145,6 +154,28 @@ TEST(Station, ThreeUnitsOnTwoPortsOneReplugged) {
   EXPECT_TRUE(doc[QStringLiteral("ok")].toBool());
 }
 
+TEST(Station, ABootLoaderThatRefusesTheIdentityQuestionsIsNoFailure) {
+  Bench b;
+  test::MakeHexFile(b.hex, Shape(3000, 0, 16));
+  Station station({QStringLiteral("--procedure"), QStringLiteral("isp"), QStringLiteral("-p"),
+                   b.Pattern(), QStringLiteral("--count"), QStringLiteral("1"),
+                   QStringLiteral("--log"), b.log, b.hex});
+  ASSERT_TRUE(station.WaitFor(QStringLiteral("Warte auf Geräte")));
+  // The first command after the synchronisation ("J") gets INVALID_COMMAND.
+  auto unit =
+      Plug(b.Port(0), QStringLiteral("isp"), {QStringLiteral("--fault"), QStringLiteral("rc=1@1")});
+  EXPECT_EQ(station.Finish(), 0) << station.Out().toStdString() << station.Err().toStdString();
+  EXPECT_EQ(test::TrimErased(unit->Stop()),
+            test::TrimErased(test::ExpectedImage(JobKind::BootloaderDownload, b.hex)));
+  const auto records = Records(b.log);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(Text(records[0], "result"), QStringLiteral("succeeded"));
+  EXPECT_EQ(records[0][QStringLiteral("identity")][QStringLiteral("part_id")].toString(),
+            QString());
+  EXPECT_EQ(records[0][QStringLiteral("identity")][QStringLiteral("boot_code")].toString(),
+            QStringLiteral("2.12"));
+}
+
 TEST(Station, AUnitPulledMidDownloadFailsAndThePortWaitsForTheNext) {
   Bench b;
   test::MakeHexFile(b.hex, Shape(20000, 0x10000, 16));
@@ -228,6 +259,33 @@ TEST(Station, AKillBetweenUnitsLeavesOnlyWholeLines) {
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(Text(records[1], "result"), QStringLiteral("succeeded"));
   EXPECT_EQ(records[1][QStringLiteral("file")][QStringLiteral("path")].toString(), big);
+}
+
+TEST(Station, ALogThatCannotBeWrittenEndsTheStationWithStatus2) {
+  Bench b;
+  test::MakeHexFile(b.hex, Shape(3000, 0, 16));
+  {
+    // The log is near the file size limit the station runs under: the next record does not fit.
+    QFile f(b.log);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(8100, ' ') + '\n');
+  }
+  const QString report = b.dir.filePath(QStringLiteral("report.json"));
+  Station station({QStringLiteral("--procedure"), QStringLiteral("isp"), QStringLiteral("-p"),
+                   b.Pattern(), QStringLiteral("--count"), QStringLiteral("3"),
+                   QStringLiteral("--log"), b.log, QStringLiteral("--json"), report, b.hex},
+                  QStringLiteral("trap '' XFSZ; ulimit -f 8"));
+  ASSERT_TRUE(station.WaitFor(QStringLiteral("Warte auf Geräte")));
+  auto unit = Plug(b.Port(0), QStringLiteral("isp"));
+  EXPECT_EQ(station.Finish(), 2) << station.Out().toStdString() << station.Err().toStdString();
+  EXPECT_TRUE(station.Err().contains(QStringLiteral("kann nicht geschrieben werden")));
+  EXPECT_TRUE(station.Out().contains(QStringLiteral(": OK"))) << "the unit under way finished";
+  QFile log(b.log);
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  EXPECT_EQ(log.readAll(), QByteArray(8100, ' ') + '\n') << "no part of the record stays";
+  QFile json(report);
+  ASSERT_TRUE(json.open(QIODevice::ReadOnly));
+  EXPECT_FALSE(QJsonDocument::fromJson(json.readAll()).object()[QStringLiteral("ok")].toBool());
 }
 
 }  // namespace
