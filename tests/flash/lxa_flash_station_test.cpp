@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -152,6 +153,24 @@ TEST(Station, ThreeUnitsOnTwoPortsOneReplugged) {
   const QJsonObject doc = QJsonDocument::fromJson(json.readAll()).object();
   EXPECT_EQ(doc[QStringLiteral("ports")].toArray().size(), 3);
   EXPECT_TRUE(doc[QStringLiteral("ok")].toBool());
+}
+
+TEST(Station, AUnitPluggedBeforeTheStartIsFlashedOnceThroughTwoNames) {
+  Bench b;
+  test::MakeHexFile(b.hex, Shape(3000, 0, 16));
+  auto unit = Plug(b.Port(0), QStringLiteral("isp"));
+  // A second name of the same device, as /dev/serial/by-path gives one beside /dev/ttyUSB0.
+  const QString alias = b.ports + QStringLiteral("/alias0");
+  ASSERT_TRUE(QFile::link(QFileInfo(b.Port(0)).canonicalFilePath(), alias));
+  Station station({QStringLiteral("--procedure"), QStringLiteral("isp"), QStringLiteral("-p"),
+                   b.Pattern(), QStringLiteral("-p"), b.ports + QStringLiteral("/alias*"),
+                   QStringLiteral("--log"), b.log, b.hex});
+  ASSERT_TRUE(station.WaitFor(QStringLiteral(": OK"))) << station.Out().toStdString();
+  station.Signal(SIGTERM);
+  EXPECT_EQ(station.Finish(), 0) << station.Out().toStdString() << station.Err().toStdString();
+  EXPECT_EQ(Records(b.log).size(), 1u);
+  EXPECT_EQ(unit->Log().count(QStringLiteral("isp: synchronized")), 1);
+  QFile::remove(alias);
 }
 
 TEST(Station, ABootLoaderThatRefusesTheIdentityQuestionsIsNoFailure) {
