@@ -248,8 +248,10 @@ Command ParseCommandLine(const QStringList& args) {
   if (o.wait) {
     QStringList patterns;
     for (const QString& p : o.ports) {
-      if (IsNetworkPort(p))
-        return refuse(QStringLiteral("--wait nimmt keine Netzports (%1)").arg(p));
+      if (IsNetworkPort(p)) {
+        patterns << p;  // taken as it is
+        continue;
+      }
       if (!IsValidPattern(p))
         return refuse(QStringLiteral("\"%1\" ist kein gültiges Suchmuster").arg(p));
       patterns << PatternPath(p);

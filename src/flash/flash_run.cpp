@@ -219,6 +219,16 @@ void PortDownload::Join() {
   if (thread_.joinable()) thread_.join();
 }
 
+bool PortDownload::ConnectionOpen() {
+  std::uint8_t block[512];
+  for (int i = 0; i < 64; ++i) {  // a talking device cannot keep the caller here
+    std::size_t n = 0;
+    if (port_.Read(block, sizeof block, n) != PortResult::Ok) return false;
+    if (n == 0) break;
+  }
+  return port_.IsOpen();
+}
+
 PortOutcome PortDownload::Result(const Options& options) {
   PortOutcome r;
   r.port = portText_;

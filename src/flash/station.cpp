@@ -81,6 +81,15 @@ bool StationPorts::Ended(const QString& device, bool openRefused, Clock::time_po
   return true;
 }
 
+void StationPorts::Retry(const QString& device, Clock::time_point at) {
+  const auto it = ports_.find(device);
+  if (it == ports_.end()) return;
+  it->second.state = State::Pending;
+  it->second.present = true;
+  it->second.replugged = false;
+  it->second.due = at;
+}
+
 std::optional<StationPorts::Clock::time_point> StationPorts::NextRetry() const {
   std::optional<Clock::time_point> next;
   for (const auto& [device, port] : ports_) {

@@ -17,6 +17,9 @@ namespace lxa::flash {
 // is tried again before its unit counts as failed, and how soon each try follows the last.
 constexpr std::chrono::milliseconds kOpenRetryFor{5000};
 constexpr std::chrono::milliseconds kOpenRetryEvery{250};
+// How soon a network port is connected again when no unit answered through it (the server is
+// down, or its device or monitor is not there).
+constexpr std::chrono::milliseconds kNetworkRetryEvery{1000};
 
 // The units of the station's ports, one device (its node, links resolved) each.
 class StationPorts {
@@ -42,6 +45,9 @@ class StationPorts {
   // no permission yet, not there yet). True when the unit counts (it ran, or its retries are
   // over); false when it is tried again.
   bool Ended(const QString& device, bool openRefused, Clock::time_point now);
+  // The unit ended without being one (a network port whose server or monitor is not there): it is
+  // tried again at at, for as long as it takes, and counts for nothing.
+  void Retry(const QString& device, Clock::time_point at);
   // The earliest moment a pending retry is due; none when nothing waits for a retry.
   std::optional<Clock::time_point> NextRetry() const;
   State StateOf(const QString& device) const;

@@ -89,8 +89,23 @@ struct Unit {
   int number = 0;
   QString port;
   QString stableName;
+  bool network = false;
+  bool announced = false;  // its start line is printed
   std::unique_ptr<PortDownload> download;
 };
+
+// Whether a unit answered through a network port: the boot loader took the synchronisation, or
+// the monitor took the loader request and the first records. A network port without that is a
+// server or a line with nothing plugged in, which is no unit: ser2net without its device answers
+// a connection with a line of its own and closes it, which the loader request alone cannot tell
+// from a monitor's answer.
+bool Answered(const PortProgress& progress, Procedure procedure) {
+  if (progress.outcome == Outcome::Succeeded || progress.outcome == Outcome::Unconfirmed)
+    return true;
+  if (!progress.phase) return false;
+  if (procedure == Procedure::Isp) return *progress.phase >= Phase::Unlock;
+  return *progress.phase >= Phase::Transfer && progress.percent > 0;
+}
 
 }  // namespace
 
@@ -120,7 +135,9 @@ int RunStation(const Options& options, const QByteArray& file, const FileFacts& 
       return 2;
     }
   }
-  DeviceWatch watch(options.ports);
+  QStringList patterns, urls;
+  for (const QString& port : options.ports) (IsNetworkPort(port) ? urls : patterns) << port;
+  DeviceWatch watch(patterns);
   if (!watch.Start()) {
     error(QStringLiteral("lxa-flash: Fehler: Die Geräteordner können nicht beobachtet werden (%1)")
               .arg(QString::fromLocal8Bit(std::strerror(errno))));
@@ -137,6 +154,10 @@ int RunStation(const Options& options, const QByteArray& file, const FileFacts& 
   std::set<QString> unresolved;             // matching paths that name no device yet
   std::map<QString, Unit> running;          // device -> its unit under way
   std::map<QString, int> numberOfPlug;      // device -> its unit's number across open retries
+  // Network ports whose unit has ended: the connection is kept until it drops, which counts as the
+  // unit's unplugging.
+  std::map<QString, std::unique_ptr<PortDownload>> held;
+  for (const QString& url : urls) ports.Appeared(url, Clock::now());
   std::vector<PortOutcome> units;
   int numbered = 0;
   int stopSignal = 0;
@@ -211,7 +232,10 @@ int RunStation(const Options& options, const QByteArray& file, const FileFacts& 
                            OpenMayPass(unit.download->PortOpenFailure()) &&
                            result.outcome == Outcome::Failed;
       now = Clock::now();
-      if (ports.Ended(it->first, refused, now)) {
+      if (unit.network && !Answered(unit.download->Window().Snapshot(), options.procedure)) {
+        ports.Retry(it->first, now + kNetworkRetryEvery);
+      } else if (ports.Ended(it->first, refused, now)) {
+        if (!unit.announced) print(UnitStartLine(unit.number, unit.port));
         numberOfPlug.erase(it->first);
         UnitEnd end{unit.number, unit.port, it->first, unit.stableName, result};
         if (log.IsOpen() && !log.Append(UnitRecord(end, options, facts))) {
@@ -224,6 +248,15 @@ int RunStation(const Options& options, const QByteArray& file, const FileFacts& 
         }
         print(UnitEndLine(end));
         units.push_back(result);
+        if (unit.network) {
+          // Kept until it drops; one that dropped under the unit has been unplugged already.
+          if (unit.download->ConnectionDescriptor() >= 0 && unit.download->ConnectionOpen()) {
+            held[it->first] = std::move(unit.download);
+          } else {
+            ports.Vanished(it->first);
+            ports.Appeared(it->first, now);
+          }
+        }
       }
       it = running.erase(it);
     }
@@ -237,15 +270,18 @@ int RunStation(const Options& options, const QByteArray& file, const FileFacts& 
           break;
         }
         Unit unit;
-        unit.port = pathOf(device);
+        unit.port = IsNetworkPort(device) ? device : pathOf(device);
         const auto known = numberOfPlug.find(device);
         const bool retry = known != numberOfPlug.end();
         unit.number = retry ? known->second : ++numbered;
         numberOfPlug[device] = unit.number;
-        unit.stableName = unit.port.startsWith(QStringLiteral("/dev/serial/by-"))
+        unit.network = IsNetworkPort(device);
+        unit.stableName = unit.network || unit.port.startsWith(QStringLiteral("/dev/serial/by-"))
                               ? unit.port
                               : StableNameOf(device);
-        if (!retry) print(UnitStartLine(unit.number, unit.port));
+        // A network port's unit is said when it answers: until then there may be none.
+        unit.announced = !unit.network;
+        if (!retry && !unit.network) print(UnitStartLine(unit.number, unit.port));
         unit.download = std::make_unique<PortDownload>(unit.port, unit.port);
         unit.download->Start(options, file, finishedFd);
         ports.Started(device);
@@ -253,6 +289,16 @@ int RunStation(const Options& options, const QByteArray& file, const FileFacts& 
       }
     }
 
+    bool unannounced = false;
+    for (auto& [device, unit] : running) {
+      if (unit.announced) continue;
+      if (Answered(unit.download->Window().Snapshot(), options.procedure)) {
+        print(UnitStartLine(unit.number, unit.port));
+        unit.announced = true;
+      } else {
+        unannounced = true;
+      }
+    }
     if (live.Active()) {
       std::vector<PortProgress> busy;
       for (auto& [device, unit] : running) busy.push_back(unit.download->Window().Snapshot());
@@ -267,10 +313,26 @@ int RunStation(const Options& options, const QByteArray& file, const FileFacts& 
           0, std::chrono::ceil<std::chrono::milliseconds>(*next - Clock::now()).count()));
     }
     if (!unresolved.empty()) timeout = timeout < 0 ? 250 : std::min(timeout, 250);
-    if (live.Active() && !running.empty()) timeout = timeout < 0 ? 200 : std::min(timeout, 200);
-    pollfd waits[3] = {
+    if ((live.Active() && !running.empty()) || unannounced)
+      timeout = timeout < 0 ? 200 : std::min(timeout, 200);
+    std::vector<pollfd> waits = {
         {signalFd, POLLIN, 0}, {finishedFd, POLLIN, 0}, {watch.Descriptor(), POLLIN, 0}};
-    if (::poll(waits, 3, timeout) <= 0) continue;
+    std::vector<QString> heldOrder;
+    for (auto& [url, download] : held) {
+      waits.push_back(
+          {download->ConnectionDescriptor(), static_cast<short>(POLLIN | POLLRDHUP), 0});
+      heldOrder.push_back(url);
+    }
+    if (::poll(waits.data(), waits.size(), timeout) <= 0) continue;
+    // A held connection that dropped: its unit is unplugged, and the port waits for the next.
+    for (std::size_t i = 0; i < heldOrder.size(); ++i) {
+      if (waits[3 + i].revents == 0) continue;
+      const auto h = held.find(heldOrder[i]);
+      if (h->second->ConnectionOpen()) continue;
+      held.erase(h);
+      ports.Vanished(heldOrder[i]);
+      ports.Appeared(heldOrder[i], Clock::now());
+    }
     if (waits[1].revents & POLLIN) {
       std::uint64_t count = 0;
       [[maybe_unused]] const ssize_t n = ::read(finishedFd, &count, sizeof count);

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "firmware/firmware_test_util.h"
+#include "support/network_support.h"
 
 namespace lxa {
 namespace {
@@ -171,6 +172,45 @@ TEST(Station, AUnitPluggedBeforeTheStartIsFlashedOnceThroughTwoNames) {
   EXPECT_EQ(Records(b.log).size(), 1u);
   EXPECT_EQ(unit->Log().count(QStringLiteral("isp: synchronized")), 1);
   QFile::remove(alias);
+}
+
+TEST(Station, ANetworkPortIsRepluggedWhenItsConnectionDropsAndANewOneIsAccepted) {
+  const struct {
+    const char* procedure;
+    const char* mode;
+    JobKind kind;
+  } cases[] = {{"isp", "isp", JobKind::BootloaderDownload},
+               {"app", "monitor", JobKind::ApplicationDownload}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.procedure);
+    Bench b;
+    test::MakeHexFile(b.hex, Shape(3000, 0, 16));
+    const QByteArray expected = test::TrimErased(test::ExpectedImage(c.kind, b.hex));
+    const QString device = b.Port(0);  // ser2net's device, not watched by the station
+    const QString mode = QString::fromLatin1(c.mode);
+    test::Ser2net ser2net;
+    ASSERT_TRUE(ser2net.Start({{device, true, QStringLiteral("115200n81"), false}}));
+    // Nothing plugged yet: the server takes the connection, says so and closes it: no unit.
+    Station station({QStringLiteral("--procedure"), QString::fromLatin1(c.procedure),
+                     QStringLiteral("-p"), ser2net.Url(0), QStringLiteral("--log"), b.log, b.hex});
+    ASSERT_TRUE(station.WaitFor(QStringLiteral("Warte auf Geräte")));
+    auto first = Plug(device, mode);
+    ASSERT_TRUE(station.WaitFor(QStringLiteral(": OK"))) << station.Out().toStdString();
+    // Unplugged: ser2net drops the connection, and the next unit is the next one it accepts.
+    EXPECT_EQ(test::TrimErased(first->Stop()), expected);
+    auto second = Plug(device, mode);
+    ASSERT_TRUE(station.WaitFor(QStringLiteral(": OK"), 2)) << station.Out().toStdString();
+    station.Signal(SIGINT);
+    EXPECT_EQ(station.Finish(), 0) << station.Out().toStdString() << station.Err().toStdString();
+    EXPECT_EQ(test::TrimErased(second->Stop()), expected);
+    EXPECT_FALSE(station.Out().contains(QStringLiteral("FEHLER"))) << station.Out().toStdString();
+    const auto records = Records(b.log);
+    ASSERT_EQ(records.size(), 2u);
+    for (const QJsonObject& r : records) {
+      EXPECT_EQ(Text(r, "result"), QStringLiteral("succeeded"));
+      EXPECT_EQ(Text(r, "port"), ser2net.Url(0));
+    }
+  }
 }
 
 TEST(Station, ABootLoaderThatRefusesTheIdentityQuestionsIsNoFailure) {

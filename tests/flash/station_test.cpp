@@ -86,6 +86,14 @@ TEST(StationPorts, AnOpenThatMayPassIsTriedAgainForAWhile) {
   EXPECT_TRUE(ports.Ended(kA, true, t + kOpenRetryFor)) << "retries over: a failed unit";
   EXPECT_EQ(ports.StateOf(kA), State::Done);
   EXPECT_FALSE(ports.NextRetry());
+
+  // A network port where nothing answered is tried again for as long as it takes.
+  const QString url = QStringLiteral("rfc2217://station:7001");
+  ports.Appeared(url, t);
+  ports.Started(url);
+  ports.Retry(url, t + 1h + kNetworkRetryEvery);
+  EXPECT_TRUE(ports.Due(t + 1h).empty());
+  EXPECT_EQ(ports.Due(t + 1h + kNetworkRetryEvery), std::vector<QString>{url});
 }
 
 TEST(StationPatterns, GlobsAreCheckedAndPlacedBelowDev) {
@@ -126,7 +134,6 @@ TEST(StationCommandLine, WaitCountAndLog) {
       "--procedure isp -p 1 --count 2 f.hex",           // --count without --wait
       "--procedure isp -p 1 --log u.jsonl f.hex",       // --log without --wait
       "--wait --procedure isp -p 1 --count 0 f.hex",
-      "--wait --procedure isp -p rfc2217://h:1 f.hex",
   };
   for (const char* line : refused) EXPECT_EQ(parse(line).kind, Command::Kind::UsageError) << line;
 }
