@@ -291,5 +291,32 @@ TEST(DeviceWatch, SeesLinksComeAndGoAlsoInAFolderMadeLater) {
   EXPECT_EQ(watch.Present().size(), 2u);
 }
 
+TEST(DeviceWatch, AGlobInTheFolderPartSeesFoldersThatComeLater) {
+  QTemporaryDir dir;
+  const QString serial = dir.filePath(QStringLiteral("serial"));
+  ASSERT_TRUE(QDir().mkpath(serial + QStringLiteral("/by-id")));
+  DeviceWatch watch({serial + QStringLiteral("/by-*/*")});
+  ASSERT_TRUE(watch.Start());
+  EXPECT_TRUE(watch.Take().empty());
+  ASSERT_TRUE(QDir().mkpath(serial + QStringLiteral("/by-path")));
+  const QString link = serial + QStringLiteral("/by-path/usb-1");
+  ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), link));
+  std::vector<DeviceWatch::Change> changes;
+  while (changes.empty() || changes.back().path != link) {
+    const auto more = NextChanges(watch);
+    ASSERT_FALSE(more.empty()) << "the link in the new folder was not seen";
+    changes.insert(changes.end(), more.begin(), more.end());
+  }
+  EXPECT_EQ(changes.back().kind, DeviceWatch::Change::Kind::Appeared);
+  // A file beside the folders matches no pattern.
+  QFile other(serial + QStringLiteral("/notes"));
+  ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+  other.close();
+  ASSERT_TRUE(QFile::remove(link));
+  changes = NextChanges(watch);
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(changes[0].kind, DeviceWatch::Change::Kind::Vanished);
+}
+
 }  // namespace
 }  // namespace lxa::flash
