@@ -42,6 +42,7 @@ JobOutcome ApplicationDownload(JobContext& job) {
   Progress progress(host);
   Deadline& deadline = job.deadline;
   long long sent = 0;
+  DeviceIdentity identity;
 
   const StatusWord loaded = LoadAndCheck(job, false, source, send);
   word |= loaded;
@@ -53,7 +54,7 @@ JobOutcome ApplicationDownload(JobContext& job) {
       SendLine(port, QStringLiteral("LoadFWVRN?"));
       deadline.Arm(1500);
       // An error byte instead of the ready line means the monitor refuses the download.
-      word |= AwaitAnswers(job, LineEnds(1));
+      word |= AwaitAnswers(job, LineEnds(1), identity.answer);
     }
     deadline.Arm(1500);
     if (word == 0) host.EnterPhase(Phase::Transfer);
@@ -79,6 +80,7 @@ JobOutcome ApplicationDownload(JobContext& job) {
   if (word != 0) progress.Reset();
   JobOutcome outcome(word);
   outcome.bytesSent = sent;
+  outcome.identity = identity;
   return outcome;
 }
 

@@ -1,6 +1,7 @@
 #include "firmware/isp_download.h"
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QString>
 #include <algorithm>
 #include <optional>
@@ -109,8 +110,74 @@ void EchoedCommand(JobContext& job, const char* terminalLine, const QString& com
 
 QString PrepareCommand() { return QStringLiteral("P 0 %1").arg(kLpc2000.lastSector); }
 
-// Synchronisation, crystal frequency, unlock, prepare and erase of every sector, echo off.
-void Opening(JobContext& job, StatusWord& word) {
+// One line of the boot loader, without its line end, under the job's deadline; nothing when the
+// deadline passed, the port closed or a stop came first. Empty lines (an echo's extra line end) are
+// skipped; a line is kept to kIspAnswerCapacity characters.
+std::optional<QByteArray> NextLine(JobContext& job) {
+  QByteArray line;
+  while (const std::optional<std::uint8_t> b = NextAnswerByte(job.port, job.deadline)) {
+    if (*b == '\n') {
+      if (!line.isEmpty()) return line;
+      continue;
+    }
+    if (*b != '\r' && line.size() < kIspAnswerCapacity) line.append(static_cast<char>(*b));
+  }
+  return std::nullopt;
+}
+
+// A question of the opening (echo still on) answered by a return code and, on success, values
+// lines: the echo, the code, the lines. Nothing when the boot loader refused it (a return code
+// other than 0): that is no failure. No answer in time is one (0x20).
+std::optional<QByteArrayList> Ask(JobContext& job, const char* command, int values,
+                                  StatusWord& word) {
+  if (word != 0) return std::nullopt;
+  if (!SendLine(job.port, QString::fromLatin1(command))) {
+    word |= status::kWriteIncomplete;
+    return std::nullopt;
+  }
+  job.deadline.Arm(kIspIdentityMs);
+  std::optional<QByteArray> line = NextLine(job);
+  if (line && *line == command) line = NextLine(job);  // the echo
+  if (!line) {
+    word |= status::kTimeout;
+    return std::nullopt;
+  }
+  if (*line != "0") return std::nullopt;  // refused
+  QByteArrayList answer;
+  while (answer.size() < values) {
+    line = NextLine(job);
+    if (!line) {
+      word |= status::kTimeout;
+      return std::nullopt;
+    }
+    answer << *line;
+  }
+  return answer;
+}
+
+// Printable characters of a boot loader's value line.
+QString ValueText(const QByteArray& line) {
+  QString text;
+  for (const char c : line) {
+    if (c >= 0x20 && c < 0x7F) text += QLatin1Char(c);
+  }
+  return text.trimmed();
+}
+
+// "J" and "K": the part identification and the boot code version.
+void AskIdentity(JobContext& job, DeviceIdentity& identity, StatusWord& word) {
+  if (const auto part = Ask(job, "J", 1, word)) identity.partId = ValueText(part->at(0));
+  if (const auto version = Ask(job, "K", 2, word)) {
+    identity.bootCode = ValueText(version->at(0)) + QLatin1Char('.') + ValueText(version->at(1));
+  }
+  // What an echo's extra line end or a late line left behind does not reach the next command.
+  if (word == 0) DropPendingInput(job.port);
+}
+
+// Synchronisation, crystal frequency, the identity when asked, unlock, prepare and erase of every
+// sector, echo off.
+void Opening(JobContext& job, const IspOptions& options, DeviceIdentity& identity,
+             StatusWord& word) {
   job.deadline.Arm(5000);
   Drain(job);
   Synchronize(job, word);
@@ -118,6 +185,7 @@ void Opening(JobContext& job, StatusWord& word) {
                 IspWait::OkOrResend, word);
   EchoedCommand(job, "Sending Crystal Frequency", QString::fromLatin1(kCrystalKhz), 2000,
                 IspWait::OkOrResend, word);
+  if (options.askIdentity) AskIdentity(job, identity, word);
   if (word == 0) job.host.EnterPhase(Phase::Unlock);
   EchoedCommand(job, "Unlock", QString::fromLatin1(kIspUnlockCommand), 2000, IspWait::ReturnCode,
                 word);
@@ -334,6 +402,7 @@ JobOutcome BootloaderDownload(JobContext& job, const IspOptions& options) {
   HexRecord scratch;
   Progress progress(host);
   IspImage image;
+  DeviceIdentity identity;
 
   const StatusWord loaded = LoadAndCheck(job, true, source, scratch);
   word |= loaded;
@@ -343,7 +412,7 @@ JobOutcome BootloaderDownload(JobContext& job, const IspOptions& options) {
     if (loaded == 0 && (!image.Gather(source, host, word) || !CheckVectorTable(image, host)))
       word |= status::kFileCheckFailed;
     progress.Start();
-    if (word == 0) Opening(job, word);
+    if (word == 0) Opening(job, options, identity, word);
     if (word == 0) {
       host.EnterPhase(Phase::Transfer);
       for (const QString& line : image.PageLines()) host.AddTerminalLine(line);
@@ -363,7 +432,9 @@ JobOutcome BootloaderDownload(JobContext& job, const IspOptions& options) {
   // The new program is started only when every block was confirmed: after a failure the flash may
   // hold half a program, and the monitor stays in its boot loader.
   if (word == 0) Go(job, word);
-  return word;
+  JobOutcome outcome(word);
+  outcome.identity = identity;
+  return outcome;
 }
 
 Job BootloaderDownloadJob(IspOptions options) {

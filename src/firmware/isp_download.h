@@ -21,6 +21,10 @@ struct IspOptions {
   // After each block is copied, the boot loader compares it in flash with the RAM it came from
   // ("M"); a difference fails the run, and the program is not started. The window does not compare.
   bool verify = false;
+  // After the synchronisation, the boot loader is asked for its part identification ("J") and its
+  // version ("K"), for the job's end. A loader that refuses them is no failure; the fields then
+  // stay empty. The window does not ask.
+  bool askIdentity = false;
 };
 
 // The job's work.
@@ -34,6 +38,8 @@ constexpr const char* kIspUnlockCommand = "U 23130";
 constexpr int kIspShowPendingMs = 300;
 // How long the line must stay quiet behind the answer to "C" before the next command.
 constexpr int kIspQuietAfterCopyMs = 20;
+// How long the boot loader has for each of the identity questions.
+constexpr int kIspIdentityMs = 1000;
 
 // The boot loader's next byte, read one at a time (what follows an answer belongs to the next
 // one); nothing once the deadline has passed, the port has closed or a stop was asked.

@@ -44,6 +44,7 @@ JobOutcome LegacyDownload(JobContext& job) {
   HexRecord record;
   Progress progress(host);
   Deadline& deadline = job.deadline;
+  DeviceIdentity identity;
 
   const StatusWord loaded = LoadAndCheck(job, true, source, record);
   word |= loaded;
@@ -59,7 +60,7 @@ JobOutcome LegacyDownload(JobContext& job) {
       host.RepaintTerminal();
       SendLine(port, QStringLiteral("LoadFW?"));
       // An error byte instead of the ready line: the monitor refuses, and no line is sent.
-      word |= AwaitAnswers(job, LineEnds(1));
+      word |= AwaitAnswers(job, LineEnds(1), identity.answer);
     }
     if (word == 0) host.EnterPhase(Phase::Transfer);
     bool firstPass = true;
@@ -85,6 +86,7 @@ JobOutcome LegacyDownload(JobContext& job) {
   // download, whatever the monitor said.
   JobOutcome outcome(word);
   outcome.confirmed = false;
+  outcome.identity = identity;
   return outcome;
 }
 

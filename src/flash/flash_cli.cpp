@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "flash/device_watch.h"
 #include "lxa_version.h"
 #include "serial/port_field.h"
 
@@ -36,6 +37,16 @@ QString Rate(const PortProgress& p) {
 QString Seconds(double s) { return QString::number(s, 'f', 2); }
 
 }  // namespace
+
+bool IsNetworkPort(const QString& port) { return port.contains(QStringLiteral("://")); }
+
+QString PatternPath(const QString& pattern) {
+  if (pattern.startsWith(QLatin1Char('/'))) return pattern;
+  // A pattern without a folder names devices below /dev, as a port name does.
+  if (HasGlob(pattern) && !pattern.contains(QLatin1Char('/')))
+    return QStringLiteral("/dev/") + pattern;
+  return HasGlob(pattern) ? pattern : DevicePath(pattern);
+}
 
 QString UsageText() {
   return QStringLiteral(
@@ -71,6 +82,8 @@ QString UsageText() {
       "                      ersetzt, wenn sie ein Bericht von lxa-flash (oder leer) ist;\n"
       "                      /dev/null nimmt ihn ohne Spur\n"
       "  -q, --quiet         keine Fortschrittszeilen und keine Tabelle (Fehler schon)\n"
+      "  --wait              Produktionsplatz: Geräte zu -p MUSTER ('/dev/ttyUSB*') beim\n"
+      "                      Einstecken laden; --count N: Ende nach N, --log DATEI: JSON-Zeilen\n"
       "  -h, --help          diese Hilfe\n"
       "  -V, --version       die Version\n"
       "\n"
@@ -78,7 +91,7 @@ QString UsageText() {
       "falschem Aufruf oder einer abgelehnten Datei (dann wurde kein Port berührt), 3 wenn\n"
       "kein Port fehlschlug, aber ein Download unbestätigt blieb (legacy; 0 mit\n"
       "--accept-unconfirmed), 130 nach Strg-C, 143 nach SIGTERM oder SIGHUP (nur wenn ein\n"
-      "Download dadurch abgebrochen wurde).\n");
+      "Download dadurch abgebrochen wurde). --wait: je Einheit; 2 auch bei Protokollfehler.\n");
 }
 
 QString ProcedureName(Procedure procedure) {
@@ -116,10 +129,13 @@ Command ParseCommandLine(const QStringList& args) {
   const QCommandLineOption acceptUnconfirmed(QStringLiteral("accept-unconfirmed"));
   const QCommandLineOption json(QStringLiteral("json"), QString(), QStringLiteral("j"));
   const QCommandLineOption quiet(QStringList{QStringLiteral("q"), QStringLiteral("quiet")});
+  const QCommandLineOption wait(QStringLiteral("wait"));
+  const QCommandLineOption count(QStringLiteral("count"), QString(), QStringLiteral("n"));
+  const QCommandLineOption log(QStringLiteral("log"), QString(), QStringLiteral("f"));
   const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
   const QCommandLineOption version(QStringList{QStringLiteral("V"), QStringLiteral("version")});
-  parser.addOptions(
-      {procedure, port, line, verify, noVerify, acceptUnconfirmed, json, quiet, help, version});
+  parser.addOptions({procedure, port, line, verify, noVerify, acceptUnconfirmed, json, quiet, wait,
+                     count, log, help, version});
 
   Command command;
   const bool parsed = parser.parse(QStringList{QStringLiteral("lxa-flash")} + args);
@@ -209,6 +225,39 @@ Command ParseCommandLine(const QStringList& args) {
     return refuse(QStringLiteral("--verify gilt nur für --procedure isp"));
   }
   o.verify = o.procedure == Procedure::Isp && !parser.isSet(noVerify);
+
+  o.wait = parser.isSet(wait);
+  const QStringList counts = parser.values(count);
+  const QStringList logs = parser.values(log);
+  if (!o.wait && !counts.isEmpty()) return refuse(QStringLiteral("--count gilt nur mit --wait"));
+  if (!o.wait && !logs.isEmpty()) return refuse(QStringLiteral("--log gilt nur mit --wait"));
+  if (counts.size() > 1) return refuse(QStringLiteral("--count ist mehrfach angegeben"));
+  if (logs.size() > 1) return refuse(QStringLiteral("--log ist mehrfach angegeben"));
+  if (!counts.isEmpty()) {
+    bool ok = false;
+    const int n = counts.first().trimmed().toInt(&ok);
+    if (!ok || n < 1)
+      return refuse(
+          QStringLiteral("--count nimmt eine Zahl ab 1, nicht \"%1\"").arg(counts.first()));
+    o.count = n;
+  }
+  if (!logs.isEmpty()) {
+    if (logs.first().isEmpty()) return refuse(QStringLiteral("--log braucht einen Dateinamen"));
+    o.log = logs.first();
+  }
+  if (o.wait) {
+    QStringList patterns;
+    for (const QString& p : o.ports) {
+      if (IsNetworkPort(p)) {
+        patterns << p;  // taken as it is
+        continue;
+      }
+      if (!IsValidPattern(p))
+        return refuse(QStringLiteral("\"%1\" ist kein gültiges Suchmuster").arg(p));
+      patterns << PatternPath(p);
+    }
+    o.ports = patterns;
+  }
   return command;
 }
 
@@ -431,6 +480,16 @@ QByteArray ReportJson(const std::vector<PortOutcome>& results, const Options& op
     o[QStringLiteral("bound_ratio")] = BoundRatio(r);
     o[QStringLiteral("transfer_seconds")] = r.transferSeconds;
     o[QStringLiteral("confirmed")] = r.confirmed;
+    if (options.wait) {
+      QJsonObject identity;
+      if (options.procedure == Procedure::Isp) {
+        identity[QStringLiteral("part_id")] = r.identity.partId;
+        identity[QStringLiteral("boot_code")] = r.identity.bootCode;
+      } else {
+        identity[QStringLiteral("answer")] = r.identity.answer;
+      }
+      o[QStringLiteral("identity")] = identity;
+    }
     if (options.procedure == Procedure::Isp) {
       o[QStringLiteral("verified")] = r.verified;
       if (r.verified) o[QStringLiteral("verified_from")] = static_cast<qint64>(r.verifiedFrom);

@@ -28,6 +28,12 @@ struct Options {
   // status; otherwise it gives exit status 3.
   bool acceptUnconfirmed = false;
   QString file;
+  // The production station: the ports are glob patterns of devices, each flashed as it is plugged
+  // in, once per plug, until count units have ended (0: until a stop signal); one record per unit
+  // goes to log when given.
+  bool wait = false;
+  int count = 0;
+  QString log;
 };
 
 // What the command line asks for: a run, the usage text, the version, or a usage error (exit 2).
@@ -41,6 +47,11 @@ struct Command {
 // args without the program's name.
 Command ParseCommandLine(const QStringList& args);
 QString UsageText();
+// Whether a port names a network server (rfc2217://, socket://).
+bool IsNetworkPort(const QString& port);
+// A --wait pattern as an absolute path pattern: one without a folder is below /dev; one without
+// glob characters names its device as a port does (a number, a name).
+QString PatternPath(const QString& pattern);
 // The name on the command line and in the report: "app", "legacy", "isp".
 QString ProcedureName(Procedure procedure);
 // The line-settings entry a --line value names: its number or its text ("115200,8,N,1").
@@ -100,6 +111,8 @@ struct PortOutcome {
   std::uint32_t verifiedFrom = 0;
   // False when the procedure cannot confirm what it sent (every legacy download).
   bool confirmed = true;
+  // What the device said about itself (the station asks; see DeviceIdentity).
+  DeviceIdentity identity;
 };
 
 // The file every port was given.

@@ -42,7 +42,7 @@ Job JobOf(const Options& options) {
     case Procedure::Legacy:
       return LegacyDownloadJob();
     case Procedure::Isp:
-      return BootloaderDownloadJob(IspOptions{options.verify});
+      return BootloaderDownloadJob(IspOptions{options.verify, options.wait});
     case Procedure::Application:
       break;
   }
@@ -219,14 +219,25 @@ void PortDownload::Join() {
   if (thread_.joinable()) thread_.join();
 }
 
+bool PortDownload::ConnectionOpen() {
+  std::uint8_t block[512];
+  for (int i = 0; i < 64; ++i) {  // a talking device cannot keep the caller here
+    std::size_t n = 0;
+    if (port_.Read(block, sizeof block, n) != PortResult::Ok) return false;
+    if (n == 0) break;
+  }
+  return port_.IsOpen();
+}
+
 PortOutcome PortDownload::Result(const Options& options) {
   PortOutcome r;
   r.port = portText_;
   r.device = device_;
   r.status = word_;
-  const JobEnd end = window_.End().value_or(JobEnd{word_, {}, {}, true, stopped_});
+  const JobEnd end = window_.End().value_or(JobEnd{word_, {}, {}, true, stopped_, {}});
   r.outcome = OutcomeOf(word_, end.confirmed, stopped_);
   r.messages = EndMessages(end, r.outcome == Outcome::Stopped);
+  r.identity = end.identity;
   if (word_ & status::kPortNotOpened) {
     const QString why = OpenFailureLine(port_, portText_);
     if (!why.isEmpty()) r.messages << why;

@@ -98,6 +98,12 @@ class PortDownload {
 
   HeadlessWindow& Window() { return window_; }
   const QString& Device() const { return device_; }
+  // Why the port did not open, after Join; None when it opened.
+  OpenFailure PortOpenFailure() const { return port_.LastFailure(); }
+  // After Join the port stays open until the download is let go: its descriptor (-1 when closed),
+  // and whether the connection is still there (what came meanwhile is read and dropped).
+  int ConnectionDescriptor() const { return port_.IsOpen() ? port_.Handle() : -1; }
+  bool ConnectionOpen();
   // After Join.
   PortOutcome Result(const Options& options);
 

@@ -21,6 +21,7 @@
 #include "flash/flash_cli.h"
 #include "flash/flash_run.h"
 #include "flash/report_file.h"
+#include "flash/station_run.h"
 #include "jobs/file_image.h"
 #include "jobs/status.h"
 #include "lxa_version.h"
@@ -240,7 +241,8 @@ int main(int argc, char** argv) {
               options, {QStringLiteral("Der Lauf hat seinen Bericht nicht beendet")}, false))) {
     return 2;
   }
-  if (const auto twice = lxa::flash::SameDeviceTwice(options.ports)) {
+  // The station's patterns may name a device twice: it is flashed once.
+  if (const auto twice = options.wait ? std::nullopt : lxa::flash::SameDeviceTwice(options.ports)) {
     UsageError(*twice);
     WriteReport(place, options.json, lxa::flash::NoPortsJson(options, {*twice}, true));
     return 2;
@@ -313,7 +315,20 @@ int main(int argc, char** argv) {
       QCryptographicHash::hash(file, QCryptographicHash::Sha256).toHex()};
 
   // No port is opened once a stop has come.
-  if (StopPending(signalFd)) return stoppedBeforeStart(facts);
+  if (StopPending(signalFd)) {
+    if (!options.wait) return stoppedBeforeStart(facts);
+  }
+  if (options.wait) {
+    lxa::flash::StationIo io;
+    io.print = [&out](const QString& text) { out.Print(text); };
+    io.error = [](const QString& text) { standardError.Print(text); };
+    io.liveFd = ::isatty(STDERR_FILENO) == 1 ? STDERR_FILENO : -1;
+    io.writeReport = [&](const QByteArray& report) {
+      return place.kind == lxa::flash::ReportPlace::Kind::None ||
+             WriteReport(place, options.json, report);
+    };
+    return lxa::flash::RunStation(options, file, facts, signalFd, io);
+  }
 
   // Each port tells this thread the moment its download ends, so that the run ends with its last
   // port and not at a later tick.

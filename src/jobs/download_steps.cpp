@@ -1,5 +1,7 @@
 #include "jobs/download_steps.h"
 
+#include "serial/text_codec.h"
+
 namespace lxa {
 
 void Drain(JobContext& job) {
@@ -22,6 +24,22 @@ StatusWord Failure(JobContext& job, const Answers& answers) {
 
 StatusWord AwaitAnswers(JobContext& job, Wanted wanted) {
   return Failure(job, ReceiveAnswers(job.port, job.deadline, job.host, wanted));
+}
+
+StatusWord AwaitAnswers(JobContext& job, Wanted wanted, QString& firstLine) {
+  const Answers answers = ReceiveAnswers(job.port, job.deadline, job.host, wanted);
+  firstLine = AnswerLine(answers.text);
+  return Failure(job, answers);
+}
+
+QString AnswerLine(const QByteArray& text) {
+  const qsizetype end = text.indexOf('\n');
+  QString line;
+  for (const QChar c : MonitorText(end < 0 ? text : text.left(end))) {
+    if (c.unicode() >= 0x20 && c.unicode() != 0x7F) line += c;
+    if (line.size() >= kMostAnswerLine) break;
+  }
+  return line.trimmed();
 }
 
 StatusWord DownloadClosingLines(JobContext& job) {

@@ -66,6 +66,7 @@ StatusWord EndJob(const Job& job, JobContext& context, JobWindow& window,
   end.reasons = context.reasons;
   end.errorByte = context.errorByte;
   end.confirmed = outcome.confirmed;
+  end.identity = outcome.identity;
   end.stopped = context.Stopped();
   window.JobEnded(end);
   return word;

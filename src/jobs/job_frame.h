@@ -85,6 +85,8 @@ struct JobOutcome {
   bool reported = true;
   // False when the protocol cannot confirm what was sent (see JobEnd).
   bool confirmed = true;
+  // What the device said about itself (see JobEnd).
+  DeviceIdentity identity;
 };
 
 using JobBody = std::function<JobOutcome(JobContext&)>;

@@ -38,6 +38,15 @@ enum class Phase {
   Closing,          // the monitor's closing lines
 };
 
+// What the device said about itself during a download, as it said it; a field stays empty when
+// the device was not asked or did not answer it.
+struct DeviceIdentity {
+  QString partId;    // the boot loader's part identification
+  QString bootCode;  // the boot loader's version, its two numbers as sent, joined by a dot
+  QString answer;    // the monitor's answer line to its loader request
+  bool Empty() const { return partId.isEmpty() && bootCode.isEmpty() && answer.isEmpty(); }
+};
+
 // How a job ended, as the frame hands it to the host after the report: typed values, so that a
 // host never has to read them back from the terminal's German text.
 struct JobEnd {
@@ -52,6 +61,7 @@ struct JobEnd {
   bool confirmed = true;
   // A stop ended the job at one of its waits.
   bool stopped = false;
+  DeviceIdentity identity;
 };
 
 // What a job reports: terminal text and progress, and its phases and end as typed values.

@@ -107,6 +107,7 @@ Answers ReceiveAnswers(SerialPort& port, Deadline& deadline, TerminalSink& termi
   Answers answers;
   answers.lines = scanner.Counted();
   answers.errorByte = scanner.ErrorByte();
+  answers.text = scanner.Text();
   answers.end = scanner.Failed()                    ? ReceiveEnd::ErrorByte
                 : scanner.Counted() >= wanted.count ? ReceiveEnd::Answered
                                                     : EndOfWait(result);

@@ -47,6 +47,7 @@ struct Answers {
   ReceiveEnd end = ReceiveEnd::Answered;
   int lines = 0;
   std::uint8_t errorByte = 0;  // for ErrorByte: the byte that ended the wait
+  QByteArray text;             // what came, as received
   bool Answered() const { return end == ReceiveEnd::Answered; }
 };
 
