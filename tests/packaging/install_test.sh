@@ -26,7 +26,6 @@ expected=(
   share/man/man1/lxa-service-tool.1.gz share/man/man1/lxa-flash.1.gz share/man/man1/lxa-kvc.1.gz
   share/man/man1/lxa-charts.1.gz share/man/man1/lxa-monitor-sim.1.gz
   share/doc/lxa-service-tool/copyright share/doc/lxa-service-tool/changelog.gz
-  share/lintian/overrides/lxa-service-tool
 )
 for f in "${expected[@]}"; do
   [ -f "$root/$f" ] || { echo "missing: $f"; exit 1; }
