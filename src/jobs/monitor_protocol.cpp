@@ -112,9 +112,12 @@ Answers ReceiveAnswers(SerialPort& port, Deadline& deadline, TerminalSink& termi
 }
 
 void DropPendingInput(SerialPort& port) {
-  std::uint8_t block[256];
+  // Bounded: a device or server that never stops sending must not hold the job here.
+  constexpr std::size_t kMostDropped = 1 << 20;
+  std::uint8_t block[4096];
   std::size_t n = 0;
-  while (port.Read(block, sizeof block, n) == PortResult::Ok && n > 0) {
+  for (std::size_t dropped = 0; dropped < kMostDropped; dropped += n) {
+    if (port.Read(block, sizeof block, n) != PortResult::Ok || n == 0) break;
   }
 }
 

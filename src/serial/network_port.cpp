@@ -230,14 +230,20 @@ PortResult SerialPort::ApplyNetworkSettings(int settingsIndex) {
       MarkVanished();
       return PortResult::Vanished;
     }
+    // Checked on every pass: a server that keeps sending something else (an endless
+    // subnegotiation, a flood of NOPs) must not hold the wait beyond its limit.
+    const bool expired = limit.Expired();
+    int r = 0;
     pollfd fds[2] = {{handle_, POLLIN, 0}, {stop_ ? stop_->fd() : -1, POLLIN, 0}};
-    const int r = ::poll(fds, 2, limit.RemainingMs());
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) {
-      lastErrno_ = errno;
-      return PortResult::Failed;
+    if (!expired) {
+      r = ::poll(fds, 2, limit.RemainingMs());
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) {
+        lastErrno_ = errno;
+        return PortResult::Failed;
+      }
+      if (fds[1].revents & POLLIN) return PortResult::Stopped;
     }
-    if (fds[1].revents & POLLIN) return PortResult::Stopped;
     if (r == 0) {
       AddNotice(QStringLiteral("Fehler: %1 beantwortet die Einstellung %2 nicht innerhalb von 2 s")
                     .arg(device_, QString::fromUtf8(missing->name)));
@@ -420,6 +426,10 @@ PortResult SerialPort::WaitNetwork(const Deadline& deadline) {
       MarkVanished();
       return PortResult::Vanished;
     }
+    // Asked on every pass, whatever the last pass brought: bytes that carry no data (Telnet
+    // commands, a subnegotiation that never ends) keep the socket readable, and poll() with no
+    // time left still reports that at once.
+    if (deadline.Expired()) return PortResult::TimedOut;
     short revents = 0;
     const PortResult polled = PollOnce(deadline, revents);
     if (polled != PortResult::Ok) return polled;

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -133,6 +134,55 @@ TEST(NetworkPort, StopEndsANetworkWaitAtOnce) {
   EXPECT_LT(clock.elapsed(), 30000);
   std::size_t written = 0;
   EXPECT_EQ(port.Write("x", 1, written), PortResult::Stopped);
+}
+
+// A server that agrees to nothing and sends, as fast as the socket takes it, bytes that carry no
+// data: Telnet NOPs, or one subnegotiation that never ends. It reads what the client sends.
+test::ScriptedServer::Script Flood(bool endlessSubnegotiation) {
+  return [endlessSubnegotiation](int client, int quit) {
+    QByteArray chunk;
+    if (endlessSubnegotiation) chunk = QByteArray("\xFF\xFA\x2C\x65", 4);
+    while (chunk.size() < 65536) chunk += endlessSubnegotiation ? QByteArray("x") : "\xFF\xF1";
+    const QByteArray more = endlessSubnegotiation ? QByteArray(65536, 'x') : chunk;
+    const QByteArray* next = &chunk;
+    for (;;) {
+      pollfd fds[2] = {{quit, POLLIN, 0}, {client, POLLIN | POLLOUT, 0}};
+      if (::poll(fds, 2, -1) < 0) continue;
+      if (fds[0].revents & POLLIN) return;
+      if (fds[1].revents & (POLLHUP | POLLERR)) return;
+      if (fds[1].revents & POLLIN) {
+        char sink[4096];
+        if (::recv(client, sink, sizeof sink, MSG_DONTWAIT) == 0) return;
+      }
+      if ((fds[1].revents & POLLOUT) &&
+          ::send(client, next->constData(), next->size(), MSG_NOSIGNAL | MSG_DONTWAIT) > 0)
+        next = &more;
+    }
+  };
+}
+
+TEST(NetworkPort, AFloodOfNonDataBytesHoldsNoWaitBeyondItsDeadline) {
+  for (const bool subnegotiation : {false, true}) {
+    SCOPED_TRACE(subnegotiation ? "endless subnegotiation" : "NOP flood");
+    test::ScriptedServer server(Flood(subnegotiation));
+    SerialPort port;
+    // The settings' answers never come: the open gives up on them after their 2 s.
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_EQ(port.Open(server.Url(), 0), PortResult::Ok);
+    EXPECT_LT(clock.elapsed(), 2000 + 1500);
+    EXPECT_EQ(port.AppliedSettings(), -2);
+    // A wait for data: no data ever comes, and the wait ends at its deadline.
+    Deadline deadline;
+    deadline.Arm(300);
+    clock.restart();
+    EXPECT_EQ(port.WaitReadable(deadline), PortResult::TimedOut);
+    EXPECT_LT(clock.elapsed(), 300 + 1500);
+    std::uint8_t block[64];
+    std::size_t got = 1;
+    EXPECT_EQ(port.Read(block, sizeof block, got), PortResult::Ok);
+    EXPECT_EQ(got, 0u);
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -111,6 +112,42 @@ class Rfc2217Server {
   // The parser's state (server thread only).
   int state_ = 0;
   QByteArray sb_;
+  std::thread thread_;
+};
+
+// A loopback listener whose accept queue is full: a further connection is neither taken nor
+// refused, so a client's connect waits for its own limit (as with a host that does not answer).
+class FullListener {
+ public:
+  FullListener();
+  ~FullListener();
+  // "socket://127.0.0.1:PORT" (or with the scheme given).
+  QString Url(const QString& scheme = QStringLiteral("socket")) const;
+
+ private:
+  int listen_ = -1;
+  int port_ = 0;
+  std::vector<int> fillers_;
+};
+
+// A loopback listener that hands each client it accepts to a script of the test's own, run on the
+// server's thread: for servers that misbehave in ways a real one would not (floods, silence,
+// text and a close). The script gets the client's socket and a descriptor that becomes readable
+// when the server is being destroyed; it should return then.
+class ScriptedServer {
+ public:
+  using Script = std::function<void(int client, int quit)>;
+  explicit ScriptedServer(Script script);
+  ~ScriptedServer();
+  // "rfc2217://127.0.0.1:PORT".
+  QString Url() const;
+  int Port() const { return port_; }
+
+ private:
+  Script script_;
+  int listen_ = -1;
+  int quit_ = -1;
+  int port_ = 0;
   std::thread thread_;
 };
 
