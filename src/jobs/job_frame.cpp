@@ -26,10 +26,11 @@ class AtScopeEnd {
 void BeginJob(const Job& job, JobContext& context, JobWindow& window) {
   window.SetPollEnabled(false);
   const int settingsIndex = job.settingsIndex.value_or(context.inputs.settingsIndex);
+  // The open applies the settings once; a port that did not take them is not asked again.
   if (!OpenPort(context.port, context.inputs.portText, settingsIndex, true)) {
     context.portBits |= status::kPortNotOpened;
   }
-  if (!ApplyLineSettings(context.port, settingsIndex)) context.portBits |= status::kSettingsNotSet;
+  if (!context.port.SettingsTaken(settingsIndex)) context.portBits |= status::kSettingsNotSet;
   if (job.clearsTerminal) {
     window.SetTerminalText(QString());
     window.RepaintTerminal();
@@ -59,9 +60,10 @@ StatusWord EndJob(const Job& job, JobContext& context, JobWindow& window,
   window.SetPollEnabled(true);
   // A device that hung up under the job is said at its end, beside what the job reported (a
   // time-out, a failed write), so the user knows why.
-  if (!context.Stopped() && context.port.TakeHangUp())
-    context.Reason(ConnectionLostLine(context.port.Device()));
+  const bool hungUp = !context.Stopped() && context.port.TakeHangUp();
+  if (hungUp) context.Reason(ConnectionLostLine(context.port.Device()));
   JobEnd end;
+  end.hungUp = hungUp;
   end.word = word;
   end.reasons = context.reasons;
   end.errorByte = context.errorByte;
@@ -136,19 +138,37 @@ QString OpenFailureLine(const SerialPort& port, const QString& portFieldText) {
   return {};
 }
 
+PortOpening OpenPortNamed(SerialPort& port, const QString& portFieldText, int settingsIndex) {
+  PortOpening opening;
+  const PortResult result = port.Open(DevicePath(portFieldText), settingsIndex);
+  opening.opened = result == PortResult::Ok;
+  opening.stopped = result == PortResult::Stopped || port.StopRequested();
+  // The open applied the settings (once); they are not asked for a second time.
+  opening.settingsSet = opening.opened && port.SettingsTaken(settingsIndex);
+  if (!opening.opened) opening.word |= status::kPortNotOpened;
+  if (!opening.settingsSet) opening.word |= status::kSettingsNotSet;
+  if (!opening.opened && !opening.stopped) {
+    if (const QString why = OpenFailureLine(port, portFieldText); !why.isEmpty())
+      opening.lines << why;
+  }
+  opening.lines << port.TakeNotices();
+  opening.device = port.Device();
+  if (opening.settingsSet && !port.SettingsFixedByServer())
+    opening.settingsText = LineSettingsText(port.AppliedSettings());
+  return opening;
+}
+
+void ReportPortOpening(TerminalSink& terminal, const PortOpening& opening) {
+  if (opening.stopped) return;
+  ReportStatus(terminal, opening.word);
+  for (const QString& line : opening.lines) terminal.AppendTerminal(line + QStringLiteral("\r\n"));
+}
+
 StatusWord ReopenPort(SerialPort& port, TerminalSink& terminal, const QString& portFieldText,
                       int settingsIndex) {
-  const bool opened = OpenPort(port, portFieldText, settingsIndex, true);
-  const bool set = ApplyLineSettings(port, settingsIndex);
-  StatusWord word = status::kNoSuccessLine;
-  if (!opened) word |= status::kPortNotOpened;
-  if (!set) word |= status::kSettingsNotSet;
-  ReportStatus(terminal, word);
-  if (!opened)
-    terminal.AppendTerminal(OpenFailureLine(port, portFieldText) + QStringLiteral("\r\n"));
-  for (const QString& line : port.TakeNotices())
-    terminal.AppendTerminal(line + QStringLiteral("\r\n"));
-  return word;
+  const PortOpening opening = OpenPortNamed(port, portFieldText, settingsIndex);
+  ReportPortOpening(terminal, opening);
+  return opening.word;
 }
 
 QString ConnectionLostLine(const QString& device) {

@@ -120,9 +120,30 @@ struct Job {
 StatusWord RunJob(const Job& job, SerialPort& port, JobWindow& window, FileImage& image,
                   const JobInputs& inputs, int parameter = 0);
 
-// Reopens the port the port field names and reports the outcome in the terminal (nothing on
-// success; for a port that did not open, a line more that names the device's trouble). Returns the
-// word that was reported.
+// What opening the port the port field names found, in the words the terminal shows.
+struct PortOpening {
+  bool opened = false;
+  // The port took the entry's line settings (a socket:// port: its server's settings stand).
+  bool settingsSet = false;
+  // A stop ended the open; nothing is reported.
+  bool stopped = false;
+  // kNoSuccessLine, with kPortNotOpened and kSettingsNotSet as they apply.
+  StatusWord word = status::kNoSuccessLine;
+  // Lines after the report: why the port did not open, what the server refused or cannot do.
+  QStringList lines;
+  // The device it opened and the line settings it runs with ("115200,8,E,1"; empty when they were
+  // not set or are the server's).
+  QString device;
+  QString settingsText;
+};
+// Opens the port the port field names with the entry's settings, each applied once, on the calling
+// thread (the window runs it on a thread of the job runner's, never on its own).
+PortOpening OpenPortNamed(SerialPort& port, const QString& portFieldText, int settingsIndex);
+// Writes an opening's report into the terminal: nothing on success; the status lines and the lines
+// that name the trouble otherwise.
+void ReportPortOpening(TerminalSink& terminal, const PortOpening& opening);
+// Both of them: reopens the port the port field names and reports the outcome in the terminal.
+// Returns the word that was reported.
 StatusWord ReopenPort(SerialPort& port, TerminalSink& terminal, const QString& portFieldText,
                       int settingsIndex);
 // The line that names why the port's last open failed (busy, no permission with the dialout hint,

@@ -52,6 +52,8 @@ struct JobEnd {
   bool confirmed = true;
   // A stop ended the job at one of its waits.
   bool stopped = false;
+  // The device hung up under the job (the port has closed itself).
+  bool hungUp = false;
 };
 
 // What a job reports: terminal text and progress, and its phases and end as typed values.

@@ -138,6 +138,10 @@ class SerialPort {
   const QString& Device() const { return device_; }
   // The settings entry last applied successfully; -2 for none.
   int AppliedSettings() const { return appliedSettings_; }
+  // The port is open and runs with the entry's settings (for a socket:// port: with its server's).
+  bool SettingsTaken(int settingsIndex) const {
+    return isOpen_ && appliedSettings_ == settingsIndex;
+  }
   OpenFailure LastFailure() const { return lastFailure_; }
   int LastErrno() const { return lastErrno_; }
   // The file descriptor (a network port's socket); -1 while closed.
@@ -172,7 +176,8 @@ class SerialPort {
                           bool stoppable);
 
   int handle_ = -1;
-  bool isOpen_ = false;  // set only by a complete Open
+  // Set only by a complete Open; read from the window's thread while an open runs elsewhere.
+  std::atomic<bool> isOpen_{false};
   QString device_;
   int appliedSettings_ = -2;
   OpenFailure lastFailure_ = OpenFailure::None;
