@@ -208,18 +208,27 @@ PortResult SerialPort::ApplyNetworkSettings(int settingsIndex) {
     if (r == PortResult::Vanished) MarkVanished();
     return r;
   }
+  // Each answer belongs to its own request: this round's is the answer with the request's number,
+  // and a late answer of an earlier round (one that ran out of time) is not taken for it.
+  std::array<std::uint32_t, 13> awaited{};
+  for (const Wanted& w : wanted) awaited[w.command] = ++requests_[w.command];
 
+  // The limit runs per answer: each answer that comes gives the next its full time.
   Deadline limit;
   limit.Arm(kSettingAnswerMs);
+  std::size_t answeredBefore = 0;
   for (;;) {
     const Wanted* missing = nullptr;
+    std::size_t answered = 0;
     for (const Wanted& w : wanted) {
-      if (!codec_->Answer(w.command)) {
+      if (codec_->AnswerCount(w.command) >= awaited[w.command])
+        ++answered;
+      else if (!missing)
         missing = &w;
-        break;
-      }
     }
     if (!missing) break;
+    if (answered > answeredBefore) limit.Arm(kSettingAnswerMs);
+    answeredBefore = answered;
     if (codec_->ComPortRefused()) {
       AddNotice(
           QStringLiteral("Fehler: %1 bietet keine Port-Steuerung (RFC 2217) an").arg(device_));
@@ -254,7 +263,8 @@ PortResult SerialPort::ApplyNetworkSettings(int settingsIndex) {
 
   bool refused = false;
   for (const Wanted& w : wanted) {
-    const std::uint32_t got = *codec_->Answer(w.command);
+    // A server that answered out of turn may have left no value: not what was asked.
+    const std::uint32_t got = codec_->Answer(w.command).value_or(0);
     if (got == w.value) continue;
     const bool isParity = w.command == kSetParity;
     AddNotice(QStringLiteral("Fehler: %1 lehnt die Einstellung %2 = %3 ab (gesetzt: %4)")

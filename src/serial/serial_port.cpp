@@ -129,6 +129,7 @@ void SerialPort::Close() {
   inboxAt_ = 0;
   peerClosed_ = false;
   owedIac_ = false;
+  requests_.fill(0);
 }
 
 void SerialPort::MarkVanished() {

@@ -9,6 +9,7 @@
 // port is not open.
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -195,6 +196,9 @@ class SerialPort {
   std::size_t inboxAt_ = 0;
   bool peerClosed_ = false;  // the server closed the connection; the inbox may still hold data
   bool owedIac_ = false;     // the second half of an escaped 0xFF is still to be sent
+  // The Com Port requests sent on this connection, per command: the answer to the n-th is the
+  // server's n-th answer to that command.
+  std::array<std::uint32_t, 13> requests_{};
   bool modemLinesSaid_ = false;
   QStringList notices_;
   std::atomic<std::int64_t> bytesRead_{0};

@@ -82,6 +82,7 @@ void TelnetCodec::EndSubnegotiation() {
   std::uint32_t value = 0;
   for (std::size_t i = 0; i < width; ++i) value = (value << 8) | sb_[1 + i];
   answers_[command - kServerOffset] = value;
+  ++answerCounts_[command - kServerOffset];
   if (command == kServerOffset + kSetControl && controlCount_ < controlAnswers_.size())
     controlAnswers_[controlCount_++] = static_cast<std::uint8_t>(value);
 }
@@ -155,6 +156,11 @@ Bytes TelnetCodec::TakeReplies() {
 std::optional<std::uint32_t> TelnetCodec::Answer(std::uint8_t command) const {
   if (command < 1 || command >= answers_.size()) return std::nullopt;
   return answers_[command];
+}
+
+std::uint32_t TelnetCodec::AnswerCount(std::uint8_t command) const {
+  if (command < 1 || command >= answerCounts_.size()) return 0;
+  return answerCounts_[command];
 }
 
 std::vector<std::uint8_t> TelnetCodec::ControlAnswers() const {

@@ -68,6 +68,9 @@ class TelnetCodec {
 
   // The server's last answer to a Com Port command (1..12) since ForgetAnswers, or none.
   std::optional<std::uint32_t> Answer(std::uint8_t command) const;
+  // How many answers to a Com Port command (1..12) the server has sent since the connection
+  // opened; the n-th answer belongs to the n-th request (a server answers in order).
+  std::uint32_t AnswerCount(std::uint8_t command) const;
   // The answers to SET-CONTROL since ForgetAnswers, in order (one command, several requests).
   std::vector<std::uint8_t> ControlAnswers() const;
   void ForgetAnswers();
@@ -107,6 +110,7 @@ class TelnetCodec {
   bool sbOverflow_ = false;
   std::array<Option, 256> options_{};
   std::array<std::optional<std::uint32_t>, 13> answers_{};
+  std::array<std::uint32_t, 13> answerCounts_{};
   std::array<std::uint8_t, 8> controlAnswers_{};
   std::size_t controlCount_ = 0;
   bool comPortRefused_ = false;

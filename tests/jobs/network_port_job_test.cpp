@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <atomic>
 #include <thread>
 
 #include "jobs/file_sending.h"
@@ -53,6 +54,25 @@ TEST(NetworkPort, RefusedSettingFailsTheSettingsAndSilentModemLinesAreSaidOnce) 
     EXPECT_TRUE(ApplyLineSettings(port, 2));
     EXPECT_TRUE(port.TakeNotices().isEmpty());
   }
+}
+
+TEST(NetworkPort, ASilentServerIsAskedForTheSettingsOncePerOpen) {
+  std::atomic<int> asked{0};
+  test::ScriptedServer server(test::ComPortScript([&](int number, const QByteArray&) {
+    asked = number + 1;
+    return QByteArray();
+  }));
+  SerialPort port;
+  MemoryHost host;
+  EXPECT_EQ(ReopenPort(port, host, server.Url(), 0),
+            status::kNoSuccessLine | status::kSettingsNotSet);
+  EXPECT_EQ(asked.load(), test::kSettingsRound);
+  // A job's start opens the port again: one round more, not two.
+  FileImage image;
+  EXPECT_EQ(RunJob(Job([](JobContext& job) { return JobOutcome(job.portBits); }), port, host, image,
+                   {server.Url(), 0, {}}),
+            status::kSettingsNotSet);
+  EXPECT_EQ(asked.load(), 2 * test::kSettingsRound);
 }
 
 TEST(NetworkPort, FailedConnectionsNameHostAndPort) {

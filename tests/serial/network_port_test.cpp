@@ -185,5 +185,28 @@ TEST(NetworkPort, AFloodOfNonDataBytesHoldsNoWaitBeyondItsDeadline) {
   }
 }
 
+TEST(NetworkPort, EachSettingsAnswerBelongsToItsOwnRequest) {
+  // The first round's answers come only when the second round is asked (for other settings):
+  // they answer the first round's requests, not the second's.
+  std::vector<QByteArray> firstRound;
+  test::ScriptedServer server(test::ComPortScript([&](int number, const QByteArray& command) {
+    if (number < test::kSettingsRound) {
+      firstRound.push_back(command);
+      return QByteArray();
+    }
+    QByteArray reply;
+    if (number == test::kSettingsRound)
+      for (const QByteArray& late : firstRound) reply += test::Granted(late);
+    return reply + test::Granted(command);
+  }));
+  SerialPort port;
+  ASSERT_EQ(port.Open(server.Url(), 0), PortResult::Ok);
+  EXPECT_EQ(port.AppliedSettings(), -2) << "no answers in time";
+  EXPECT_FALSE(port.TakeNotices().empty());
+  EXPECT_TRUE(ApplyLineSettings(port, 1));
+  EXPECT_TRUE(port.TakeNotices().empty());
+  EXPECT_EQ(PortDescription(port), server.Url() + QStringLiteral(" offen mit 460800,8,E,1"));
+}
+
 }  // namespace
 }  // namespace lxa

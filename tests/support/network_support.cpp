@@ -378,4 +378,34 @@ ScriptedServer::~ScriptedServer() {
 
 QString ScriptedServer::Url() const { return QStringLiteral("rfc2217://127.0.0.1:%1").arg(port_); }
 
+ScriptedServer::Script ComPortScript(ComPortAnswerer answer) {
+  return [answer](int client, int quit) {
+    QByteArray pending;
+    int number = 0;
+    for (;;) {
+      pollfd fds[2] = {{quit, POLLIN, 0}, {client, POLLIN, 0}};
+      if (::poll(fds, 2, -1) < 0) continue;
+      if (fds[0].revents & POLLIN) return;
+      char block[4096];
+      const ssize_t n = ::recv(client, block, sizeof block, 0);
+      if (n <= 0) return;
+      pending.append(block, n);
+      // Whole subnegotiations only (the values the tool asks for hold no 0xFF).
+      for (qsizetype start; (start = pending.indexOf("\xFF\xFA")) >= 0;) {
+        const qsizetype end = pending.indexOf("\xFF\xF0", start);
+        if (end < 0) break;
+        const QByteArray reply = answer(number++, pending.mid(start + 2, end - start - 2));
+        pending.remove(0, end + 2);
+        if (!reply.isEmpty()) ::send(client, reply.constData(), reply.size(), MSG_NOSIGNAL);
+      }
+    }
+  };
+}
+
+QByteArray Granted(const QByteArray& command) {
+  QByteArray answer = command;
+  answer[1] = static_cast<char>(static_cast<std::uint8_t>(command[1]) + 100);
+  return "\xFF\xFA" + answer + "\xFF\xF0";
+}
+
 }  // namespace lxa::test

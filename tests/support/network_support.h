@@ -151,4 +151,14 @@ class ScriptedServer {
   std::thread thread_;
 };
 
+// A Com Port server's script: it takes the client's subnegotiations one by one (without IAC SB
+// and IAC SE) and lets answer decide what goes back for each, given its number from 0.
+using ComPortAnswerer = std::function<QByteArray(int number, const QByteArray& command)>;
+ScriptedServer::Script ComPortScript(ComPortAnswerer answer);
+// The answer of a server that sets what a command asked: the command plus 100, the same value.
+QByteArray Granted(const QByteArray& command);
+// One round of settings requests: flow control, DTR, RTS, then baud rate, data bits, parity and
+// stop bits.
+constexpr int kSettingsRound = 7;
+
 }  // namespace lxa::test
