@@ -129,7 +129,18 @@ QString OpenFailureLine(const SerialPort& port, const QString& portFieldText) {
       return QStringLiteral("Fehler: %1: keine Verbindung innerhalb von 3 s").arg(device);
     case OpenFailure::NoComPort:
       return QStringLiteral("Fehler: %1 bietet keine Port-Steuerung (RFC 2217) an").arg(device);
+    case OpenFailure::LookupTimedOut:
+      return QStringLiteral(
+                 "Fehler: %1: Rechnername nicht innerhalb von 3 s aufgelöst (der Namensdienst "
+                 "antwortet nicht)")
+          .arg(device);
+    case OpenFailure::LookupUnavailable:
+      return QStringLiteral(
+                 "Fehler: %1: Rechnername derzeit nicht auflösbar (der Namensdienst antwortet "
+                 "nicht)")
+          .arg(device);
     case OpenFailure::None:
+    case OpenFailure::Stopped:  // a stop that was asked for is no error
       return {};
     case OpenFailure::Other:
       return QStringLiteral("Fehler: %1 kann nicht geöffnet werden (%2)")

@@ -6,10 +6,15 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "serial/deadline.h"
 #include "serial/network_address.h"
@@ -43,12 +48,96 @@ QString ParityName(std::uint32_t value) {
   }
 }
 
+std::atomic<HostLookup> hostLookup{nullptr};
+
+// A lookup on a thread of its own. The thread owns its share of the state: when the waiting side
+// has gone (time-out, stop), it still ends and frees what it found.
+struct LookupState {
+  LookupState() : done(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+  ~LookupState() {
+    if (found) ::freeaddrinfo(found);
+    if (done >= 0) ::close(done);
+  }
+  LookupState(const LookupState&) = delete;
+  LookupState& operator=(const LookupState&) = delete;
+  int done;
+  std::mutex mutex;
+  int error = 0;
+  int systemErrno = 0;
+  addrinfo* found = nullptr;
+};
+
+enum class LookupEnd { Found, Failed, TimedOut, Stopped };
+
+struct FreeAddresses {
+  void operator()(addrinfo* a) const {
+    if (a) ::freeaddrinfo(a);
+  }
+};
+using Addresses = std::unique_ptr<addrinfo, FreeAddresses>;
+
+// Looks host up within the deadline; a stop ends the wait at once. error gets getaddrinfo()'s
+// code (and systemErrno errno's for EAI_SYSTEM) when it failed.
+LookupEnd LookUp(const QByteArray& host, const QByteArray& service, const Deadline& deadline,
+                 int stopFd, Addresses& addresses, int& error, int& systemErrno) {
+  auto state = std::make_shared<LookupState>();
+  if (state->done < 0) {
+    systemErrno = errno;
+    error = EAI_SYSTEM;
+    return LookupEnd::Failed;
+  }
+  try {
+    std::thread([state, host, service] {
+      addrinfo hints{};
+      hints.ai_family = AF_UNSPEC;
+      hints.ai_socktype = SOCK_STREAM;
+      addrinfo* found = nullptr;
+      const HostLookup lookup = hostLookup.load();
+      const int e = lookup ? lookup(host.constData(), service.constData(), &hints, &found)
+                           : ::getaddrinfo(host.constData(), service.constData(), &hints, &found);
+      {
+        const std::lock_guard lock(state->mutex);
+        state->error = e;
+        state->systemErrno = errno;
+        state->found = found;
+      }
+      const std::uint64_t one = 1;
+      [[maybe_unused]] ssize_t n = ::write(state->done, &one, sizeof one);
+    }).detach();
+  } catch (const std::system_error& e) {
+    systemErrno = e.code().value();
+    error = EAI_SYSTEM;
+    return LookupEnd::Failed;
+  }
+  for (;;) {
+    if (deadline.Expired()) return LookupEnd::TimedOut;
+    pollfd fds[2] = {{state->done, POLLIN, 0}, {stopFd, POLLIN, 0}};
+    const int r = ::poll(fds, 2, deadline.RemainingMs());
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) {
+      systemErrno = errno;
+      error = EAI_SYSTEM;
+      return LookupEnd::Failed;
+    }
+    if (fds[1].revents & POLLIN) return LookupEnd::Stopped;
+    if (fds[0].revents & POLLIN) break;
+  }
+  const std::lock_guard lock(state->mutex);
+  error = state->error;
+  systemErrno = state->systemErrno;
+  addresses.reset(state->found);
+  state->found = nullptr;
+  return error == 0 ? LookupEnd::Found : LookupEnd::Failed;
+}
+
 bool ConnectionGone(int error) {
   return error == ECONNRESET || error == EPIPE || error == ENOTCONN || error == ETIMEDOUT ||
          error == EHOSTUNREACH || error == ENETUNREACH || error == ECONNABORTED;
 }
 
 }  // namespace
+
+void SetHostLookup(HostLookup lookup) { hostLookup = lookup; }
 
 PortResult SerialPort::OpenNetwork(const QString& device, int settingsIndex) {
   if (isOpen_ && kind_ != Kind::Device && device == device_ && NetworkLineUp()) {
@@ -66,21 +155,30 @@ PortResult SerialPort::OpenNetwork(const QString& device, int settingsIndex) {
     return PortResult::Failed;
   }
 
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  const int gai = ::getaddrinfo(address->host.toUtf8().constData(),
-                                QByteArray::number(address->port).constData(), &hints, &found);
-  if (gai != 0) {
-    lastErrno_ = gai == EAI_SYSTEM ? errno : 0;
-    lastFailure_ = gai == EAI_SYSTEM ? OpenFailure::Other : OpenFailure::UnknownHost;
-    return PortResult::Failed;
-  }
-
-  // One 3 s limit for all the addresses the name gives.
+  // One 3 s limit for the name's lookup and all the addresses it gives.
   Deadline limit;
   limit.Arm(kConnectMs);
+  Addresses addresses;
+  int gai = 0;
+  int systemErrno = 0;
+  switch (LookUp(address->host.toUtf8(), QByteArray::number(address->port), limit,
+                 stop_ ? stop_->fd() : -1, addresses, gai, systemErrno)) {
+    case LookupEnd::Found:
+      break;
+    case LookupEnd::Stopped:
+      lastFailure_ = OpenFailure::Stopped;
+      return PortResult::Stopped;
+    case LookupEnd::TimedOut:
+      lastFailure_ = OpenFailure::LookupTimedOut;
+      return PortResult::Failed;
+    case LookupEnd::Failed:
+      lastErrno_ = gai == EAI_SYSTEM ? systemErrno : 0;
+      lastFailure_ = gai == EAI_SYSTEM  ? OpenFailure::Other
+                     : gai == EAI_AGAIN ? OpenFailure::LookupUnavailable
+                                        : OpenFailure::UnknownHost;
+      return PortResult::Failed;
+  }
+  addrinfo* found = addresses.get();
   OpenFailure failure = OpenFailure::Refused;
   int fd = -1;
   bool stopped = false;
@@ -122,9 +220,8 @@ PortResult SerialPort::OpenNetwork(const QString& device, int settingsIndex) {
     if (failure == OpenFailure::ConnectTimedOut) break;  // the time is used up
     failure = error == ECONNREFUSED ? OpenFailure::Refused : OpenFailure::Other;
   }
-  ::freeaddrinfo(found);
   if (fd < 0) {
-    lastFailure_ = stopped ? OpenFailure::Other : failure;
+    lastFailure_ = stopped ? OpenFailure::Stopped : failure;
     return stopped ? PortResult::Stopped : PortResult::Failed;
   }
 

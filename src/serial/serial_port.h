@@ -51,9 +51,10 @@ enum class PortResult {
 };
 
 // Why the last open failed, for the lines that name the device's trouble.
-// The last five are a network port's: a malformed address, a host name that resolves to nothing,
-// a server that refuses the connection, one that does not answer within 3 s, and a server that
-// refuses the Com Port option.
+// From BadAddress on they are a network port's: a malformed address, a host name that resolves to
+// nothing, a server that refuses the connection, one that does not answer within 3 s, a server
+// that refuses the Com Port option, a name server that gave no answer within the 3 s, and one that
+// said it cannot answer now. Stopped: a stop ended the open, which is no failure to name.
 enum class OpenFailure {
   None,
   NoDevice,
@@ -67,7 +68,17 @@ enum class OpenFailure {
   Refused,
   ConnectTimedOut,
   NoComPort,
+  LookupTimedOut,
+  LookupUnavailable,
+  Stopped,
 };
+
+// Looks a host's addresses up, as getaddrinfo() does. A port looks names up through it on a
+// thread of its own, which it leaves behind when its deadline passes or a stop comes.
+using HostLookup = int (*)(const char* host, const char* service, const struct addrinfo* hints,
+                           struct addrinfo** found);
+// Replaces the system's lookup (tests: a name server that does not answer); nullptr restores it.
+void SetHostLookup(HostLookup lookup);
 
 struct LineSettings {
   int baud;

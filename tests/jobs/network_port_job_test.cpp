@@ -3,6 +3,7 @@
 // pseudo-terminal): the lines that name a failed or dropped connection, and a job through one.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -73,6 +74,21 @@ TEST(NetworkPort, ASilentServerIsAskedForTheSettingsOncePerOpen) {
                    {server.Url(), 0, {}}),
             status::kSettingsNotSet);
   EXPECT_EQ(asked.load(), 2 * test::kSettingsRound);
+}
+
+TEST(NetworkPort, ANameServerThatDoesNotAnswerIsSaidAsSuch) {
+  SetHostLookup([](const char*, const char*, const addrinfo*, addrinfo**) { return EAI_AGAIN; });
+  SerialPort port;
+  MemoryHost host;
+  const QString url = QStringLiteral("rfc2217://bench-pc.example:7001");
+  EXPECT_EQ(ReopenPort(port, host, url, 0),
+            status::kNoSuccessLine | status::kPortNotOpened | status::kSettingsNotSet);
+  SetHostLookup(nullptr);
+  EXPECT_TRUE(host.TerminalText().endsWith(
+      QStringLiteral("Fehler: %1: Rechnername derzeit nicht auflösbar (der Namensdienst "
+                     "antwortet nicht)\r\n")
+          .arg(url)))
+      << host.TerminalText().toStdString();
 }
 
 TEST(NetworkPort, FailedConnectionsNameHostAndPort) {

@@ -2,6 +2,7 @@
 // loopback: the settings it asks for, every byte value both ways, bounded writes, stops.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -10,6 +11,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "serial/deadline.h"
@@ -206,6 +209,64 @@ TEST(NetworkPort, EachSettingsAnswerBelongsToItsOwnRequest) {
   EXPECT_TRUE(ApplyLineSettings(port, 1));
   EXPECT_TRUE(port.TakeNotices().empty());
   EXPECT_EQ(PortDescription(port), server.Url() + QStringLiteral(" offen mit 460800,8,E,1"));
+}
+
+// A name server that does not answer: each lookup hangs until the test lets them all go.
+struct StalledLookups {
+  StalledLookups() { SetHostLookup(&Hang); }
+  ~StalledLookups() {
+    {
+      const std::lock_guard lock(mutex);
+      released = true;
+    }
+    release.notify_all();
+    SetHostLookup(nullptr);
+  }
+  static int Hang(const char*, const char*, const addrinfo*, addrinfo**) {
+    std::unique_lock lock(mutex);
+    release.wait_for(lock, std::chrono::seconds(60), [] { return released; });
+    return EAI_AGAIN;
+  }
+  static inline std::mutex mutex;
+  static inline std::condition_variable release;
+  static inline bool released = false;
+};
+
+TEST(NetworkPort, AHostLookupEndsAtTheOpensLimitAndAtOnceOnAStop) {
+  const QString url = QStringLiteral("rfc2217://bench-pc.example:7001");
+  StalledLookups stalled;
+  SerialPort port;
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_EQ(port.Open(url, 0), PortResult::Failed);
+  EXPECT_EQ(port.LastFailure(), OpenFailure::LookupTimedOut);
+  EXPECT_GE(clock.elapsed(), 2900);
+  EXPECT_LT(clock.elapsed(), 3000 + 1500);
+
+  StopSignal stop;
+  port.SetStopSignal(&stop);
+  std::jthread raiser([&] {
+    Deadline shortly;
+    shortly.Arm(100);
+    SerialPort idle;
+    idle.Pause(shortly);
+    stop.Raise();
+  });
+  clock.restart();
+  EXPECT_EQ(port.Open(url, 0), PortResult::Stopped);
+  EXPECT_EQ(port.LastFailure(), OpenFailure::Stopped);
+  EXPECT_LT(clock.elapsed(), 2000);
+}
+
+TEST(NetworkPort, ANameServerThatCannotAnswerNowIsNoUnknownHost) {
+  SetHostLookup([](const char*, const char*, const addrinfo*, addrinfo**) { return EAI_AGAIN; });
+  SerialPort port;
+  EXPECT_EQ(port.Open(QStringLiteral("socket://bench-pc.example:7001"), 0), PortResult::Failed);
+  EXPECT_EQ(port.LastFailure(), OpenFailure::LookupUnavailable);
+  SetHostLookup([](const char*, const char*, const addrinfo*, addrinfo**) { return EAI_NONAME; });
+  EXPECT_EQ(port.Open(QStringLiteral("socket://bench-pc.example:7001"), 0), PortResult::Failed);
+  EXPECT_EQ(port.LastFailure(), OpenFailure::UnknownHost);
+  SetHostLookup(nullptr);
 }
 
 }  // namespace
