@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "serial/port_field.h"
+#include "serial/telnet_codec.h"
 
 namespace lxa {
 
@@ -21,6 +22,34 @@ class AtScopeEnd {
   F f_;
 };
 
+}  // namespace
+
+QString Escaped(const QString& text) {
+  QString shown;
+  shown.reserve(text.size());
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    if (u == u'\n') {
+      shown += QStringLiteral("\\n");
+    } else if (u == u'\r') {
+      shown += QStringLiteral("\\r");
+    } else if (u == u'\t') {
+      shown += QStringLiteral("\\t");
+    } else if (u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0) || u == 0x2028 || u == 0x2029) {
+      shown += QStringLiteral("\\x%1").arg(static_cast<int>(u), 2, 16, QLatin1Char('0'));
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
+namespace {
+
+// A server's text as one line: its UTF-8 read, blanks and line ends round it taken away, the
+// control characters inside escaped.
+QString VisibleText(const QByteArray& bytes) { return Escaped(QString::fromUtf8(bytes).trimmed()); }
+
 // Before the job's work: the poll off, the port reopened (its failures go to the job as portBits),
 // the terminal emptied when the job says so.
 void BeginJob(const Job& job, JobContext& context, JobWindow& window) {
@@ -35,8 +64,14 @@ void BeginJob(const Job& job, JobContext& context, JobWindow& window) {
     window.SetTerminalText(QString());
     window.RepaintTerminal();
   }
+  if ((context.portBits & status::kPortNotOpened) && !context.Stopped()) {
+    if (const QString why = OpenFailureLine(context.port, context.inputs.portText); !why.isEmpty())
+      context.portLines << why;
+  }
   // What a network server refused or cannot do, after the emptied terminal so that it stays.
-  for (const QString& line : context.port.TakeNotices()) window.AddTerminalLine(line);
+  const QStringList notices = TakePortNoticeLines(context.port);
+  for (const QString& line : notices) window.AddTerminalLine(line);
+  context.portLines << notices;
 }
 
 // After the job's work: the report, the bytes sent, what comes after the report, the window's line
@@ -64,6 +99,7 @@ StatusWord EndJob(const Job& job, JobContext& context, JobWindow& window,
   if (hungUp) context.Reason(ConnectionLostLine(context.port.Device()));
   JobEnd end;
   end.hungUp = hungUp;
+  end.portLines = context.portLines;
   end.word = word;
   end.reasons = context.reasons;
   end.errorByte = context.errorByte;
@@ -139,6 +175,12 @@ QString OpenFailureLine(const SerialPort& port, const QString& portFieldText) {
                  "Fehler: %1: Rechnername derzeit nicht auflösbar (der Namensdienst antwortet "
                  "nicht)")
           .arg(device);
+    case OpenFailure::ClosedByServer: {
+      const QString text = VisibleText(port.ServerText());
+      return text.isEmpty()
+                 ? QStringLiteral("Fehler: %1 hat die Verbindung sofort wieder beendet").arg(device)
+                 : QStringLiteral("Fehler: %1 hat die Verbindung beendet: „%2“").arg(device, text);
+    }
     case OpenFailure::None:
     case OpenFailure::Stopped:  // a stop that was asked for is no error
       return {};
@@ -162,7 +204,7 @@ PortOpening OpenPortNamed(SerialPort& port, const QString& portFieldText, int se
     if (const QString why = OpenFailureLine(port, portFieldText); !why.isEmpty())
       opening.lines << why;
   }
-  opening.lines << port.TakeNotices();
+  opening.lines << TakePortNoticeLines(port);
   opening.device = port.Device();
   if (opening.settingsSet && !port.SettingsFixedByServer())
     opening.settingsText = LineSettingsText(port.AppliedSettings());
@@ -180,6 +222,93 @@ StatusWord ReopenPort(SerialPort& port, TerminalSink& terminal, const QString& p
   const PortOpening opening = OpenPortNamed(port, portFieldText, settingsIndex);
   ReportPortOpening(terminal, opening);
   return opening.word;
+}
+
+namespace {
+
+QString SettingName(Setting setting) {
+  switch (setting) {
+    case Setting::Baudrate:
+      return QStringLiteral("Baudrate");
+    case Setting::DataBits:
+      return QStringLiteral("Datenbits");
+    case Setting::Parity:
+      return QStringLiteral("Parität");
+    case Setting::StopBits:
+      return QStringLiteral("Stoppbits");
+    case Setting::FlowControl:
+      return QStringLiteral("Flusssteuerung");
+    case Setting::Dtr:
+      return QStringLiteral("DTR");
+    case Setting::Rts:
+      return QStringLiteral("RTS");
+  }
+  return {};
+}
+
+// A value of a setting as the technician reads it.
+QString SettingValue(Setting setting, std::uint32_t value) {
+  switch (setting) {
+    case Setting::Parity: {
+      static const char* const kNames[] = {"?", "N", "O", "E", "M", "S"};
+      return value >= 1 && value <= 5 ? QString::fromLatin1(kNames[value]) : QString::number(value);
+    }
+    case Setting::FlowControl:
+    case Setting::Dtr:
+    case Setting::Rts:
+      switch (value) {
+        case telnet::kControlNoFlow:
+          return QStringLiteral("keine");
+        case telnet::kControlXonXoff:
+          return QStringLiteral("XON/XOFF");
+        case telnet::kControlHardwareFlow:
+          return QStringLiteral("Hardware (RTS/CTS)");
+        case telnet::kControlDtrOn:
+        case telnet::kControlRtsOn:
+          return QStringLiteral("an");
+        case telnet::kControlDtrOff:
+        case telnet::kControlRtsOff:
+          return QStringLiteral("aus");
+        default:
+          return QStringLiteral("Code %1").arg(value);
+      }
+    default:
+      return QString::number(value);
+  }
+}
+
+}  // namespace
+
+QString PortNoticeLine(const QString& device, const PortNotice& notice) {
+  switch (notice.kind) {
+    case PortNotice::Kind::Refused:
+      return QStringLiteral("Fehler: %1 lehnt die Einstellung %2 = %3 ab (gesetzt: %4)")
+          .arg(device, SettingName(notice.setting), SettingValue(notice.setting, notice.asked),
+               SettingValue(notice.setting, notice.answered));
+    case PortNotice::Kind::NotAnswered:
+      return QStringLiteral("Fehler: %1 beantwortet die Einstellung %2 nicht innerhalb von 2 s")
+          .arg(device, SettingName(notice.setting));
+    case PortNotice::Kind::ModemLinesSilent:
+      return QStringLiteral(
+                 "Hinweis: %1 beantwortet das Abschalten von DTR und RTS nicht (der Server kann "
+                 "diese Leitungen wohl nicht schalten)")
+          .arg(device);
+    case PortNotice::Kind::NoComPort:
+      return QStringLiteral("Fehler: %1 bietet keine Port-Steuerung (RFC 2217) an").arg(device);
+    case PortNotice::Kind::NotTelnet:
+      return QStringLiteral(
+                 "Hinweis: %1 antwortet nicht mit Telnet – ist es ein roher TCP-Port? Dann "
+                 "socket:// statt rfc2217:// verwenden")
+          .arg(device);
+  }
+  return {};
+}
+
+QStringList TakePortNoticeLines(SerialPort& port) {
+  QStringList lines;
+  for (const PortNotice& notice : port.TakeNotices())
+    lines << PortNoticeLine(port.Device(), notice);
+  return lines;
 }
 
 QString ConnectionLostLine(const QString& device) {

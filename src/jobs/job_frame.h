@@ -54,6 +54,8 @@ struct JobContext {
   Deadline deadline;
   // What the frame's reopen found: 0x0800 the port did not open, 0x0400 its settings were not set.
   StatusWord portBits = 0;
+  // Why, in lines: the open's failure and what the port had to say about its settings.
+  QStringList portLines;
 
   // Why the job failed beyond its status word: lines handed to the host at the job's end.
   QStringList reasons;
@@ -149,6 +151,14 @@ StatusWord ReopenPort(SerialPort& port, TerminalSink& terminal, const QString& p
 // The line that names why the port's last open failed (busy, no permission with the dialout hint,
 // not found, no serial port, ...), without a line end; empty while the last open did not fail.
 QString OpenFailureLine(const SerialPort& port, const QString& portFieldText);
+// The line that says what a port's notice tells (a setting the server refused or did not answer,
+// modem lines it does not drive), without a line end.
+QString PortNoticeLine(const QString& device, const PortNotice& notice);
+// The lines of the notices the port has to say (taken from it), in the order they came.
+QStringList TakePortNoticeLines(SerialPort& port);
+// A text from outside (a port's name as typed or stored, a server's words) as it is shown in one
+// line: line ends, tabs and other control characters as \n, \r, \t and \xNN.
+QString Escaped(const QString& text);
 // The line that says the connection to the device is lost.
 QString ConnectionLostLine(const QString& device);
 

@@ -54,6 +54,9 @@ struct JobEnd {
   bool stopped = false;
   // The device hung up under the job (the port has closed itself).
   bool hungUp = false;
+  // What the job's open of the port found beyond the status word's table: why it did not open,
+  // what a server refused or did not answer (the terminal shows the latter as they come).
+  QStringList portLines;
 };
 
 // What a job reports: terminal text and progress, and its phases and end as typed values.

@@ -30,23 +30,8 @@ constexpr int kSettingAnswerMs = 2000;
 // Data the server sends while the port waits for the answers to its settings is kept up to this
 // much; a flood beyond it is thrown away, as a full receive buffer of a device would.
 constexpr std::size_t kMostInbox = 1 << 20;
-
-QString ParityName(std::uint32_t value) {
-  switch (value) {
-    case telnet::kParityNone:
-      return QStringLiteral("N");
-    case telnet::kParityOdd:
-      return QStringLiteral("O");
-    case telnet::kParityEven:
-      return QStringLiteral("E");
-    case 4:
-      return QStringLiteral("M");
-    case 5:
-      return QStringLiteral("S");
-    default:
-      return QString::number(value);
-  }
-}
+// What is kept of a server's text before it closes the connection at the open.
+constexpr std::size_t kMostServerText = 240;
 
 std::atomic<HostLookup> hostLookup{nullptr};
 
@@ -147,6 +132,7 @@ PortResult SerialPort::OpenNetwork(const QString& device, int settingsIndex) {
   Close();
   if (device != device_) modemLinesSaid_ = false;  // said once for each server
   device_ = device;
+  serverText_.clear();
   lastFailure_ = OpenFailure::None;
   lastErrno_ = 0;
   const std::optional<NetworkAddress> address = ParseNetworkAddress(device);
@@ -253,12 +239,17 @@ PortResult SerialPort::OpenNetwork(const QString& device, int settingsIndex) {
     return PortResult::Failed;
   }
   if (!isOpen_ || peerClosed_) {
-    // Closed by the server at once, before it took any setting (a port another client holds;
-    // ser2net says so in a line of text first).
+    // Closed by the server at once, before it took any setting (a port another client holds, a
+    // device it cannot open; ser2net says so in a line of text first, which is kept).
+    if (inboxAt_ < inbox_.size()) {
+      const std::size_t length = std::min<std::size_t>(inbox_.size() - inboxAt_, kMostServerText);
+      serverText_ = QByteArray(reinterpret_cast<const char*>(inbox_.data() + inboxAt_),
+                               static_cast<qsizetype>(length));
+    }
     Close();
     hungUp_ = false;
     notices_.clear();
-    lastFailure_ = OpenFailure::Refused;
+    lastFailure_ = OpenFailure::ClosedByServer;
     return settings == PortResult::Stopped ? PortResult::Stopped : PortResult::Failed;
   }
   return PortResult::Ok;
@@ -278,13 +269,13 @@ PortResult SerialPort::ApplyNetworkSettings(int settingsIndex) {
   struct Wanted {
     std::uint8_t command;
     std::uint32_t value;
-    const char* name;
+    Setting setting;
   };
   const Wanted wanted[] = {
-      {kSetBaudrate, static_cast<std::uint32_t>(s.baud), "Baudrate"},
-      {kSetDatasize, static_cast<std::uint32_t>(s.dataBits), "Datenbits"},
-      {kSetParity, parity, "Parität"},
-      {kSetStopsize, kStopOne, "Stoppbits"},
+      {kSetBaudrate, static_cast<std::uint32_t>(s.baud), Setting::Baudrate},
+      {kSetDatasize, static_cast<std::uint32_t>(s.dataBits), Setting::DataBits},
+      {kSetParity, parity, Setting::Parity},
+      {kSetStopsize, kStopOne, Setting::StopBits},
   };
   // The modem-line requests go first: a server answers in order, so once the last setting is
   // answered, a modem-line answer that has not come will not come.
@@ -327,8 +318,7 @@ PortResult SerialPort::ApplyNetworkSettings(int settingsIndex) {
     if (answered > answeredBefore) limit.Arm(kSettingAnswerMs);
     answeredBefore = answered;
     if (codec_->ComPortRefused()) {
-      AddNotice(
-          QStringLiteral("Fehler: %1 bietet keine Port-Steuerung (RFC 2217) an").arg(device_));
+      AddNotice({PortNotice::Kind::NoComPort});
       return PortResult::Failed;
     }
     if (peerClosed_) {
@@ -351,8 +341,9 @@ PortResult SerialPort::ApplyNetworkSettings(int settingsIndex) {
       if (fds[1].revents & POLLIN) return PortResult::Stopped;
     }
     if (r == 0) {
-      AddNotice(QStringLiteral("Fehler: %1 beantwortet die Einstellung %2 nicht innerhalb von 2 s")
-                    .arg(device_, QString::fromUtf8(missing->name)));
+      AddNotice({PortNotice::Kind::NotAnswered, missing->setting, missing->value});
+      // Nothing of Telnet came back at all: a raw TCP port, most likely.
+      if (!codec_->SawCommand()) AddNotice({PortNotice::Kind::NotTelnet});
       return PortResult::TimedOut;
     }
     Pump();
@@ -363,39 +354,32 @@ PortResult SerialPort::ApplyNetworkSettings(int settingsIndex) {
     // A server that answered out of turn may have left no value: not what was asked.
     const std::uint32_t got = codec_->Answer(w.command).value_or(0);
     if (got == w.value) continue;
-    const bool isParity = w.command == kSetParity;
-    AddNotice(QStringLiteral("Fehler: %1 lehnt die Einstellung %2 = %3 ab (gesetzt: %4)")
-                  .arg(device_, QString::fromUtf8(w.name),
-                       isParity ? ParityName(w.value) : QString::number(w.value),
-                       isParity ? ParityName(got) : QString::number(got)));
+    AddNotice({PortNotice::Kind::Refused, w.setting, w.value, got});
     refused = true;
   }
   // The modem lines and flow control: a value other than asked is a refusal; no answer at all is
   // a server that cannot drive the lines (a pty behind it, for one), said once.
   bool dtr = false, rts = false;
   for (const std::uint8_t answer : codec_->ControlAnswers()) {
-    QString refusedLine;
-    if (answer == 8 || answer == kControlDtrOff) {
+    std::optional<PortNotice> refusal;
+    if (answer == kControlDtrOn || answer == kControlDtrOff) {
       dtr = true;
-      if (answer != kControlDtrOff) refusedLine = QStringLiteral("DTR aus");
-    } else if (answer == 11 || answer == kControlRtsOff) {
+      if (answer != kControlDtrOff)
+        refusal = PortNotice{PortNotice::Kind::Refused, Setting::Dtr, kControlDtrOff, answer};
+    } else if (answer == kControlRtsOn || answer == kControlRtsOff) {
       rts = true;
-      if (answer != kControlRtsOff) refusedLine = QStringLiteral("RTS aus");
-    } else if (answer == 2 || answer == 3) {
-      refusedLine = QStringLiteral("ohne Flusssteuerung");
+      if (answer != kControlRtsOff)
+        refusal = PortNotice{PortNotice::Kind::Refused, Setting::Rts, kControlRtsOff, answer};
+    } else if (answer == kControlXonXoff || answer == kControlHardwareFlow) {
+      refusal = PortNotice{PortNotice::Kind::Refused, Setting::FlowControl, kControlNoFlow, answer};
     }
-    if (refusedLine.isEmpty()) continue;
-    AddNotice(QStringLiteral("Fehler: %1 lehnt die Einstellung %2 ab (gesetzt: %3)")
-                  .arg(device_, refusedLine)
-                  .arg(answer));
+    if (!refusal) continue;
+    AddNotice(*refusal);
     refused = true;
   }
   if ((!dtr || !rts) && !modemLinesSaid_) {
     modemLinesSaid_ = true;
-    AddNotice(
-        QStringLiteral("Hinweis: %1 beantwortet das Abschalten von DTR und RTS nicht (der Server "
-                       "kann diese Leitungen wohl nicht schalten)")
-            .arg(device_));
+    AddNotice({PortNotice::Kind::ModemLinesSilent});
   }
   if (refused) return PortResult::Failed;
   appliedSettings_ = settingsIndex;

@@ -11,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "serial/deadline.h"
@@ -139,14 +140,15 @@ void SerialPort::MarkVanished() {
   }
 }
 
-QStringList SerialPort::TakeNotices() {
-  QStringList notices;
+std::vector<PortNotice> SerialPort::TakeNotices() {
+  std::vector<PortNotice> notices;
   notices.swap(notices_);
   return notices;
 }
 
-void SerialPort::AddNotice(const QString& line) {
-  if (notices_.size() < 8 && !notices_.contains(line)) notices_.append(line);
+void SerialPort::AddNotice(const PortNotice& notice) {
+  if (notices_.size() < 8 && std::find(notices_.begin(), notices_.end(), notice) == notices_.end())
+    notices_.push_back(notice);
 }
 
 namespace {

@@ -71,6 +71,30 @@ enum class OpenFailure {
   LookupTimedOut,
   LookupUnavailable,
   Stopped,
+  // The server took the connection and closed it at once, often with a line of its own
+  // (ServerText): a port another client holds, a device it cannot open.
+  ClosedByServer,
+};
+
+// The line settings and modem lines a network server is asked for.
+enum class Setting { Baudrate, DataBits, Parity, StopBits, FlowControl, Dtr, Rts };
+
+// What a port has to say about its last open or settings beside their result, as values; the job
+// frame words them. Values are the RFC 2217 codes (parity 1 none, 3 even; control 1 no flow
+// control, 8/9 DTR on/off, 11/12 RTS on/off).
+struct PortNotice {
+  enum class Kind {
+    Refused,           // the server set another value than asked (answered)
+    NotAnswered,       // no answer within its 2 s
+    ModemLinesSilent,  // no answer to DTR and RTS off: the server cannot drive them (said once)
+    NoComPort,         // the server refuses the Com Port option
+    NotTelnet,         // no Telnet at all came back: perhaps a raw TCP port (socket://)
+  };
+  Kind kind;
+  Setting setting = Setting::Baudrate;
+  std::uint32_t asked = 0;
+  std::uint32_t answered = 0;
+  bool operator==(const PortNotice&) const = default;
 };
 
 // Looks a host's addresses up, as getaddrinfo() does. A port looks names up through it on a
@@ -138,9 +162,12 @@ class SerialPort {
   void SetStopSignal(const StopSignal* stop) { stop_ = stop; }
   bool StopRequested() const;
 
-  // Lines the port has to say about its last open or settings (a setting the server refused, modem
-  // lines it does not drive), each once.
-  QStringList TakeNotices();
+  // What the port has to say about its last open or settings (a setting the server refused or did
+  // not answer, modem lines it does not drive), each once.
+  std::vector<PortNotice> TakeNotices();
+  // What a server that closed the connection at the open sent before (ClosedByServer), at most a
+  // line's worth, as it came.
+  const QByteArray& ServerText() const { return serverText_; }
   bool IsNetwork() const { return kind_ != Kind::Device; }
   // A socket:// port: the line settings are the server's.
   bool SettingsFixedByServer() const { return kind_ == Kind::RawTcp; }
@@ -183,7 +210,7 @@ class SerialPort {
   PortResult Pump();
   // Sends bytes as they stand, bounded by 100 ms; sent gets how many went out.
   PortResult SendRaw(const std::uint8_t* bytes, std::size_t count, std::size_t& sent);
-  void AddNotice(const QString& line);
+  void AddNotice(const PortNotice& notice);
   PortResult WriteBounded(const void* data, std::size_t count, std::size_t& written,
                           bool stoppable);
 
@@ -211,7 +238,8 @@ class SerialPort {
   // server's n-th answer to that command.
   std::array<std::uint32_t, 13> requests_{};
   bool modemLinesSaid_ = false;
-  QStringList notices_;
+  std::vector<PortNotice> notices_;
+  QByteArray serverText_;
   std::atomic<std::int64_t> bytesRead_{0};
 };
 

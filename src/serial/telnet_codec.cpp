@@ -102,9 +102,11 @@ void TelnetCodec::Feed(const std::uint8_t* bytes, std::size_t count, Bytes& data
           data.push_back(kIac);
           state_ = State::Data;
         } else if (b >= kWill && b <= kDont) {
+          sawCommand_ = true;
           verb_ = b;
           state_ = State::Verb;
         } else if (b == kSb) {
+          sawCommand_ = true;
           state_ = State::SbOption;
         } else {
           state_ = State::Data;  // NOP, GA, a stray SE and the like: nothing to do

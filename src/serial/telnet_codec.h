@@ -47,7 +47,11 @@ constexpr std::uint8_t kParityOdd = 2;
 constexpr std::uint8_t kParityEven = 3;
 constexpr std::uint8_t kStopOne = 1;
 constexpr std::uint8_t kControlNoFlow = 1;
+constexpr std::uint8_t kControlXonXoff = 2;
+constexpr std::uint8_t kControlHardwareFlow = 3;
+constexpr std::uint8_t kControlDtrOn = 8;
 constexpr std::uint8_t kControlDtrOff = 9;
+constexpr std::uint8_t kControlRtsOn = 11;
 constexpr std::uint8_t kControlRtsOff = 12;
 constexpr std::uint8_t kPurgeReceive = 1;
 }  // namespace telnet
@@ -76,6 +80,8 @@ class TelnetCodec {
   void ForgetAnswers();
   // True once the server has refused the Com Port option (WONT/DONT after our request).
   bool ComPortRefused() const { return comPortRefused_; }
+  // True once anything of Telnet came from the server (an option request or answer, any command).
+  bool SawCommand() const { return sawCommand_; }
   // True while the server has asked the client to hold its data (FLOWCONTROL-SUSPEND).
   bool Suspended() const { return suspended_; }
 
@@ -114,6 +120,7 @@ class TelnetCodec {
   std::array<std::uint8_t, 8> controlAnswers_{};
   std::size_t controlCount_ = 0;
   bool comPortRefused_ = false;
+  bool sawCommand_ = false;
   bool suspended_ = false;
   Bytes replies_;
 };

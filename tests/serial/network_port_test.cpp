@@ -38,7 +38,7 @@ TEST(NetworkPort, OpeningAsksForTheEntrysSettingsWithDtrAndRtsOff) {
   Rfc2217Server server;
   SerialPort port;
   ASSERT_EQ(port.Open(server.Url(), 0), PortResult::Ok);
-  EXPECT_TRUE(port.TakeNotices().isEmpty());
+  EXPECT_TRUE(port.TakeNotices().empty());
   const std::vector<std::pair<int, QByteArray>> expected{
       {5, Value({1})}, {5, Value({9})}, {5, Value({12})}, {1, Value({0, 1, 0xC2, 0})},
       {2, Value({8})}, {3, Value({3})}, {4, Value({1})},
