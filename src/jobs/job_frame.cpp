@@ -125,8 +125,11 @@ StatusWord RunJob(const Job& job, SerialPort& port, JobWindow& window, FileImage
   return word;
 }
 
-QString OpenFailureLine(const SerialPort& port, const QString& portFieldText) {
-  const QString device = port.Device();
+QString OpenFailureLine(const SerialPort& port, const QString& fieldText) {
+  // The port's text comes from the field, the settings file or the command line: a line end or
+  // another control character in it must not forge lines of the terminal.
+  const QString device = Escaped(port.Device());
+  const QString portFieldText = Escaped(fieldText);
   switch (port.LastFailure()) {
     case OpenFailure::Busy:
       return QStringLiteral("Fehler: %1 wird von einem anderen Programm benutzt").arg(device);
@@ -307,12 +310,12 @@ QString PortNoticeLine(const QString& device, const PortNotice& notice) {
 QStringList TakePortNoticeLines(SerialPort& port) {
   QStringList lines;
   for (const PortNotice& notice : port.TakeNotices())
-    lines << PortNoticeLine(port.Device(), notice);
+    lines << PortNoticeLine(Escaped(port.Device()), notice);
   return lines;
 }
 
 QString ConnectionLostLine(const QString& device) {
-  return QStringLiteral("Fehler: Die Verbindung zu %1 ist unterbrochen").arg(device);
+  return QStringLiteral("Fehler: Die Verbindung zu %1 ist unterbrochen").arg(Escaped(device));
 }
 
 void Progress::Start() {

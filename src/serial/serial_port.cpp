@@ -72,6 +72,14 @@ Line LineState(int fd, short revents) {
   return ::ioctl(fd, FIONREAD, &pending) == 0 && pending > 0 ? Line::DownWithInput : Line::Down;
 }
 
+// Gives the adapter its own latency behaviour back (see AskForLowLatency).
+void DropLowLatency(int fd) {
+  serial_struct serial{};
+  if (::ioctl(fd, TIOCGSERIAL, &serial) != 0) return;
+  serial.flags &= ~ASYNC_LOW_LATENCY;
+  ::ioctl(fd, TIOCSSERIAL, &serial);
+}
+
 // The line as it is now.
 Line LookAtLine(int fd) {
   pollfd p{fd, POLLIN, 0};
@@ -117,11 +125,15 @@ SerialPort::~SerialPort() { Close(); }
 
 void SerialPort::Close() {
   if (handle_ >= 0) {
-    // The exclusive flag outlives the descriptor otherwise.
-    if (kind_ == Kind::Device) ::ioctl(handle_, TIOCNXCL);
+    // The exclusive flag outlives the descriptor otherwise, and so does the low latency.
+    if (kind_ == Kind::Device) {
+      if (lowLatencySet_) DropLowLatency(handle_);
+      ::ioctl(handle_, TIOCNXCL);
+    }
     ::close(handle_);
   }
   handle_ = -1;
+  lowLatencySet_ = false;
   isOpen_ = false;
   appliedSettings_ = -2;
   kind_ = Kind::Device;
@@ -155,12 +167,13 @@ namespace {
 
 // Asks the driver to hand received bytes on at once instead of holding them for its latency timer
 // (16 ms on common USB adapters), where it offers the flag; ptys and others do not, quietly.
-void AskForLowLatency(int fd) {
+// True when the flag was set here (and is to be taken back at the close).
+bool AskForLowLatency(int fd) {
   serial_struct serial{};
-  if (::ioctl(fd, TIOCGSERIAL, &serial) != 0) return;
-  if (serial.flags & ASYNC_LOW_LATENCY) return;
+  if (::ioctl(fd, TIOCGSERIAL, &serial) != 0) return false;
+  if (serial.flags & ASYNC_LOW_LATENCY) return false;
   serial.flags |= ASYNC_LOW_LATENCY;
-  ::ioctl(fd, TIOCSSERIAL, &serial);
+  return ::ioctl(fd, TIOCSSERIAL, &serial) == 0;
 }
 
 }  // namespace
@@ -211,7 +224,7 @@ PortResult SerialPort::Open(const QString& device, int settingsIndex) {
   // lines and answers ENOTTY or EINVAL, which is fine.
   int lines = TIOCM_DTR | TIOCM_RTS;
   ::ioctl(fd, TIOCMBIC, &lines);
-  AskForLowLatency(fd);
+  lowLatencySet_ = AskForLowLatency(fd);
 
   handle_ = fd;
   ApplySettings(settingsIndex);

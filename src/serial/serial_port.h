@@ -215,6 +215,7 @@ class SerialPort {
                           bool stoppable);
 
   int handle_ = -1;
+  bool lowLatencySet_ = false;  // this port set the adapter's ASYNC_LOW_LATENCY
   // Set only by a complete Open; read from the window's thread while an open runs elsewhere.
   std::atomic<bool> isOpen_{false};
   QString device_;
