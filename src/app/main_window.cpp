@@ -140,8 +140,8 @@ TForm7::TForm7(const QString& settingsFile, QWidget* parent)
   editCOMSettings = Place(new QComboBox(this), "editCOMSettings", 304, 16, 161, 21);
   editCOMSettings->setEditable(true);
   editCOMSettings->setInsertPolicy(QComboBox::NoInsert);
-  editCOMSettings->addItems({QStringLiteral("115200,8,E,1"), QStringLiteral("460800,8,E,1"),
-                             QStringLiteral("115200,8,N,1")});
+  for (const LineSettingsEntry& entry : kLineSettingsEntries)
+    editCOMSettings->addItem(QString::fromLatin1(entry.text));
   editCOMSettings->setCurrentIndex(-1);
   editCOMSettings->setEditText(QStringLiteral("115200,8,E,1"));
   Label2 = Place(new QLabel(QStringLiteral("Firmware File (VRN)"), this), "Label2", 20, 46);

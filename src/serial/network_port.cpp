@@ -25,8 +25,6 @@ namespace lxa {
 
 namespace {
 
-constexpr int kConnectMs = 3000;
-constexpr int kSettingAnswerMs = 2000;
 // Data the server sends while the port waits for the answers to its settings is kept up to this
 // much; a flood beyond it is thrown away, as a full receive buffer of a device would.
 constexpr std::size_t kMostInbox = 1 << 20;
@@ -143,7 +141,7 @@ PortResult SerialPort::OpenNetwork(const QString& device, int settingsIndex) {
 
   // One 3 s limit for the name's lookup and all the addresses it gives.
   Deadline limit;
-  limit.Arm(kConnectMs);
+  limit.Arm(kConnectLimitMs);
   Addresses addresses;
   int gai = 0;
   int systemErrno = 0;
@@ -403,7 +401,7 @@ bool SerialPort::NetworkLineUp() {
 PortResult SerialPort::SendRaw(const std::uint8_t* bytes, std::size_t count, std::size_t& sent) {
   sent = 0;
   Deadline limit;
-  limit.Arm(100);
+  limit.Arm(kWriteLimitMs);
   while (sent < count) {
     const ssize_t n = ::send(handle_, bytes + sent, count - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n > 0) {

@@ -91,18 +91,12 @@ Line LookAtLine(int fd) {
 
 LineSettings LineSettingsFor(int settingsIndex) {
   // Entry 0 and "no entry" both mean what the box shows at first: 115200,8,E,1.
-  switch (settingsIndex) {
-    case 1:
-      return {460800, 8, 'E', 1};
-    case 2:
-      return {115200, 8, 'N', 1};
-    default:
-      return {115200, 8, 'E', 1};
-  }
+  const bool listed =
+      settingsIndex >= 1 && settingsIndex < static_cast<int>(kLineSettingsEntries.size());
+  return kLineSettingsEntries[listed ? settingsIndex : 0].settings;
 }
 
-void ConfigureTermios(termios& t, int settingsIndex) {
-  const LineSettings s = LineSettingsFor(settingsIndex);
+void ConfigureTermios(termios& t, const LineSettings& s) {
   ::cfmakeraw(&t);
   t.c_iflag &= ~(IXON | IXOFF | IXANY | INPCK | PARMRK | IGNPAR | ISTRIP);
   t.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS | HUPCL);
@@ -305,7 +299,7 @@ PortResult SerialPort::WriteBounded(const void* data, std::size_t count, std::si
   if (kind_ != Kind::Device) return WriteNetwork(data, count, written);
   const auto* p = static_cast<const std::uint8_t*>(data);
   Deadline limit;
-  limit.Arm(100);
+  limit.Arm(kWriteLimitMs);
   while (written < count) {
     const ssize_t n = ::write(handle_, p + written, count - written);
     if (n > 0) {
@@ -379,6 +373,16 @@ PortResult SerialPort::Pause(const Deadline& deadline) {
     if (::poll(&stop, 1, deadline.RemainingMs()) > 0) return PortResult::Stopped;
   }
   return PortResult::Ok;
+}
+
+void SerialPort::DropPendingInput() {
+  PurgeRemoteInput();
+  constexpr std::size_t kMostDropped = 1 << 20;
+  std::uint8_t block[4096];
+  std::size_t n = 0;
+  for (std::size_t dropped = 0; dropped < kMostDropped; dropped += n) {
+    if (Read(block, sizeof block, n) != PortResult::Ok || n == 0) break;
+  }
 }
 
 bool SerialPort::CheckHangUp() {

@@ -40,6 +40,13 @@ class StopSignal {
   int fd_ = -1;
 };
 
+// A write that has not gone out within this time returns with what went out.
+constexpr int kWriteLimitMs = 100;
+// A network port: the name's lookup and the connection together.
+constexpr int kConnectLimitMs = 3000;
+// A network port over RFC 2217: the time for each answer to a setting.
+constexpr int kSettingAnswerMs = 2000;
+
 // How a call on the port went.
 enum class PortResult {
   Ok,        // done; a read may still have found nothing
@@ -109,13 +116,30 @@ struct LineSettings {
   int dataBits;
   char parity;  // 'E' or 'N'
   int stopBits;
+  bool operator==(const LineSettings&) const = default;
 };
-// Entry 1 gives 460800 8E1, entry 2 115200 8N1, entry 0 and no entry (-1) or any other 115200 8E1.
+
+// The entries of the line-settings box, in its order: the text it shows and what it stands for.
+struct LineSettingsEntry {
+  const char* text;
+  LineSettings settings;
+};
+inline constexpr std::array<LineSettingsEntry, 3> kLineSettingsEntries{{
+    {"115200,8,E,1", {115200, 8, 'E', 1}},
+    {"460800,8,E,1", {460800, 8, 'E', 1}},
+    {"115200,8,N,1", {115200, 8, 'N', 1}},
+}};
+
+// The settings of an entry of the box: entries 1 and 2 as the table says; entry 0, no entry (-1)
+// and any other the first entry's, which the box shows at first.
 LineSettings LineSettingsFor(int settingsIndex);
-// Raw mode with the entry's speed, data bits, parity and stop bit; no flow control by the driver
-// (the answer receiver reads XON/XOFF itself), no parity check, no hang-up on close, reads that
-// return at once.
-void ConfigureTermios(termios& t, int settingsIndex);
+// Raw mode with the speed, data bits, parity and stop bit; no flow control by the driver (the
+// answer receiver reads XON/XOFF itself), no parity check, no hang-up on close, reads that return
+// at once.
+void ConfigureTermios(termios& t, const LineSettings& settings);
+inline void ConfigureTermios(termios& t, int settingsIndex) {
+  ConfigureTermios(t, LineSettingsFor(settingsIndex));
+}
 
 class SerialPort {
  public:
@@ -136,9 +160,10 @@ class SerialPort {
   // RFC 2217 the server must answer each setting within 2 s with the value asked for; a socket://
   // port has its settings fixed by the server and takes any entry.
   PortResult ApplySettings(int settingsIndex);
-  // Asks a network server to throw away what it has received from the device and not yet sent
-  // (RFC 2217 PURGE-DATA); nothing to do on a local device or a socket:// port.
-  void PurgeRemoteInput();
+  // Throws away the input that waits: what has arrived (at most 1 MB, so that a device that never
+  // stops sending cannot hold the caller), and over RFC 2217 first what the server has received
+  // from the device and not yet sent (PURGE-DATA). The one way every job drops pending input.
+  void DropPendingInput();
   void Close();
 
   // Takes what has arrived, at most max bytes, without waiting; got is 0 when nothing is there.
@@ -208,6 +233,9 @@ class SerialPort {
   // Takes what the socket holds without waiting, through the codec into the inbox; notes a
   // connection the server closed.
   PortResult Pump();
+  // Asks a network server to throw away what it has received from the device and not yet sent
+  // (RFC 2217 PURGE-DATA); nothing to do on a local device or a socket:// port.
+  void PurgeRemoteInput();
   // Sends bytes as they stand, bounded by 100 ms; sent gets how many went out.
   PortResult SendRaw(const std::uint8_t* bytes, std::size_t count, std::size_t& sent);
   void AddNotice(const PortNotice& notice);

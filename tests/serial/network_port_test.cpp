@@ -57,7 +57,7 @@ TEST(NetworkPort, OpeningAsksForTheEntrysSettingsWithDtrAndRtsOff) {
   ASSERT_EQ(commands.size(), 2 * expected.size());
   EXPECT_EQ(commands[10].value, Value({0, 7, 0x08, 0}));
   // Throwing input away reaches the server's receive buffer too.
-  port.PurgeRemoteInput();
+  port.DropPendingInput();
   ASSERT_TRUE(server.WaitForCommands(commands.size() + 1));
   EXPECT_EQ(server.Commands().back().command, 12);
   EXPECT_EQ(server.Commands().back().value, Value({1}));
