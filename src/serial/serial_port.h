@@ -1,12 +1,15 @@
 #pragma once
-// The serial device: a thin termios layer with non-blocking reads, writes bounded by 100 ms, and
-// waits that block in poll(). It knows bytes only; what they mean is the business of the layers
-// above it (the monitor's answer protocol, the firmware procedures, the terminal). Works the same
-// on real ports (/dev/ttyUSB0, /dev/ttyS0) and on pseudo-terminals, and on network ports
-// ("rfc2217://HOST:PORT", "socket://HOST:PORT"), whose socket stands where the device would.
+// The serial port: the one face of a byte device, with non-blocking reads, writes bounded by
+// 100 ms, and waits that block in poll(). It knows bytes only; what they mean is the business of
+// the layers above it (the monitor's answer protocol, the firmware procedures, the terminal). It
+// picks the device by the port's text: a local device (real ports such as /dev/ttyUSB0 and
+// pseudo-terminals, local_device.h) or a network device ("rfc2217://HOST:PORT",
+// "socket://HOST:PORT", network_device.h), and keeps what is common to both: the open flag, the
+// stop signal, the byte counters and the hang-up flag.
 //
 // Every call on a port says how it went (PortResult), and nothing is read or written while the
 // port is not open.
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -16,12 +19,13 @@
 #include <memory>
 #include <vector>
 
+#include "serial/byte_device.h"
+
 struct termios;
 
 namespace lxa {
 
 class Deadline;
-class TelnetCodec;
 
 // Tells a wait to end at once: raised when the window closes under a running job. Every wait on the
 // port polls its descriptor beside the port's, so raising it wakes a blocked wait immediately.
@@ -102,6 +106,14 @@ struct PortNotice {
   std::uint32_t asked = 0;
   std::uint32_t answered = 0;
   bool operator==(const PortNotice&) const = default;
+};
+
+// What the port's device says about its last open and settings, beside its calls' results.
+struct DeviceReport {
+  OpenFailure failure = OpenFailure::None;
+  int error = 0;  // errno of the last call the system refused
+  std::vector<PortNotice> notices;
+  QByteArray serverText;  // what a server sent before it closed the connection at the open
 };
 
 // Looks a host's addresses up, as getaddrinfo() does. A port looks names up through it on a
@@ -192,24 +204,26 @@ class SerialPort {
   std::vector<PortNotice> TakeNotices();
   // What a server that closed the connection at the open sent before (ClosedByServer), at most a
   // line's worth, as it came.
-  const QByteArray& ServerText() const { return serverText_; }
-  bool IsNetwork() const { return kind_ != Kind::Device; }
+  const QByteArray& ServerText() const { return report_.serverText; }
+  bool IsNetwork() const { return kind_ == Kind::Network; }
   // A socket:// port: the line settings are the server's.
-  bool SettingsFixedByServer() const { return kind_ == Kind::RawTcp; }
+  bool SettingsFixedByServer() const {
+    return isOpen_ && device_ && device_->SettingsFixedByServer();
+  }
 
   bool IsOpen() const { return isOpen_; }
   // The device of the last open attempt.
-  const QString& Device() const { return device_; }
+  const QString& Device() const { return name_; }
   // The settings entry last applied successfully; -2 for none.
   int AppliedSettings() const { return appliedSettings_; }
   // The port is open and runs with the entry's settings (for a socket:// port: with its server's).
   bool SettingsTaken(int settingsIndex) const {
     return isOpen_ && appliedSettings_ == settingsIndex;
   }
-  OpenFailure LastFailure() const { return lastFailure_; }
-  int LastErrno() const { return lastErrno_; }
+  OpenFailure LastFailure() const { return report_.failure; }
+  int LastErrno() const { return report_.error; }
   // The file descriptor (a network port's socket); -1 while closed.
-  int Handle() const { return handle_; }
+  int Handle() const { return device_ ? device_->Handle() : -1; }
   // Every byte this port has put on the line since it was made, whichever device it was open on;
   // safe to read from another thread while a job writes.
   std::int64_t BytesWritten() const { return bytesWritten_.load(std::memory_order_relaxed); }
@@ -217,58 +231,26 @@ class SerialPort {
   std::int64_t BytesRead() const { return bytesRead_.load(std::memory_order_relaxed); }
 
  private:
-  enum class Kind { Device, Rfc2217, RawTcp };
+  enum class Kind { Local, Network };
 
   void MarkVanished();
-  // One poll() on the descriptor and the stop signal, bounded by deadline (an interrupted one is
-  // asked again): Ok with the descriptor's events, TimedOut, Stopped or Failed.
-  PortResult PollOnce(const Deadline& deadline, short& revents);
-  // The network port's side of Open, ApplySettings, Read, Write, WaitReadable and CheckHangUp.
-  PortResult OpenNetwork(const QString& device, int settingsIndex);
-  PortResult ApplyNetworkSettings(int settingsIndex);
-  PortResult ReadNetwork(std::uint8_t* buffer, std::size_t max, std::size_t& got);
-  PortResult WriteNetwork(const void* data, std::size_t count, std::size_t& written);
-  PortResult WaitNetwork(const Deadline& deadline);
-  bool NetworkLineUp();
-  // Takes what the socket holds without waiting, through the codec into the inbox; notes a
-  // connection the server closed.
-  PortResult Pump();
-  // Asks a network server to throw away what it has received from the device and not yet sent
-  // (RFC 2217 PURGE-DATA); nothing to do on a local device or a socket:// port.
-  void PurgeRemoteInput();
-  // Sends bytes as they stand, bounded by 100 ms; sent gets how many went out.
-  PortResult SendRaw(const std::uint8_t* bytes, std::size_t count, std::size_t& sent);
-  void AddNotice(const PortNotice& notice);
+  // What a device call's result means for the port: a device that went away closes it.
+  PortResult Took(PortResult result);
   PortResult WriteBounded(const void* data, std::size_t count, std::size_t& written,
                           bool stoppable);
 
-  int handle_ = -1;
-  bool lowLatencySet_ = false;  // this port set the adapter's ASYNC_LOW_LATENCY
+  const StopSignal* stop_ = nullptr;
+  DeviceReport report_;
+  std::unique_ptr<ByteDevice> device_;
+  Kind kind_ = Kind::Local;
   // Set only by a complete Open; read from the window's thread while an open runs elsewhere.
   std::atomic<bool> isOpen_{false};
-  QString device_;
+  QString name_;
   int appliedSettings_ = -2;
-  OpenFailure lastFailure_ = OpenFailure::None;
-  int lastErrno_ = 0;
-  const StopSignal* stop_ = nullptr;
   // Set when the device hung up (an adapter pulled out) and the port closed itself; taken by
   // whoever says so, once per hang-up.
   std::atomic<bool> hungUp_{false};
   std::atomic<std::int64_t> bytesWritten_{0};
-
-  // The network port.
-  Kind kind_ = Kind::Device;
-  std::unique_ptr<TelnetCodec> codec_;
-  std::vector<std::uint8_t> inbox_;  // data received and not yet read, from inboxAt_ on
-  std::size_t inboxAt_ = 0;
-  bool peerClosed_ = false;  // the server closed the connection; the inbox may still hold data
-  bool owedIac_ = false;     // the second half of an escaped 0xFF is still to be sent
-  // The Com Port requests sent on this connection, per command: the answer to the n-th is the
-  // server's n-th answer to that command.
-  std::array<std::uint32_t, 13> requests_{};
-  bool modemLinesSaid_ = false;
-  std::vector<PortNotice> notices_;
-  QByteArray serverText_;
   std::atomic<std::int64_t> bytesRead_{0};
 };
 

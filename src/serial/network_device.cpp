@@ -1,7 +1,5 @@
-// The network side of SerialPort: a TCP connection to a serial device server or ser2net, raw
-// (socket://) or with Telnet and the Com Port option (rfc2217://). The socket stands where the
-// device's descriptor would, every wait still blocks in poll() beside the stop signal, and a
-// connection the server drops is a hang-up like an adapter pulled out.
+#include "serial/network_device.h"
+
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -10,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <mutex>
@@ -122,24 +121,40 @@ bool ConnectionGone(int error) {
 
 void SetHostLookup(HostLookup lookup) { hostLookup = lookup; }
 
-PortResult SerialPort::OpenNetwork(const QString& device, int settingsIndex) {
-  if (isOpen_ && kind_ != Kind::Device && device == device_ && NetworkLineUp()) {
-    if (settingsIndex != appliedSettings_) ApplySettings(settingsIndex);
-    return PortResult::Ok;
-  }
+NetworkDevice::NetworkDevice(const StopSignal* const& stop, DeviceReport& report)
+    : stop_(stop), report_(report) {}
+
+NetworkDevice::~NetworkDevice() { Close(); }
+
+void NetworkDevice::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  codec_.reset();
+  inbox_.clear();
+  inboxAt_ = 0;
+  peerClosed_ = false;
+  owedIac_ = false;
+  requests_.fill(0);
+}
+
+void NetworkDevice::AddNotice(const PortNotice& notice) {
+  std::vector<PortNotice>& notices = report_.notices;
+  if (notices.size() < 8 && std::find(notices.begin(), notices.end(), notice) == notices.end())
+    notices.push_back(notice);
+}
+
+PortResult NetworkDevice::Open(const QString& name, const LineSettings& settings,
+                               PortResult& settingsResult) {
   Close();
-  if (device != device_) modemLinesSaid_ = false;  // said once for each server
-  device_ = device;
-  serverText_.clear();
-  lastFailure_ = OpenFailure::None;
-  lastErrno_ = 0;
-  const std::optional<NetworkAddress> address = ParseNetworkAddress(device);
+  if (name != name_) modemLinesSaid_ = false;  // said once for each server
+  name_ = name;
+  const std::optional<NetworkAddress> address = ParseNetworkAddress(name);
   if (!address) {
-    lastFailure_ = OpenFailure::BadAddress;
+    report_.failure = OpenFailure::BadAddress;
     return PortResult::Failed;
   }
 
-  // One 3 s limit for the name's lookup and all the addresses it gives.
+  // One limit for the name's lookup and all the addresses it gives.
   Deadline limit;
   limit.Arm(kConnectLimitMs);
   Addresses addresses;
@@ -150,44 +165,39 @@ PortResult SerialPort::OpenNetwork(const QString& device, int settingsIndex) {
     case LookupEnd::Found:
       break;
     case LookupEnd::Stopped:
-      lastFailure_ = OpenFailure::Stopped;
+      report_.failure = OpenFailure::Stopped;
       return PortResult::Stopped;
     case LookupEnd::TimedOut:
-      lastFailure_ = OpenFailure::LookupTimedOut;
+      report_.failure = OpenFailure::LookupTimedOut;
       return PortResult::Failed;
     case LookupEnd::Failed:
-      lastErrno_ = gai == EAI_SYSTEM ? systemErrno : 0;
-      lastFailure_ = gai == EAI_SYSTEM  ? OpenFailure::Other
-                     : gai == EAI_AGAIN ? OpenFailure::LookupUnavailable
-                                        : OpenFailure::UnknownHost;
+      report_.error = gai == EAI_SYSTEM ? systemErrno : 0;
+      report_.failure = gai == EAI_SYSTEM  ? OpenFailure::Other
+                        : gai == EAI_AGAIN ? OpenFailure::LookupUnavailable
+                                           : OpenFailure::UnknownHost;
       return PortResult::Failed;
   }
-  addrinfo* found = addresses.get();
   OpenFailure failure = OpenFailure::Refused;
   int fd = -1;
   bool stopped = false;
-  for (addrinfo* a = found; a && fd < 0 && !stopped; a = a->ai_next) {
+  for (addrinfo* a = addresses.get(); a && fd < 0 && !stopped; a = a->ai_next) {
     const int s = ::socket(a->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (s < 0) {
-      lastErrno_ = errno;
+      report_.error = errno;
       failure = OpenFailure::Other;
       continue;
     }
     int error = ::connect(s, a->ai_addr, a->ai_addrlen) == 0 ? 0 : errno;
     while (error == EINPROGRESS || error == EINTR) {
-      pollfd fds[2] = {{s, POLLOUT, 0}, {stop_ ? stop_->fd() : -1, POLLIN, 0}};
-      const int r = ::poll(fds, 2, limit.RemainingMs());
-      if (r < 0 && errno == EINTR) continue;
-      if (r == 0) {
+      short revents = 0;
+      const PortResult polled = PollWithStop(s, POLLOUT, limit, stop_, revents, error);
+      if (polled == PortResult::TimedOut) {
         error = ETIMEDOUT;
         failure = OpenFailure::ConnectTimedOut;
         break;
       }
-      if (r < 0) {
-        error = errno;
-        break;
-      }
-      if (fds[1].revents & POLLIN) {
+      if (polled == PortResult::Failed) break;
+      if (polled == PortResult::Stopped) {
         stopped = true;
         error = ECANCELED;
         break;
@@ -200,68 +210,57 @@ PortResult SerialPort::OpenNetwork(const QString& device, int settingsIndex) {
       break;
     }
     ::close(s);
-    lastErrno_ = error;
+    report_.error = error;
     if (failure == OpenFailure::ConnectTimedOut) break;  // the time is used up
     failure = error == ECONNREFUSED ? OpenFailure::Refused : OpenFailure::Other;
   }
   if (fd < 0) {
-    lastFailure_ = stopped ? OpenFailure::Stopped : failure;
+    report_.failure = stopped ? OpenFailure::Stopped : failure;
     return stopped ? PortResult::Stopped : PortResult::Failed;
   }
 
   // Every answer of the monitor is awaited: small packets must go out at once.
   const int one = 1;
   ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-  handle_ = fd;
-  isOpen_ = true;
+  fd_ = fd;
   if (address->kind == NetworkAddress::Kind::RawTcp) {
-    kind_ = Kind::RawTcp;
-    appliedSettings_ = settingsIndex;
+    settingsResult = PortResult::Ok;  // the server's, fixed in its configuration
     return PortResult::Ok;
   }
-  kind_ = Kind::Rfc2217;
   codec_ = std::make_unique<TelnetCodec>();
   const Bytes opening = codec_->Opening();
   std::size_t sent = 0;
   if (SendRaw(opening.data(), opening.size(), sent) != PortResult::Ok) {
-    lastErrno_ = lastErrno_ ? lastErrno_ : ECONNRESET;
+    report_.error = report_.error ? report_.error : ECONNRESET;
     Close();
-    lastFailure_ = OpenFailure::Other;
+    report_.failure = OpenFailure::Other;
     return PortResult::Failed;
   }
-  const PortResult settings = ApplySettings(settingsIndex);
-  if (codec_ && codec_->ComPortRefused()) {
+  settingsResult = Apply(settings);
+  if (codec_->ComPortRefused()) {
     Close();
-    notices_.clear();  // the open's failure line says it
-    lastFailure_ = OpenFailure::NoComPort;
+    report_.notices.clear();  // the open's failure line says it
+    report_.failure = OpenFailure::NoComPort;
     return PortResult::Failed;
   }
-  if (!isOpen_ || peerClosed_) {
+  if (settingsResult == PortResult::Vanished || peerClosed_) {
     // Closed by the server at once, before it took any setting (a port another client holds, a
     // device it cannot open; ser2net says so in a line of text first, which is kept).
     if (inboxAt_ < inbox_.size()) {
       const std::size_t length = std::min<std::size_t>(inbox_.size() - inboxAt_, kMostServerText);
-      serverText_ = QByteArray(reinterpret_cast<const char*>(inbox_.data() + inboxAt_),
-                               static_cast<qsizetype>(length));
+      report_.serverText = QByteArray(reinterpret_cast<const char*>(inbox_.data() + inboxAt_),
+                                      static_cast<qsizetype>(length));
     }
     Close();
-    hungUp_ = false;
-    notices_.clear();
-    lastFailure_ = OpenFailure::ClosedByServer;
-    return settings == PortResult::Stopped ? PortResult::Stopped : PortResult::Failed;
+    report_.notices.clear();
+    report_.failure = OpenFailure::ClosedByServer;
+    return settingsResult == PortResult::Stopped ? PortResult::Stopped : PortResult::Failed;
   }
   return PortResult::Ok;
 }
 
-PortResult SerialPort::ApplyNetworkSettings(int settingsIndex) {
-  if (kind_ == Kind::RawTcp) {
-    appliedSettings_ = settingsIndex;
-    return PortResult::Ok;
-  }
-  // The server keeps what it took; asking again costs a round trip for nothing.
-  if (settingsIndex == appliedSettings_) return PortResult::Ok;
-  appliedSettings_ = -2;
-  const LineSettings s = LineSettingsFor(settingsIndex);
+PortResult NetworkDevice::Apply(const LineSettings& s) {
+  if (!codec_) return PortResult::Ok;  // socket://: the server's settings stand
   using namespace telnet;
   const std::uint8_t parity = s.parity == 'E' ? kParityEven : kParityNone;
   struct Wanted {
@@ -290,10 +289,7 @@ PortResult SerialPort::ApplyNetworkSettings(int settingsIndex) {
   }
   codec_->ForgetAnswers();
   std::size_t sent = 0;
-  if (const PortResult r = SendRaw(out.data(), out.size(), sent); r != PortResult::Ok) {
-    if (r == PortResult::Vanished) MarkVanished();
-    return r;
-  }
+  if (const PortResult r = SendRaw(out.data(), out.size(), sent); r != PortResult::Ok) return r;
   // Each answer belongs to its own request: this round's is the answer with the request's number,
   // and a late answer of an earlier round (one that ran out of time) is not taken for it.
   std::array<std::uint32_t, 13> awaited{};
@@ -319,21 +315,17 @@ PortResult SerialPort::ApplyNetworkSettings(int settingsIndex) {
       AddNotice({PortNotice::Kind::NoComPort});
       return PortResult::Failed;
     }
-    if (peerClosed_) {
-      if (inboxAt_ < inbox_.size()) return PortResult::Failed;
-      MarkVanished();
-      return PortResult::Vanished;
-    }
+    if (peerClosed_) return inboxAt_ < inbox_.size() ? PortResult::Failed : PortResult::Vanished;
     // Checked on every pass: a server that keeps sending something else (an endless
     // subnegotiation, a flood of NOPs) must not hold the wait beyond its limit.
     const bool expired = limit.Expired();
     int r = 0;
-    pollfd fds[2] = {{handle_, POLLIN, 0}, {stop_ ? stop_->fd() : -1, POLLIN, 0}};
+    pollfd fds[2] = {{fd_, POLLIN, 0}, {stop_ ? stop_->fd() : -1, POLLIN, 0}};
     if (!expired) {
       r = ::poll(fds, 2, limit.RemainingMs());
       if (r < 0 && errno == EINTR) continue;
       if (r < 0) {
-        lastErrno_ = errno;
+        report_.error = errno;
         return PortResult::Failed;
       }
       if (fds[1].revents & POLLIN) return PortResult::Stopped;
@@ -379,68 +371,64 @@ PortResult SerialPort::ApplyNetworkSettings(int settingsIndex) {
     modemLinesSaid_ = true;
     AddNotice({PortNotice::Kind::ModemLinesSilent});
   }
-  if (refused) return PortResult::Failed;
-  appliedSettings_ = settingsIndex;
-  return PortResult::Ok;
+  return refused ? PortResult::Failed : PortResult::Ok;
 }
 
-void SerialPort::PurgeRemoteInput() {
-  if (!isOpen_ || kind_ != Kind::Rfc2217) return;
+void NetworkDevice::PurgeRemoteInput() {
+  if (fd_ < 0 || !codec_) return;
   const Bytes purge = TelnetCodec::ComPortCommand(telnet::kPurgeData, {telnet::kPurgeReceive});
   std::size_t sent = 0;
   SendRaw(purge.data(), purge.size(), sent);
 }
 
-bool SerialPort::NetworkLineUp() {
-  if (peerClosed_) return false;
-  pollfd p{handle_, POLLIN | POLLRDHUP, 0};
+bool NetworkDevice::StillUp() {
+  if (fd_ < 0 || peerClosed_) return false;
+  pollfd p{fd_, POLLIN | POLLRDHUP, 0};
   if (::poll(&p, 1, 0) <= 0) return true;
   return !(p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL));
 }
 
-PortResult SerialPort::SendRaw(const std::uint8_t* bytes, std::size_t count, std::size_t& sent) {
+PortResult NetworkDevice::SendRaw(const std::uint8_t* bytes, std::size_t count, std::size_t& sent,
+                                  bool stoppable) {
   sent = 0;
   Deadline limit;
   limit.Arm(kWriteLimitMs);
   while (sent < count) {
-    const ssize_t n = ::send(handle_, bytes + sent, count - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+    const ssize_t n = ::send(fd_, bytes + sent, count - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n > 0) {
       sent += static_cast<std::size_t>(n);
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN) {
-      lastErrno_ = errno;
+      report_.error = errno;
       if (!ConnectionGone(errno)) return PortResult::Failed;
       peerClosed_ = true;
       return PortResult::Vanished;
     }
     if (limit.Expired()) return PortResult::TimedOut;
-    pollfd fds[2] = {{handle_, POLLOUT, 0}, {stop_ ? stop_->fd() : -1, POLLIN, 0}};
-    const int r = ::poll(fds, 2, limit.RemainingMs());
-    if (r < 0 && errno != EINTR) {
-      lastErrno_ = errno;
-      return PortResult::Failed;
-    }
-    if (fds[1].revents & POLLIN) return PortResult::Stopped;
+    short revents = 0;
+    const PortResult polled =
+        PollWithStop(fd_, POLLOUT, limit, stoppable ? stop_ : nullptr, revents, report_.error);
+    if (polled == PortResult::Stopped || polled == PortResult::Failed) return polled;
   }
   return PortResult::Ok;
 }
 
-PortResult SerialPort::Pump() {
+void NetworkDevice::Pump() {
   std::uint8_t block[4096];
   for (;;) {
-    const ssize_t n = ::recv(handle_, block, sizeof block, MSG_DONTWAIT);
+    const ssize_t n = ::recv(fd_, block, sizeof block, MSG_DONTWAIT);
     if (n < 0 && errno == EINTR) continue;
     if (n == 0) {
       peerClosed_ = true;
-      return PortResult::Ok;
+      return;
     }
     if (n < 0) {
-      if (errno == EAGAIN) return PortResult::Ok;
-      lastErrno_ = errno;
+      if (errno == EAGAIN) return;
+      report_.error = errno;
       peerClosed_ = true;  // reset by the server or the network: the connection is gone
-      return PortResult::Ok;
+      return;
     }
     if (inboxAt_ == inbox_.size()) {
       inbox_.clear();
@@ -456,11 +444,11 @@ PortResult SerialPort::Pump() {
       inbox_.insert(inbox_.end(), block, block + count);
     }
     if (inbox_.size() - inboxAt_ > kMostInbox) inbox_.resize(inboxAt_ + kMostInbox);
-    return PortResult::Ok;
+    return;
   }
 }
 
-PortResult SerialPort::ReadNetwork(std::uint8_t* buffer, std::size_t max, std::size_t& got) {
+PortResult NetworkDevice::Read(std::uint8_t* buffer, std::size_t max, std::size_t& got) {
   if (inboxAt_ == inbox_.size()) Pump();
   const std::size_t available = inbox_.size() - inboxAt_;
   if (available > 0) {
@@ -473,57 +461,54 @@ PortResult SerialPort::ReadNetwork(std::uint8_t* buffer, std::size_t max, std::s
     }
     return PortResult::Ok;
   }
-  if (peerClosed_) {
-    MarkVanished();
-    return PortResult::Vanished;
-  }
-  return PortResult::Ok;
+  return peerClosed_ ? PortResult::Vanished : PortResult::Ok;
 }
 
-PortResult SerialPort::WriteNetwork(const void* data, std::size_t count, std::size_t& written) {
-  const auto* p = static_cast<const std::uint8_t*>(data);
+PortResult NetworkDevice::Write(const std::uint8_t* p, std::size_t count, std::size_t& written,
+                                bool stoppable) {
   Bytes out;
   out.reserve(count + count / 8 + 2);
   if (owedIac_) out.push_back(telnet::kIac);
   const std::size_t prefix = out.size();
-  if (kind_ == Kind::Rfc2217)
+  if (codec_)
     TelnetCodec::Escape(p, count, out);
   else
     out.insert(out.end(), p, p + count);
   std::size_t sent = 0;
-  const PortResult result = SendRaw(out.data(), out.size(), sent);
+  const PortResult result = SendRaw(out.data(), out.size(), sent, stoppable);
   // Which of the caller's bytes went out. When the limit cut an escaped 0xFF in half, its second
   // half is owed and goes first next time: the byte counts as written, and the stream stays whole.
   owedIac_ = prefix > 0 && sent == 0;
   std::size_t at = std::min(prefix, sent);
   for (std::size_t i = 0; i < count && at < sent; ++i) {
-    const std::size_t length = kind_ == Kind::Rfc2217 && p[i] == telnet::kIac ? 2 : 1;
+    const std::size_t length = codec_ && p[i] == telnet::kIac ? 2 : 1;
     if (at + length > sent) owedIac_ = true;
     at += length;
     ++written;
   }
-  bytesWritten_.fetch_add(static_cast<std::int64_t>(written), std::memory_order_relaxed);
-  if (result == PortResult::Vanished) MarkVanished();
   return result;
 }
 
-PortResult SerialPort::WaitNetwork(const Deadline& deadline) {
+PortResult NetworkDevice::WaitReadable(const Deadline& deadline) {
   for (;;) {
-    if (StopRequested()) return PortResult::Stopped;
+    if (stop_ && stop_->IsRaised()) return PortResult::Stopped;
     if (inboxAt_ < inbox_.size()) return PortResult::Ok;
-    if (peerClosed_) {
-      MarkVanished();
-      return PortResult::Vanished;
-    }
+    if (peerClosed_) return PortResult::Vanished;
     // Asked on every pass, whatever the last pass brought: bytes that carry no data (Telnet
     // commands, a subnegotiation that never ends) keep the socket readable, and poll() with no
     // time left still reports that at once.
     if (deadline.Expired()) return PortResult::TimedOut;
     short revents = 0;
-    const PortResult polled = PollOnce(deadline, revents);
+    const PortResult polled = PollWithStop(fd_, POLLIN, deadline, stop_, revents, report_.error);
     if (polled != PortResult::Ok) return polled;
     Pump();
   }
+}
+
+bool NetworkDevice::HungUp() {
+  if (inboxAt_ < inbox_.size()) return false;
+  Pump();
+  return inboxAt_ == inbox_.size() && peerClosed_;
 }
 
 }  // namespace lxa
