@@ -436,11 +436,11 @@ void TForm7::OpenEnded(std::uint64_t id, bool reconnect, const PortOpening& open
     // Silent: the port's messages were said at the hang-up; only success is said.
     if (!opening.opened) return;
     StopReconnecting();
+    const QString device = Escaped(opening.device);
     AddTerminalLine(
         !opening.settingsText.isEmpty()
-            ? QStringLiteral("Verbunden mit %1 (%2)").arg(opening.device, opening.settingsText)
-            : QStringLiteral("Verbunden mit %1, Leitungseinstellungen nicht gesetzt")
-                  .arg(opening.device));
+            ? QStringLiteral("Verbunden mit %1 (%2)").arg(device, opening.settingsText)
+            : QStringLiteral("Verbunden mit %1, Leitungseinstellungen nicht gesetzt").arg(device));
   } else {
     ReportPortOpening(*this, opening);
   }
