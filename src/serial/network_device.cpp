@@ -4,14 +4,12 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <memory>
-#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -32,23 +30,6 @@ constexpr std::size_t kMostServerText = 240;
 
 std::atomic<HostLookup> hostLookup{nullptr};
 
-// A lookup on a thread of its own. The thread owns its share of the state: when the waiting side
-// has gone (time-out, stop), it still ends and frees what it found.
-struct LookupState {
-  LookupState() : done(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
-  ~LookupState() {
-    if (found) ::freeaddrinfo(found);
-    if (done >= 0) ::close(done);
-  }
-  LookupState(const LookupState&) = delete;
-  LookupState& operator=(const LookupState&) = delete;
-  int done;
-  std::mutex mutex;
-  int error = 0;
-  int systemErrno = 0;
-  addrinfo* found = nullptr;
-};
-
 enum class LookupEnd { Found, Failed, TimedOut, Stopped };
 
 struct FreeAddresses {
@@ -58,58 +39,96 @@ struct FreeAddresses {
 };
 using Addresses = std::unique_ptr<addrinfo, FreeAddresses>;
 
+// What a lookup thread hands back through its socket.
+struct LookupResult {
+  int error = 0;
+  int systemErrno = 0;
+  addrinfo* found = nullptr;
+};
+
+// Takes a result that has arrived on the waiting side's end; false when none is there (yet).
+bool TakeResult(int fd, LookupResult& result) {
+  return ::recv(fd, &result, sizeof result, MSG_DONTWAIT) == static_cast<ssize_t>(sizeof result);
+}
+
 // Looks host up within the deadline; a stop ends the wait at once. error gets getaddrinfo()'s
 // code (and systemErrno errno's for EAI_SYSTEM) when it failed.
+//
+// The lookup runs on a thread of its own that shares nothing with the waiting side but a socket
+// pair: it sends its result (the addresses' ownership with it) through its end. A waiting side
+// that gives up closes its end; the thread's send then fails and it frees what it found itself.
 LookupEnd LookUp(const QByteArray& host, const QByteArray& service, const Deadline& deadline,
                  int stopFd, Addresses& addresses, int& error, int& systemErrno) {
-  auto state = std::make_shared<LookupState>();
-  if (state->done < 0) {
+  int ends[2] = {-1, -1};
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
     systemErrno = errno;
     error = EAI_SYSTEM;
     return LookupEnd::Failed;
   }
+  const int mine = ends[0];
+  const int theirs = ends[1];
   try {
-    std::thread([state, host, service] {
+    std::thread([theirs, host, service] {
       addrinfo hints{};
       hints.ai_family = AF_UNSPEC;
       hints.ai_socktype = SOCK_STREAM;
-      addrinfo* found = nullptr;
+      LookupResult result;
       const HostLookup lookup = hostLookup.load();
-      const int e = lookup ? lookup(host.constData(), service.constData(), &hints, &found)
-                           : ::getaddrinfo(host.constData(), service.constData(), &hints, &found);
-      {
-        const std::lock_guard lock(state->mutex);
-        state->error = e;
-        state->systemErrno = errno;
-        state->found = found;
-      }
-      const std::uint64_t one = 1;
-      [[maybe_unused]] ssize_t n = ::write(state->done, &one, sizeof one);
+      result.error =
+          lookup ? lookup(host.constData(), service.constData(), &hints, &result.found)
+                 : ::getaddrinfo(host.constData(), service.constData(), &hints, &result.found);
+      result.systemErrno = errno;
+      if (::send(theirs, &result, sizeof result, MSG_NOSIGNAL) !=
+              static_cast<ssize_t>(sizeof result) &&
+          result.found)
+        ::freeaddrinfo(result.found);  // nobody waits for it any more
+      ::close(theirs);
     }).detach();
   } catch (const std::system_error& e) {
+    ::close(mine);
+    ::close(theirs);
     systemErrno = e.code().value();
     error = EAI_SYSTEM;
     return LookupEnd::Failed;
   }
+  LookupEnd end = LookupEnd::Failed;
   for (;;) {
-    if (deadline.Expired()) return LookupEnd::TimedOut;
-    pollfd fds[2] = {{state->done, POLLIN, 0}, {stopFd, POLLIN, 0}};
+    if (deadline.Expired()) {
+      end = LookupEnd::TimedOut;
+      break;
+    }
+    pollfd fds[2] = {{mine, POLLIN, 0}, {stopFd, POLLIN, 0}};
     const int r = ::poll(fds, 2, deadline.RemainingMs());
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) {
       systemErrno = errno;
       error = EAI_SYSTEM;
-      return LookupEnd::Failed;
+      break;
     }
-    if (fds[1].revents & POLLIN) return LookupEnd::Stopped;
-    if (fds[0].revents & POLLIN) break;
+    if (fds[1].revents & POLLIN) {
+      end = LookupEnd::Stopped;
+      break;
+    }
+    if (fds[0].revents & (POLLIN | POLLHUP)) {
+      LookupResult result;
+      if (!TakeResult(mine, result)) {
+        systemErrno = EIO;
+        error = EAI_SYSTEM;
+        break;
+      }
+      ::close(mine);
+      addresses.reset(result.found);
+      error = result.error;
+      systemErrno = result.systemErrno;
+      return error == 0 ? LookupEnd::Found : LookupEnd::Failed;
+    }
   }
-  const std::lock_guard lock(state->mutex);
-  error = state->error;
-  systemErrno = state->systemErrno;
-  addresses.reset(state->found);
-  state->found = nullptr;
-  return error == 0 ? LookupEnd::Found : LookupEnd::Failed;
+  // Given up: a result that came meanwhile is freed here, a later one by the thread.
+  LookupResult late;
+  if (TakeResult(mine, late)) addresses.reset(late.found);
+  addresses.reset();
+  ::close(mine);
+  return end;
 }
 
 bool ConnectionGone(int error) {
