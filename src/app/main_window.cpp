@@ -430,6 +430,7 @@ void TForm7::StartOpening(bool reconnect) {
 void TForm7::OpenEnded(std::uint64_t id, bool reconnect, const PortOpening& opening) {
   if (id != openingId_) return;  // a later open replaced this one
   portBusy_ = false;
+  runner_.ReapPortWork();
   // Stopped (a job took the port) or overtaken by a job since: the job opens and reports itself.
   if (opening.stopped || runner_.IsJobRunning()) return;
   if (reconnect) {

@@ -32,6 +32,12 @@ void JobRunner::EndPortWork() {
   portWork_ = false;
 }
 
+void JobRunner::ReapPortWork() {
+  if (state_.load() == JobState::Running || !thread_.joinable()) return;
+  thread_.join();
+  portWork_ = false;
+}
+
 bool JobRunner::StartPortWork(std::function<void(SerialPort&)> work) {
   if (state_.load() == JobState::Running) return false;
   if (state_.load() == JobState::Finished) state_ = JobState::Idle;

@@ -45,6 +45,9 @@ class JobRunner {
   // job runs nothing is started and the result is false. A job started meanwhile stops the work.
   bool StartPortWork(std::function<void(SerialPort&)> work);
   bool IsPortWorkRunning() const { return portWork_.load(); }
+  // Joins the thread of port work that has handed its outcome over (its last act), so that no
+  // ended thread is left behind; nothing while a job runs.
+  void ReapPortWork();
   JobState State() const { return state_.load(); }
   // Called on the job's thread once it has finished (state Finished).
   void SetFinishedCallback(std::function<void()> callback) { onFinished_ = std::move(callback); }
