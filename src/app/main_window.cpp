@@ -150,8 +150,8 @@ TForm7::TForm7(const QString& settingsFile, QWidget* parent)
   editCOMSettings = Place(new QComboBox(this), "editCOMSettings", 304, 16, 161, 21);
   editCOMSettings->setEditable(true);
   editCOMSettings->setInsertPolicy(QComboBox::NoInsert);
-  editCOMSettings->addItems({QStringLiteral("115200,8,E,1"), QStringLiteral("460800,8,E,1"),
-                             QStringLiteral("115200,8,N,1")});
+  for (const LineSettingsEntry& entry : kLineSettingsEntries)
+    editCOMSettings->addItem(QString::fromLatin1(entry.text));
   editCOMSettings->setCurrentIndex(-1);
   editCOMSettings->setEditText(QStringLiteral("115200,8,E,1"));
   Label2 = Place(new QLabel(QStringLiteral("Firmware File (VRN)"), this), "Label2", 20, 46);
@@ -342,8 +342,8 @@ TForm7::TForm7(const QString& settingsFile, QWidget* parent)
   for (const QString& line : problems) AddTerminalLine(line);
   ReopenPort();
   // An adapter missing at the start is tried again as one that was unplugged, until it appears or
-  // the technician types in the port field.
-  if (!port_.IsOpen() && !port_.Device().isEmpty()) StartReconnecting();
+  // the technician types in the port field (see OpenEnded).
+  startUpOpening_ = openingId_;
   runner_.InitJobs();
   Timer1->start();
   CaretToEnd();  // what comes in goes below the first line
@@ -387,8 +387,6 @@ void TForm7::AppendTerminal(const QString& text) {
 void TForm7::AddTerminalLine(const QString& text) {
   OutputWindow->AddLine(text);
   RepaintTerminal();
-  // A job that lost the device says so through here: the attempts begin once it has finished.
-  if (!port_.Device().isEmpty() && text == ConnectionLostLine(port_.Device())) StartReconnecting();
 }
 
 void TForm7::SetTerminalText(const QString& text) { OutputWindow->SetText(text); }
@@ -420,6 +418,11 @@ void TForm7::SetPollEnabled(bool enabled) {
   }
 }
 
+void TForm7::JobEnded(const JobEnd& end) {
+  // A job that lost the device: the attempts to reconnect begin once it has finished.
+  if (end.hungUp) StartReconnecting();
+}
+
 JobInputs TForm7::InputsFor(const QString& path) const {
   return {editComNr->text(), settingsIndex_, path};
 }
@@ -433,7 +436,41 @@ void TForm7::ReopenPort() {
     reopenPending_ = true;
     return;
   }
-  lxa::ReopenPort(port_, *this, editComNr->text(), settingsIndex_);
+  StartOpening(false);
+}
+
+void TForm7::StartOpening(bool reconnect) {
+  const std::uint64_t id = ++openingId_;
+  const QString field = editComNr->text();
+  const int settingsIndex = settingsIndex_;
+  // The work runs on the runner's thread and hands its outcome over as an event; once the window
+  // is gone, the event is dropped with it.
+  const bool started =
+      runner_.StartPortWork([this, id, reconnect, field, settingsIndex](SerialPort& port) {
+        const PortOpening opening = OpenPortNamed(port, field, settingsIndex);
+        QMetaObject::invokeMethod(
+            this, [this, id, reconnect, opening] { OpenEnded(id, reconnect, opening); },
+            Qt::QueuedConnection);
+      });
+  portBusy_ = started;
+  if (!started && !reconnect) reopenPending_ = true;  // a job has the port: after it
+}
+
+void TForm7::OpenEnded(std::uint64_t id, bool reconnect, const PortOpening& opening) {
+  if (id != openingId_) return;  // a later open replaced this one
+  portBusy_ = false;
+  runner_.ReapPortWork();
+  // Stopped (a job took the port) or overtaken by a job since: the job opens and reports itself.
+  if (opening.stopped || runner_.IsJobRunning()) return;
+  if (reconnect) {
+    // Silent: the port's messages were said at the hang-up; only success is said.
+    if (!opening.opened) return;
+    StopReconnecting();
+    AddTerminalLine(ConnectedLine(opening));
+  } else {
+    ReportPortOpening(*this, opening);
+    if (id == startUpOpening_ && !opening.opened && !opening.device.isEmpty()) StartReconnecting();
+  }
   UpdatePortToolTip();
 }
 
@@ -454,7 +491,13 @@ void TForm7::RefreshPortList() {
                         2 * list->frameWidth() + 16);
 }
 
-void TForm7::editComNrExit() { ReopenPort(); }
+void TForm7::editComNrExit() {
+  // Leaving the field without a change leaves the open port as it is.
+  const bool unchanged = !portBusy_ && !runner_.IsJobRunning() && port_.IsOpen() &&
+                         DevicePath(editComNr->text()) == port_.Device() &&
+                         port_.SettingsTaken(settingsIndex_);
+  if (!unchanged) ReopenPort();
+}
 void TForm7::editComNrDblClick() { ReopenPort(); }
 void TForm7::editComNrKeyDown(int key) {
   if (IsEnter(key)) ReopenPort();
@@ -561,7 +604,9 @@ void TForm7::OutputWindowKeyDown(int key) {
       refusal = LineOverCommandLimitMessage(number, line);
     } else {
       OutputWindow->RememberCommand(line);
-      if (!port_.IsOpen()) {
+      if (portBusy_) {
+        refusal = QStringLiteral("Fehler: Befehl nicht gesendet – der Port wird gerade geöffnet");
+      } else if (!port_.IsOpen()) {
         refusal = NotSentLine(port_.Device(), editComNr->text());
       } else {
         SendLine(port_, line);
@@ -585,7 +630,8 @@ void TForm7::DrawDashedFrame(TPaintBox* box) {
 
 void TForm7::Timer1Timer() {
   QByteArray bytes;
-  if (port_.IsOpen()) {
+  // While an open runs on the runner's thread the port is its alone.
+  if (!portBusy_ && port_.IsOpen()) {
     std::uint8_t block[4096];
     while (bytes.size() < kMostPerTick) {
       std::size_t n = 0;
@@ -601,9 +647,10 @@ void TForm7::Timer1Timer() {
 }
 
 void TForm7::SayIfHungUp() {
-  if (!port_.TakeHangUp()) return;
-  AddTerminalLine(ConnectionLostLine(port_.Device()));  // and the attempts to reconnect begin
+  if (portBusy_ || !port_.TakeHangUp()) return;
+  AddTerminalLine(ConnectionLostLine(port_.Device()));
   UpdatePortToolTip();
+  StartReconnecting();
 }
 
 void TForm7::StartReconnecting() {
@@ -613,21 +660,13 @@ void TForm7::StartReconnecting() {
 void TForm7::StopReconnecting() { reconnectTimer->stop(); }
 
 void TForm7::TryReconnect() {
-  // A job holds the port meanwhile; the attempts go on once it has finished.
-  if (runner_.IsJobRunning()) return;
+  // A job holds the port meanwhile, or an open is under way: the attempts go on after it.
+  if (runner_.IsJobRunning() || portBusy_) return;
   if (port_.IsOpen()) {
     StopReconnecting();
     return;
   }
-  // Silent: the port's messages were said at the hang-up; only success is said.
-  if (!OpenPort(port_, editComNr->text(), settingsIndex_, true)) return;
-  StopReconnecting();
-  const bool set = ApplyLineSettings(port_, settingsIndex_);
-  AddTerminalLine(set ? QStringLiteral("Verbunden mit %1 (%2)")
-                            .arg(port_.Device(), LineSettingsText(port_.AppliedSettings()))
-                      : QStringLiteral("Verbunden mit %1, Leitungseinstellungen nicht gesetzt")
-                            .arg(port_.Device()));
-  UpdatePortToolTip();
+  StartOpening(true);
 }
 
 void TForm7::SayIfSettingsAreNoEntry() {

@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <array>
+#include <cstdint>
 #include <functional>
 
 #include "app/settings.h"
@@ -81,6 +82,7 @@ class TForm7 : public QWidget, public JobWindow, public ConversionHost {
   void SetProgressRange(int minimum, int maximum) override;
   void SetProgress(int position) override;
   void SetPollEnabled(bool enabled) override;
+  void JobEnded(const JobEnd& end) override;
 
   // ConversionHost: the picture conversion runs on the window's thread.
   void ShowPicture(const QImage& picture) override;
@@ -96,6 +98,9 @@ class TForm7 : public QWidget, public JobWindow, public ConversionHost {
   // The chosen entry of the line-settings box; -1 when none is chosen.
   int SettingsIndex() const { return settingsIndex_; }
   SerialPort& Port() { return port_; }
+  // An open or reconnect of the port is under way on the runner's thread; the port is not to be
+  // touched here until its outcome has arrived.
+  bool PortBusy() const { return portBusy_; }
   JobRunner& Runner() { return runner_; }
   // The window's side of the jobs: what a job calls goes through here.
   JobWindow& JobSide() { return bridge_; }
@@ -174,6 +179,10 @@ class TForm7 : public QWidget, public JobWindow, public ConversionHost {
  private:
   void FormClose();
   void ReopenPort();
+  // Opens the port of the field on the runner's thread; its outcome arrives as an event
+  // (OpenEnded). A reconnect says only a success.
+  void StartOpening(bool reconnect);
+  void OpenEnded(std::uint64_t id, bool reconnect, const PortOpening& opening);
   SettingsValues CurrentSettings() const;
   // The inputs of a job that sends the file at path, as the window's fields hold them now.
   JobInputs InputsFor(const QString& path) const;
@@ -189,6 +198,11 @@ class TForm7 : public QWidget, public JobWindow, public ConversionHost {
   bool settingsTyped_ = false;
   // A port change that came while a job ran; done when the job has finished.
   bool reopenPending_ = false;
+  // An open runs on the runner's thread; the number of the latest, whose outcome alone counts.
+  bool portBusy_ = false;
+  std::uint64_t openingId_ = 0;
+  // The open the window started with (its failure starts the attempts to reconnect).
+  std::uint64_t startUpOpening_ = 0;
   bool closed_ = false;
   // The poll's gathered text, shown once the monitor pauses (or at least every 500 ms).
   ReceivedText received_;

@@ -82,5 +82,8 @@ void ThreadBridge::SetProgress(int position) {
 void ThreadBridge::SetPollEnabled(bool enabled) {
   Run([this, enabled] { target_.SetPollEnabled(enabled); });
 }
+void ThreadBridge::JobEnded(const JobEnd& end) {
+  Run([this, end] { target_.JobEnded(end); });
+}
 
 }  // namespace lxa

@@ -33,6 +33,7 @@ class ThreadBridge final : public JobWindow {
   void SetProgressRange(int minimum, int maximum) override;
   void SetProgress(int position) override;
   void SetPollEnabled(bool enabled) override;
+  void JobEnded(const JobEnd& end) override;
 
  private:
   struct Shared {

@@ -52,11 +52,11 @@ JobOutcome ApplicationDownload(JobContext& job) {
       host.EnterPhase(Phase::Request);
       Drain(job);
       SendLine(port, QStringLiteral("LoadFWVRN?"));
-      deadline.Arm(1500);
+      deadline.Arm(kAnswerMs);
       // An error byte instead of the ready line means the monitor refuses the download.
       word |= AwaitAnswers(job, LineEnds(1), identity.answer);
     }
-    deadline.Arm(1500);
+    deadline.Arm(kAnswerMs);
     if (word == 0) host.EnterPhase(Phase::Transfer);
     while (word == 0 && !source.AtEnd()) {
       int length = 0;

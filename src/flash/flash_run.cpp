@@ -234,14 +234,15 @@ PortOutcome PortDownload::Result(const Options& options) {
   r.port = portText_;
   r.device = device_;
   r.status = word_;
-  const JobEnd end = window_.End().value_or(JobEnd{word_, {}, {}, true, stopped_, {}});
+  JobEnd unreported;
+  unreported.word = word_;
+  unreported.stopped = stopped_;
+  const JobEnd end = window_.End().value_or(unreported);
   r.outcome = OutcomeOf(word_, end.confirmed, stopped_);
   r.messages = EndMessages(end, r.outcome == Outcome::Stopped);
   r.identity = end.identity;
-  if (word_ & status::kPortNotOpened) {
-    const QString why = OpenFailureLine(port_, portText_);
-    if (!why.isEmpty()) r.messages << why;
-  }
+  // Why the port did not open, what its server refused or did not answer: as the window says it.
+  r.messages << end.portLines;
   r.line = LineSettingsText(LineDuring(options));
   r.started = started_;
   r.ended = ended_;

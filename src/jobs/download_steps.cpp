@@ -4,11 +4,7 @@
 
 namespace lxa {
 
-void Drain(JobContext& job) {
-  // A network server may still hold bytes the monitor sent before: they go too.
-  job.port.PurgeRemoteInput();
-  DropPendingInput(job.port);
-}
+void Drain(JobContext& job) { DropPendingInput(job.port); }
 
 namespace {
 // Keeps the name of an error byte that ended a wait for the job's end.
@@ -44,7 +40,7 @@ QString AnswerLine(const QByteArray& text) {
 
 StatusWord DownloadClosingLines(JobContext& job) {
   job.host.EnterPhase(Phase::Closing);
-  job.deadline.Arm(500);
+  job.deadline.Arm(kClosingLinesMs);
   const Answers closing = ReceiveAnswers(job.port, job.deadline, job.host, LineEnds(20));
   // The closing lines are optional: a deadline that passes under them is no failure.
   return closing.end == ReceiveEnd::DeadlinePassed ? 0 : Failure(job, closing);

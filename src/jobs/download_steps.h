@@ -6,6 +6,9 @@
 
 namespace lxa {
 
+// The time the monitor's closing lines have after the last record.
+constexpr int kClosingLinesMs = 500;
+
 // Throws away what is waiting on the port, and what a network server holds for it.
 void Drain(JobContext& job);
 // Waits under the job's deadline for wanted answers and returns the status bits of a wait that did

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "serial/port_field.h"
+#include "serial/telnet_codec.h"
 
 namespace lxa {
 
@@ -21,21 +22,56 @@ class AtScopeEnd {
   F f_;
 };
 
+}  // namespace
+
+QString Escaped(const QString& text) {
+  QString shown;
+  shown.reserve(text.size());
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    if (u == u'\n') {
+      shown += QStringLiteral("\\n");
+    } else if (u == u'\r') {
+      shown += QStringLiteral("\\r");
+    } else if (u == u'\t') {
+      shown += QStringLiteral("\\t");
+    } else if (u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0) || u == 0x2028 || u == 0x2029) {
+      shown += QStringLiteral("\\x%1").arg(static_cast<int>(u), 2, 16, QLatin1Char('0'));
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
+namespace {
+
+// A server's text as one line: its UTF-8 read, blanks and line ends round it taken away, the
+// control characters inside escaped.
+QString VisibleText(const QByteArray& bytes) { return Escaped(QString::fromUtf8(bytes).trimmed()); }
+
 // Before the job's work: the poll off, the port reopened (its failures go to the job as portBits),
 // the terminal emptied when the job says so.
 void BeginJob(const Job& job, JobContext& context, JobWindow& window) {
   window.SetPollEnabled(false);
   const int settingsIndex = job.settingsIndex.value_or(context.inputs.settingsIndex);
+  // The open applies the settings once; a port that did not take them is not asked again.
   if (!OpenPort(context.port, context.inputs.portText, settingsIndex, true)) {
     context.portBits |= status::kPortNotOpened;
   }
-  if (!ApplyLineSettings(context.port, settingsIndex)) context.portBits |= status::kSettingsNotSet;
+  if (!context.port.SettingsTaken(settingsIndex)) context.portBits |= status::kSettingsNotSet;
   if (job.clearsTerminal) {
     window.SetTerminalText(QString());
     window.RepaintTerminal();
   }
+  if ((context.portBits & status::kPortNotOpened) && !context.Stopped()) {
+    if (const QString why = OpenFailureLine(context.port, context.inputs.portText); !why.isEmpty())
+      context.portLines << why;
+  }
   // What a network server refused or cannot do, after the emptied terminal so that it stays.
-  for (const QString& line : context.port.TakeNotices()) window.AddTerminalLine(line);
+  const QStringList notices = TakePortNoticeLines(context.port);
+  for (const QString& line : notices) window.AddTerminalLine(line);
+  context.portLines << notices;
 }
 
 // After the job's work: the report, the bytes sent, what comes after the report, the window's line
@@ -59,9 +95,11 @@ StatusWord EndJob(const Job& job, JobContext& context, JobWindow& window,
   window.SetPollEnabled(true);
   // A device that hung up under the job is said at its end, beside what the job reported (a
   // time-out, a failed write), so the user knows why.
-  if (!context.Stopped() && context.port.TakeHangUp())
-    context.Reason(ConnectionLostLine(context.port.Device()));
+  const bool hungUp = !context.Stopped() && context.port.TakeHangUp();
+  if (hungUp) context.Reason(ConnectionLostLine(context.port.Device()));
   JobEnd end;
+  end.hungUp = hungUp;
+  end.portLines = context.portLines;
   end.word = word;
   end.reasons = context.reasons;
   end.errorByte = context.errorByte;
@@ -88,8 +126,11 @@ StatusWord RunJob(const Job& job, SerialPort& port, JobWindow& window, FileImage
   return word;
 }
 
-QString OpenFailureLine(const SerialPort& port, const QString& portFieldText) {
-  const QString device = port.Device();
+QString OpenFailureLine(const SerialPort& port, const QString& fieldText) {
+  // The port's text comes from the field, the settings file or the command line: a line end or
+  // another control character in it must not forge lines of the terminal.
+  const QString device = Escaped(port.Device());
+  const QString portFieldText = Escaped(fieldText);
   switch (port.LastFailure()) {
     case OpenFailure::Busy:
       return QStringLiteral("Fehler: %1 wird von einem anderen Programm benutzt").arg(device);
@@ -128,7 +169,24 @@ QString OpenFailureLine(const SerialPort& port, const QString& portFieldText) {
       return QStringLiteral("Fehler: %1: keine Verbindung innerhalb von 3 s").arg(device);
     case OpenFailure::NoComPort:
       return QStringLiteral("Fehler: %1 bietet keine Port-Steuerung (RFC 2217) an").arg(device);
+    case OpenFailure::LookupTimedOut:
+      return QStringLiteral(
+                 "Fehler: %1: Rechnername nicht innerhalb von 3 s aufgelöst (der Namensdienst "
+                 "antwortet nicht)")
+          .arg(device);
+    case OpenFailure::LookupUnavailable:
+      return QStringLiteral(
+                 "Fehler: %1: Rechnername derzeit nicht auflösbar (der Namensdienst antwortet "
+                 "nicht)")
+          .arg(device);
+    case OpenFailure::ClosedByServer: {
+      const QString text = VisibleText(port.ServerText());
+      return text.isEmpty()
+                 ? QStringLiteral("Fehler: %1 hat die Verbindung sofort wieder beendet").arg(device)
+                 : QStringLiteral("Fehler: %1 hat die Verbindung beendet: „%2“").arg(device, text);
+    }
     case OpenFailure::None:
+    case OpenFailure::Stopped:  // a stop that was asked for is no error
       return {};
     case OpenFailure::Other:
       return QStringLiteral("Fehler: %1 kann nicht geöffnet werden (%2)")
@@ -137,40 +195,144 @@ QString OpenFailureLine(const SerialPort& port, const QString& portFieldText) {
   return {};
 }
 
-StatusWord ReopenPort(SerialPort& port, TerminalSink& terminal, const QString& portFieldText,
-                      int settingsIndex) {
-  // A port that was down (its last opening failed, or its device hung up) is said when it is open
-  // again, so that a port put right by hand is confirmed.
-  const bool wasDown =
+PortOpening OpenPortNamed(SerialPort& port, const QString& portFieldText, int settingsIndex) {
+  PortOpening opening;
+  opening.wasDown =
       !port.IsOpen() && (port.LastFailure() != OpenFailure::None || !port.Device().isEmpty());
-  const bool opened = OpenPort(port, portFieldText, settingsIndex, true);
-  const bool set = ApplyLineSettings(port, settingsIndex);
-  StatusWord word = status::kNoSuccessLine;
-  if (!opened) word |= status::kPortNotOpened;
-  if (!set) word |= status::kSettingsNotSet;
-  if (opened) {
-    ReportStatus(terminal, word);
-    if (wasDown) terminal.AddTerminalLine(ConnectedLine(port, set));
+  const PortResult result = port.Open(DevicePath(portFieldText), settingsIndex);
+  opening.opened = result == PortResult::Ok;
+  opening.stopped = result == PortResult::Stopped || port.StopRequested();
+  // The open applied the settings (once); they are not asked for a second time.
+  opening.settingsSet = opening.opened && port.SettingsTaken(settingsIndex);
+  if (!opening.opened) opening.word |= status::kPortNotOpened;
+  if (!opening.settingsSet) opening.word |= status::kSettingsNotSet;
+  if (!opening.opened && !opening.stopped) opening.failure = OpenFailureLine(port, portFieldText);
+  opening.notices = TakePortNoticeLines(port);
+  opening.device = port.Device();
+  if (opening.settingsSet && !port.SettingsFixedByServer())
+    opening.settingsText = LineSettingsText(port.AppliedSettings());
+  return opening;
+}
+
+void ReportPortOpening(TerminalSink& terminal, const PortOpening& opening) {
+  if (opening.stopped) return;
+  if (opening.opened) {
+    ReportStatus(terminal, opening.word);
+    if (opening.wasDown) terminal.AddTerminalLine(ConnectedLine(opening));
   } else {
     // The port is the cause: its message and why come first, the settings it could not take after.
     ReportStatus(terminal, status::kNoSuccessLine | status::kPortNotOpened);
-    terminal.AppendTerminal(OpenFailureLine(port, portFieldText) + QStringLiteral("\r\n"));
-    ReportStatus(terminal, word & ~status::kPortNotOpened);
+    if (!opening.failure.isEmpty())
+      terminal.AppendTerminal(opening.failure + QStringLiteral("\r\n"));
+    ReportStatus(terminal, opening.word & ~status::kPortNotOpened);
   }
-  for (const QString& line : port.TakeNotices())
+  for (const QString& line : opening.notices)
     terminal.AppendTerminal(line + QStringLiteral("\r\n"));
-  return word;
 }
 
-QString ConnectedLine(const SerialPort& port, bool settingsSet) {
-  return settingsSet ? QStringLiteral("Verbunden mit %1 (%2)")
-                           .arg(port.Device(), LineSettingsText(port.AppliedSettings()))
-                     : QStringLiteral("Verbunden mit %1, Leitungseinstellungen nicht gesetzt")
-                           .arg(port.Device());
+StatusWord ReopenPort(SerialPort& port, TerminalSink& terminal, const QString& portFieldText,
+                      int settingsIndex) {
+  const PortOpening opening = OpenPortNamed(port, portFieldText, settingsIndex);
+  ReportPortOpening(terminal, opening);
+  return opening.word;
+}
+
+namespace {
+
+QString SettingName(Setting setting) {
+  switch (setting) {
+    case Setting::Baudrate:
+      return QStringLiteral("Baudrate");
+    case Setting::DataBits:
+      return QStringLiteral("Datenbits");
+    case Setting::Parity:
+      return QStringLiteral("Parität");
+    case Setting::StopBits:
+      return QStringLiteral("Stoppbits");
+    case Setting::FlowControl:
+      return QStringLiteral("Flusssteuerung");
+    case Setting::Dtr:
+      return QStringLiteral("DTR");
+    case Setting::Rts:
+      return QStringLiteral("RTS");
+  }
+  return {};
+}
+
+// A value of a setting as the technician reads it.
+QString SettingValue(Setting setting, std::uint32_t value) {
+  switch (setting) {
+    case Setting::Parity: {
+      static const char* const kNames[] = {"?", "N", "O", "E", "M", "S"};
+      return value >= 1 && value <= 5 ? QString::fromLatin1(kNames[value]) : QString::number(value);
+    }
+    case Setting::FlowControl:
+    case Setting::Dtr:
+    case Setting::Rts:
+      switch (value) {
+        case telnet::kControlNoFlow:
+          return QStringLiteral("keine");
+        case telnet::kControlXonXoff:
+          return QStringLiteral("XON/XOFF");
+        case telnet::kControlHardwareFlow:
+          return QStringLiteral("Hardware (RTS/CTS)");
+        case telnet::kControlDtrOn:
+        case telnet::kControlRtsOn:
+          return QStringLiteral("an");
+        case telnet::kControlDtrOff:
+        case telnet::kControlRtsOff:
+          return QStringLiteral("aus");
+        default:
+          return QStringLiteral("Code %1").arg(value);
+      }
+    default:
+      return QString::number(value);
+  }
+}
+
+}  // namespace
+
+QString PortNoticeLine(const QString& device, const PortNotice& notice) {
+  switch (notice.kind) {
+    case PortNotice::Kind::Refused:
+      return QStringLiteral("Fehler: %1 lehnt die Einstellung %2 = %3 ab (gesetzt: %4)")
+          .arg(device, SettingName(notice.setting), SettingValue(notice.setting, notice.asked),
+               SettingValue(notice.setting, notice.answered));
+    case PortNotice::Kind::NotAnswered:
+      return QStringLiteral("Fehler: %1 beantwortet die Einstellung %2 nicht innerhalb von 2 s")
+          .arg(device, SettingName(notice.setting));
+    case PortNotice::Kind::ModemLinesSilent:
+      return QStringLiteral(
+                 "Hinweis: %1 beantwortet das Abschalten von DTR und RTS nicht (der Server kann "
+                 "diese Leitungen wohl nicht schalten)")
+          .arg(device);
+    case PortNotice::Kind::NoComPort:
+      return QStringLiteral("Fehler: %1 bietet keine Port-Steuerung (RFC 2217) an").arg(device);
+    case PortNotice::Kind::NotTelnet:
+      return QStringLiteral(
+                 "Hinweis: %1 antwortet nicht mit Telnet – ist es ein roher TCP-Port? Dann "
+                 "socket:// statt rfc2217:// verwenden")
+          .arg(device);
+  }
+  return {};
+}
+
+QStringList TakePortNoticeLines(SerialPort& port) {
+  QStringList lines;
+  for (const PortNotice& notice : port.TakeNotices())
+    lines << PortNoticeLine(Escaped(port.Device()), notice);
+  return lines;
+}
+
+QString ConnectedLine(const PortOpening& opening) {
+  const QString device = Escaped(opening.device);
+  return !opening.settingsText.isEmpty()
+             ? QStringLiteral("Verbunden mit %1 (%2)").arg(device, opening.settingsText)
+             : QStringLiteral("Verbunden mit %1, Leitungseinstellungen nicht gesetzt").arg(device);
 }
 
 QString ConnectionLostLine(const QString& device) {
-  return QStringLiteral("Fehler: Die Verbindung zu %1 ist unterbrochen").arg(device);
+  return QStringLiteral("Fehler: Die Verbindung zu %1 ist unterbrochen").arg(Escaped(device));
 }
 
 void Progress::Start() {

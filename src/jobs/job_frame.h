@@ -54,6 +54,8 @@ struct JobContext {
   Deadline deadline;
   // What the frame's reopen found: 0x0800 the port did not open, 0x0400 its settings were not set.
   StatusWord portBits = 0;
+  // Why, in lines: the open's failure and what the port had to say about its settings.
+  QStringList portLines;
 
   // Why the job failed beyond its status word: lines handed to the host at the job's end.
   QStringList reasons;
@@ -122,17 +124,51 @@ struct Job {
 StatusWord RunJob(const Job& job, SerialPort& port, JobWindow& window, FileImage& image,
                   const JobInputs& inputs, int parameter = 0);
 
-// Reopens the port the port field names and reports the outcome in the terminal: nothing on
-// success, but a line that says so when the port was down before; for a port that did not open,
-// the port's message, a line that names the device's trouble, then the settings' message. Returns
-// the word that was reported.
+// What opening the port the port field names found, in the words the terminal shows.
+struct PortOpening {
+  bool opened = false;
+  // The port took the entry's line settings (a socket:// port: its server's settings stand).
+  bool settingsSet = false;
+  // A stop ended the open; nothing is reported.
+  bool stopped = false;
+  // kNoSuccessLine, with kPortNotOpened and kSettingsNotSet as they apply.
+  StatusWord word = status::kNoSuccessLine;
+  // Why the port did not open (empty when it did, or when a stop ended the open).
+  QString failure;
+  // What the server refused or cannot do, in the order it came.
+  QStringList notices;
+  // The port was down before (its last open had failed, or its device had hung up): an open that
+  // now succeeds is said, so that a port put right by hand is confirmed.
+  bool wasDown = false;
+  // The device it opened and the line settings it runs with ("115200,8,E,1"; empty when they were
+  // not set or are the server's).
+  QString device;
+  QString settingsText;
+};
+// Opens the port the port field names with the entry's settings, each applied once, on the calling
+// thread (the window runs it on a thread of the job runner's, never on its own).
+PortOpening OpenPortNamed(SerialPort& port, const QString& portFieldText, int settingsIndex);
+// Writes an opening's report into the terminal: on success nothing, or the line that confirms a
+// port that was down; for a port that did not open, its message and why first, then the settings'
+// message; the server's notices last.
+void ReportPortOpening(TerminalSink& terminal, const PortOpening& opening);
+// Both of them: reopens the port the port field names and reports the outcome in the terminal.
+// Returns the word that was reported.
 StatusWord ReopenPort(SerialPort& port, TerminalSink& terminal, const QString& portFieldText,
                       int settingsIndex);
 // The line that names why the port's last open failed (busy, no permission with the dialout hint,
 // not found, no serial port, ...), without a line end; empty while the last open did not fail.
 QString OpenFailureLine(const SerialPort& port, const QString& portFieldText);
-// The line that says the port is open again, with the line settings it took.
-QString ConnectedLine(const SerialPort& port, bool settingsSet);
+// The line that says the port is open, with the line settings it took.
+QString ConnectedLine(const PortOpening& opening);
+// The line that says what a port's notice tells (a setting the server refused or did not answer,
+// modem lines it does not drive), without a line end.
+QString PortNoticeLine(const QString& device, const PortNotice& notice);
+// The lines of the notices the port has to say (taken from it), in the order they came.
+QStringList TakePortNoticeLines(SerialPort& port);
+// A text from outside (a port's name as typed or stored, a server's words) as it is shown in one
+// line: line ends, tabs and other control characters as \n, \r, \t and \xNN.
+QString Escaped(const QString& text);
 // The line that says the connection to the device is lost.
 QString ConnectionLostLine(const QString& device);
 

@@ -61,7 +61,13 @@ struct JobEnd {
   bool confirmed = true;
   // A stop ended the job at one of its waits.
   bool stopped = false;
+  // Who the device is, as far as the job asked (lxa-flash --wait).
   DeviceIdentity identity;
+  // The device hung up under the job (the port has closed itself).
+  bool hungUp = false;
+  // What the job's open of the port found beyond the status word's table: why it did not open,
+  // what a server refused or did not answer (the terminal shows the latter as they come).
+  QStringList portLines;
 };
 
 // What a job reports: terminal text and progress, and its phases and end as typed values.

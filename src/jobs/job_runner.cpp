@@ -24,6 +24,38 @@ std::jthread JobRunner::Launch(std::function<void(std::stop_token)> run) {
   return std::jthread(std::move(run));
 }
 
+void JobRunner::EndPortWork() {
+  if (!thread_.joinable()) return;
+  // Its waits end at once on the stop; a finished one is only joined.
+  if (portWork_.load()) stop_.Raise();
+  thread_.join();
+  portWork_ = false;
+}
+
+void JobRunner::ReapPortWork() {
+  if (state_.load() == JobState::Running || !thread_.joinable()) return;
+  thread_.join();
+  portWork_ = false;
+}
+
+bool JobRunner::StartPortWork(std::function<void(SerialPort&)> work) {
+  if (state_.load() == JobState::Running) return false;
+  if (state_.load() == JobState::Finished) state_ = JobState::Idle;
+  EndPortWork();
+  stop_.Clear();
+  portWork_ = true;
+  try {
+    thread_ = Launch([this, work = std::move(work)](std::stop_token) {
+      work(port_);
+      portWork_ = false;
+    });
+  } catch (const std::system_error&) {
+    portWork_ = false;
+    return false;
+  }
+  return true;
+}
+
 bool JobRunner::StartJob(JobKind kind, JobInputs inputs) {
   if (state_.load() == JobState::Finished) {
     if (thread_.joinable()) thread_.join();
@@ -32,6 +64,8 @@ bool JobRunner::StartJob(JobKind kind, JobInputs inputs) {
   if (state_.load() != JobState::Idle) return false;  // a job runs: dropped without a word
   const auto found = jobs_.find(kind);
   if (found == jobs_.end()) return false;
+  // An open for the window under way gives way: the job opens the port itself.
+  EndPortWork();
   stop_.Clear();
   state_ = JobState::Running;
   try {

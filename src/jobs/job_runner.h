@@ -35,8 +35,19 @@ class JobRunner {
   // the terminal; the runner stays Idle. True when started.
   bool StartJob(JobKind kind, JobInputs inputs);
   // Asks a running job to stop, waits for it to end (it ends at its next wait) and releases it.
+  // The same for work on the port that is under way.
   void StopJob();
   bool IsJobRunning() const { return state_.load() == JobState::Running; }
+
+  // Runs work on the port on the runner's thread, outside any job: the window's opens and
+  // reconnects, so that the window's thread never waits on a device. work tells its outcome itself
+  // (from that thread). Work still under way is stopped first (its waits end at once); while a
+  // job runs nothing is started and the result is false. A job started meanwhile stops the work.
+  bool StartPortWork(std::function<void(SerialPort&)> work);
+  bool IsPortWorkRunning() const { return portWork_.load(); }
+  // Joins the thread of port work that has handed its outcome over (its last act), so that no
+  // ended thread is left behind; nothing while a job runs.
+  void ReapPortWork();
   JobState State() const { return state_.load(); }
   // Called on the job's thread once it has finished (state Finished).
   void SetFinishedCallback(std::function<void()> callback) { onFinished_ = std::move(callback); }
@@ -46,6 +57,9 @@ class JobRunner {
   virtual std::jthread Launch(std::function<void(std::stop_token)> run);
 
  private:
+  // Ends the port work under way (stopped) or already done, so that the thread is free.
+  void EndPortWork();
+
   SerialPort& port_;
   JobWindow& window_;
   std::map<JobKind, Job> jobs_;
@@ -54,6 +68,7 @@ class JobRunner {
   std::jthread thread_;
   StopSignal stop_;
   std::atomic<JobState> state_{JobState::Idle};
+  std::atomic<bool> portWork_{false};
   int parameter_ = 1;
   std::function<void()> onFinished_;
 };

@@ -41,7 +41,7 @@ bool ReadAvailable(SerialPort& port, Deadline& deadline, QByteArray& bytes) {
     if (n > 0) {
       bytes.append(reinterpret_cast<const char*>(block), static_cast<qsizetype>(n));
       got = true;
-      deadline.Arm(100);
+      deadline.Arm(kReadPauseMs);
       continue;
     }
     if (deadline.Expired() || port.WaitReadable(deadline) != PortResult::Ok) break;
@@ -94,7 +94,7 @@ Answers ReceiveAnswers(SerialPort& port, Deadline& deadline, TerminalSink& termi
     std::size_t n = 0;
     result = port.Read(block, sizeof block, n);
     if (result != PortResult::Ok) break;
-    if (scanner.Feed(block, n)) deadline.Arm(1500);
+    if (scanner.Feed(block, n)) deadline.Arm(kAnswerMs);
     if (n > 0 || scanner.Done(wanted.count)) continue;
     // Nothing new: sleep in poll() until bytes come, the deadline passes or the device ends it.
     result = port.WaitReadable(deadline);
@@ -114,12 +114,7 @@ Answers ReceiveAnswers(SerialPort& port, Deadline& deadline, TerminalSink& termi
   return answers;
 }
 
-void DropPendingInput(SerialPort& port) {
-  std::uint8_t block[256];
-  std::size_t n = 0;
-  while (port.Read(block, sizeof block, n) == PortResult::Ok && n > 0) {
-  }
-}
+void DropPendingInput(SerialPort& port) { port.DropPendingInput(); }
 
 StatusWord WaitFailure(ReceiveEnd end) {
   switch (end) {

@@ -11,6 +11,11 @@
 
 namespace lxa {
 
+// The monitor's time for its next answer: every line end and XON re-arms the wait to it.
+constexpr int kAnswerMs = 1500;
+// The terminal's read ends at the first pause this long after the last byte.
+constexpr int kReadPauseMs = 100;
+
 class Deadline;
 class TerminalSink;
 
@@ -58,7 +63,8 @@ struct Answers {
 // came is shown in terminal at the end.
 Answers ReceiveAnswers(SerialPort& port, Deadline& deadline, TerminalSink& terminal, Wanted wanted);
 
-// Throws away what is waiting on the port, without waiting.
+// Throws away what is waiting on the port, without waiting, and what a network server holds for
+// it (SerialPort::DropPendingInput).
 void DropPendingInput(SerialPort& port);
 
 // The jobs' rule for a wait that did not end with its answers: 0x40 for an error byte, 0x20 for no

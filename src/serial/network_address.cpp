@@ -21,7 +21,15 @@ bool Ipv6Character(QChar c) {
 
 bool IsNetworkPortText(const QString& text) {
   const QString t = text.trimmed();
-  return t.startsWith(kRfc2217, Qt::CaseInsensitive) || t.startsWith(kSocket, Qt::CaseInsensitive);
+  if (t.startsWith(kRfc2217, Qt::CaseInsensitive) || t.startsWith(kSocket, Qt::CaseInsensitive))
+    return true;
+  // A scheme of letters, digits, '+', '-' or '.', then ":/".
+  qsizetype i = 0;
+  while (i < t.size() && t[i].unicode() < 0x80 &&
+         (t[i].isLetterOrNumber() || t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-') ||
+          t[i] == QLatin1Char('.')))
+    ++i;
+  return i > 0 && t[0].isLetter() && t.mid(i, 2) == QStringLiteral(":/");
 }
 
 QString NetworkPortName(const QString& text) {

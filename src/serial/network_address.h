@@ -14,8 +14,9 @@ struct NetworkAddress {
   int port;
 };
 
-// True when the text starts with one of the two schemes (any case): it is then a network port,
-// well formed or not.
+// True when the text starts with one of the two schemes (any case), or with anything else of the
+// form of an address ("telnet://", "rfc2217:/"): it is then meant as a network port, well formed
+// or not, and a malformed one is said as such (never as a device below /dev).
 bool IsNetworkPortText(const QString& text);
 // The address the text names; none when it is not a well-formed network port.
 std::optional<NetworkAddress> ParseNetworkAddress(const QString& text);

@@ -1,21 +1,15 @@
 #include "serial/serial_port.h"
 
-#include <fcntl.h>
-#include <linux/serial.h>
 #include <poll.h>
 #include <sys/eventfd.h>
-#include <sys/file.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "serial/deadline.h"
+#include "serial/local_device.h"
 #include "serial/network_address.h"
-#include "serial/telnet_codec.h"
+#include "serial/network_device.h"
 
 namespace lxa {
 
@@ -46,65 +40,28 @@ bool StopSignal::IsRaised() const {
 // ---------------------------------------------------------------------------------------------
 // Line settings
 
-namespace {
-
-speed_t BaudConstant(int baud) { return baud == 460800 ? B460800 : B115200; }
-
-// Unix 98 pseudo-terminal slaves have the majors 136 to 143.
-bool IsPseudoTerminal(int fd) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) return false;
-  const unsigned m = major(st.st_rdev);
-  return m >= 136 && m <= 143;
-}
-
-// Failure of the device itself: the adapter was pulled out or the other end of a pty went away.
-bool IsVanished(int error) { return error == EIO || error == ENXIO || error == ENODEV; }
-
-// The line as poll() reports it in revents: up, hung up with input it sent before still to be
-// read, or hung up and drained.
-enum class Line { Up, DownWithInput, Down };
-
-Line LineState(int fd, short revents) {
-  if (!(revents & (POLLHUP | POLLERR | POLLNVAL))) return Line::Up;
-  int pending = 0;
-  return ::ioctl(fd, FIONREAD, &pending) == 0 && pending > 0 ? Line::DownWithInput : Line::Down;
-}
-
-// The line as it is now.
-Line LookAtLine(int fd) {
-  pollfd p{fd, POLLIN, 0};
-  if (::poll(&p, 1, 0) <= 0) return Line::Up;
-  return LineState(fd, p.revents);
-}
-
-}  // namespace
-
 LineSettings LineSettingsFor(int settingsIndex) {
   // Entry 0 and "no entry" both mean what the box shows at first: 115200,8,E,1.
-  switch (settingsIndex) {
-    case 1:
-      return {460800, 8, 'E', 1};
-    case 2:
-      return {115200, 8, 'N', 1};
-    default:
-      return {115200, 8, 'E', 1};
-  }
+  const bool listed =
+      settingsIndex >= 1 && settingsIndex < static_cast<int>(kLineSettingsEntries.size());
+  return kLineSettingsEntries[listed ? settingsIndex : 0].settings;
 }
 
-void ConfigureTermios(termios& t, int settingsIndex) {
-  const LineSettings s = LineSettingsFor(settingsIndex);
-  ::cfmakeraw(&t);
-  t.c_iflag &= ~(IXON | IXOFF | IXANY | INPCK | PARMRK | IGNPAR | ISTRIP);
-  t.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS | HUPCL);
-  t.c_cflag |= CS8 | CLOCAL | CREAD;
-  if (s.parity == 'E') t.c_cflag |= PARENB;
-  t.c_cc[VMIN] = 0;
-  t.c_cc[VTIME] = 0;
-  t.c_cc[VSTART] = 0x11;
-  t.c_cc[VSTOP] = 0x13;
-  ::cfsetispeed(&t, BaudConstant(s.baud));
-  ::cfsetospeed(&t, BaudConstant(s.baud));
+PortResult PollWithStop(int fd, short events, const Deadline& deadline, const StopSignal* stop,
+                        short& revents, int& error) {
+  pollfd fds[2] = {{fd, events, 0}, {stop ? stop->fd() : -1, POLLIN, 0}};
+  for (;;) {
+    const int r = ::poll(fds, 2, deadline.RemainingMs());
+    if (r < 0 && errno == EINTR) continue;
+    if (r == 0) return PortResult::TimedOut;
+    if (r < 0) {
+      error = errno;
+      return PortResult::Failed;
+    }
+    if (fds[1].revents & POLLIN) return PortResult::Stopped;
+    revents = fds[0].revents;
+    return PortResult::Ok;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -115,20 +72,9 @@ SerialPort::SerialPort() = default;
 SerialPort::~SerialPort() { Close(); }
 
 void SerialPort::Close() {
-  if (handle_ >= 0) {
-    // The exclusive flag outlives the descriptor otherwise.
-    if (kind_ == Kind::Device) ::ioctl(handle_, TIOCNXCL);
-    ::close(handle_);
-  }
-  handle_ = -1;
+  if (device_) device_->Close();
   isOpen_ = false;
   appliedSettings_ = -2;
-  kind_ = Kind::Device;
-  codec_.reset();
-  inbox_.clear();
-  inboxAt_ = 0;
-  peerClosed_ = false;
-  owedIac_ = false;
 }
 
 void SerialPort::MarkVanished() {
@@ -138,108 +84,60 @@ void SerialPort::MarkVanished() {
   }
 }
 
-QStringList SerialPort::TakeNotices() {
-  QStringList notices;
-  notices.swap(notices_);
+PortResult SerialPort::Took(PortResult result) {
+  if (result == PortResult::Vanished) MarkVanished();
+  return result;
+}
+
+std::vector<PortNotice> SerialPort::TakeNotices() {
+  std::vector<PortNotice> notices;
+  notices.swap(report_.notices);
   return notices;
 }
 
-void SerialPort::AddNotice(const QString& line) {
-  if (notices_.size() < 8 && !notices_.contains(line)) notices_.append(line);
-}
-
-namespace {
-
-// Asks the driver to hand received bytes on at once instead of holding them for its latency timer
-// (16 ms on common USB adapters), where it offers the flag; ptys and others do not, quietly.
-void AskForLowLatency(int fd) {
-  serial_struct serial{};
-  if (::ioctl(fd, TIOCGSERIAL, &serial) != 0) return;
-  if (serial.flags & ASYNC_LOW_LATENCY) return;
-  serial.flags |= ASYNC_LOW_LATENCY;
-  ::ioctl(fd, TIOCSSERIAL, &serial);
-}
-
-}  // namespace
-
 PortResult SerialPort::Open(const QString& device, int settingsIndex) {
-  if (IsNetworkPortText(device)) return OpenNetwork(NetworkPortName(device), settingsIndex);
-  // A descriptor whose device hung up meanwhile (adapter pulled and plugged in again, emulator
-  // restarted) is dead, though: it is closed and the device opened afresh.
-  if (isOpen_ && device == device_ && LookAtLine(handle_) == Line::Up) {
+  const bool network = IsNetworkPortText(device);
+  const QString name = network ? NetworkPortName(device) : device;
+  // A device whose line hung up meanwhile (adapter pulled and plugged in again, emulator
+  // restarted, connection dropped) is dead, though: it is closed and opened afresh.
+  if (isOpen_ && name == name_ && device_->StillUp()) {
     if (settingsIndex != appliedSettings_) ApplySettings(settingsIndex);
     return PortResult::Ok;
   }
   Close();
-  device_ = device;
-  lastFailure_ = OpenFailure::None;
-  lastErrno_ = 0;
-
-  if (device.isEmpty()) {
-    lastFailure_ = OpenFailure::NoDevice;
+  name_ = name;
+  report_.failure = OpenFailure::None;
+  report_.error = 0;
+  report_.serverText.clear();
+  if (name.isEmpty()) {
+    report_.failure = OpenFailure::NoDevice;
     return PortResult::Failed;
   }
-  const QByteArray path = device.toLocal8Bit();
-  const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    lastErrno_ = errno;
-    lastFailure_ = errno == ENOENT || errno == ENXIO || errno == ENODEV ? OpenFailure::NotFound
-                   : errno == EACCES || errno == EPERM ? OpenFailure::PermissionDenied
-                   : errno == EBUSY                    ? OpenFailure::Busy
-                                                       : OpenFailure::Other;
-    return PortResult::Failed;
+  const Kind kind = network ? Kind::Network : Kind::Local;
+  // A network device stays for the next open: it says some things once for each server.
+  if (!device_ || kind != kind_) {
+    if (network)
+      device_ = std::make_unique<NetworkDevice>(stop_, report_);
+    else
+      device_ = std::make_unique<LocalDevice>(stop_, report_);
+    kind_ = kind;
   }
-  termios probe{};
-  if (::tcgetattr(fd, &probe) != 0) {
-    lastErrno_ = errno;
-    lastFailure_ = OpenFailure::NotATerminal;
-    ::close(fd);
-    return PortResult::Failed;
-  }
-  // Exclusive use: no second open of the device, and no other program holding its lock.
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    lastErrno_ = errno;
-    lastFailure_ = OpenFailure::Busy;
-    ::close(fd);
-    return PortResult::Failed;
-  }
-  ::ioctl(fd, TIOCEXCL);
-  // Linux raises DTR and RTS on open; take both down at once. A pseudo-terminal has no modem
-  // lines and answers ENOTTY or EINVAL, which is fine.
-  int lines = TIOCM_DTR | TIOCM_RTS;
-  ::ioctl(fd, TIOCMBIC, &lines);
-  AskForLowLatency(fd);
-
-  handle_ = fd;
-  ApplySettings(settingsIndex);
+  PortResult settings = PortResult::Failed;
+  const PortResult opened = device_->Open(name, LineSettingsFor(settingsIndex), settings);
+  if (opened != PortResult::Ok) return opened;
+  if (settings == PortResult::Ok) appliedSettings_ = settingsIndex;
   isOpen_ = true;
   return PortResult::Ok;
 }
 
 PortResult SerialPort::ApplySettings(int settingsIndex) {
-  if (handle_ < 0) return PortResult::NotOpen;
-  if (kind_ != Kind::Device) return ApplyNetworkSettings(settingsIndex);
-  termios t{};
-  if (::tcgetattr(handle_, &t) != 0) {
-    lastErrno_ = errno;
-    return PortResult::Failed;
-  }
-  ConfigureTermios(t, settingsIndex);
-  // A pseudo-terminal cannot carry parity: its driver drops the flag, and refuses (EINVAL) a
-  // request whose only change would be the parity. Ask it for what it can do.
-  if (IsPseudoTerminal(handle_)) t.c_cflag &= ~PARENB;
-  if (::tcsetattr(handle_, TCSANOW, &t) != 0) {
-    lastErrno_ = errno;
-    return PortResult::Failed;
-  }
-  // Read back the speed only: a pseudo-terminal drops the parity flag on both ends.
-  termios back{};
-  if (::tcgetattr(handle_, &back) != 0 ||
-      ::cfgetospeed(&back) != BaudConstant(LineSettingsFor(settingsIndex).baud)) {
-    return PortResult::Failed;
-  }
-  appliedSettings_ = settingsIndex;
-  return PortResult::Ok;
+  if (!isOpen_) return PortResult::NotOpen;
+  // A server keeps what it took; asking again costs a round trip for nothing.
+  if (device_->KeepsSettings() && settingsIndex == appliedSettings_) return PortResult::Ok;
+  appliedSettings_ = -2;
+  const PortResult result = Took(device_->Apply(LineSettingsFor(settingsIndex)));
+  if (result == PortResult::Ok) appliedSettings_ = settingsIndex;
+  return result;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -251,26 +149,9 @@ PortResult SerialPort::Read(std::uint8_t* buffer, std::size_t max, std::size_t& 
   got = 0;
   if (!isOpen_) return PortResult::NotOpen;
   if (max == 0) return PortResult::Ok;
-  if (kind_ != Kind::Device) {
-    const PortResult result = ReadNetwork(buffer, max, got);
-    bytesRead_.fetch_add(static_cast<std::int64_t>(got), std::memory_order_relaxed);
-    return result;
-  }
-  for (;;) {
-    const ssize_t n = ::read(handle_, buffer, max);
-    if (n > 0) {
-      got = static_cast<std::size_t>(n);
-      bytesRead_.fetch_add(n, std::memory_order_relaxed);
-      return PortResult::Ok;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    // 0 on a terminal in raw mode with VMIN = 0 is "nothing there"; a hang-up shows in poll().
-    if (n == 0 || errno == EAGAIN) return PortResult::Ok;
-    lastErrno_ = errno;
-    if (!IsVanished(errno)) return PortResult::Failed;
-    MarkVanished();
-    return PortResult::Vanished;
-  }
+  const PortResult result = device_->Read(buffer, max, got);
+  bytesRead_.fetch_add(static_cast<std::int64_t>(got), std::memory_order_relaxed);
+  return Took(result);
 }
 
 PortResult SerialPort::Write(const void* data, std::size_t count, std::size_t& written) {
@@ -286,75 +167,15 @@ PortResult SerialPort::WriteBounded(const void* data, std::size_t count, std::si
   written = 0;
   if (!isOpen_) return PortResult::NotOpen;
   if (stoppable && StopRequested()) return PortResult::Stopped;
-  if (kind_ != Kind::Device) return WriteNetwork(data, count, written);
-  const auto* p = static_cast<const std::uint8_t*>(data);
-  Deadline limit;
-  limit.Arm(100);
-  while (written < count) {
-    const ssize_t n = ::write(handle_, p + written, count - written);
-    if (n > 0) {
-      written += static_cast<std::size_t>(n);
-      bytesWritten_.fetch_add(n, std::memory_order_relaxed);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno != EAGAIN) {
-      lastErrno_ = errno;
-      if (!IsVanished(errno)) return PortResult::Failed;
-      MarkVanished();
-      return PortResult::Vanished;
-    }
-    if (limit.Expired()) return PortResult::TimedOut;
-    pollfd fds[2] = {{handle_, POLLOUT, 0}, {stop_ && stoppable ? stop_->fd() : -1, POLLIN, 0}};
-    const int r = ::poll(fds, 2, limit.RemainingMs());
-    if (r < 0 && errno != EINTR) {
-      lastErrno_ = errno;
-      return PortResult::Failed;
-    }
-    if (fds[1].revents & POLLIN) return PortResult::Stopped;
-    if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-      MarkVanished();
-      return PortResult::Vanished;
-    }
-  }
-  return PortResult::Ok;
-}
-
-PortResult SerialPort::PollOnce(const Deadline& deadline, short& revents) {
-  pollfd fds[2] = {{handle_, POLLIN, 0}, {stop_ ? stop_->fd() : -1, POLLIN, 0}};
-  for (;;) {
-    const int r = ::poll(fds, 2, deadline.RemainingMs());
-    if (r < 0 && errno == EINTR) continue;
-    if (r == 0) return PortResult::TimedOut;
-    if (r < 0) {
-      lastErrno_ = errno;
-      return PortResult::Failed;
-    }
-    if (fds[1].revents & POLLIN) return PortResult::Stopped;
-    revents = fds[0].revents;
-    return PortResult::Ok;
-  }
+  const PortResult result =
+      device_->Write(static_cast<const std::uint8_t*>(data), count, written, stoppable);
+  bytesWritten_.fetch_add(static_cast<std::int64_t>(written), std::memory_order_relaxed);
+  return Took(result);
 }
 
 PortResult SerialPort::WaitReadable(const Deadline& deadline) {
   if (!isOpen_) return PortResult::NotOpen;
-  if (kind_ != Kind::Device) return WaitNetwork(deadline);
-  for (;;) {
-    if (StopRequested()) return PortResult::Stopped;
-    short revents = 0;
-    const PortResult polled = PollOnce(deadline, revents);
-    if (polled != PortResult::Ok) return polled;
-    switch (LineState(handle_, revents)) {
-      case Line::DownWithInput:
-        return PortResult::Ok;  // what it sent before still counts
-      case Line::Down:
-        MarkVanished();
-        return PortResult::Vanished;
-      case Line::Up:
-        if (revents & POLLIN) return PortResult::Ok;
-        break;
-    }
-  }
+  return Took(device_->WaitReadable(deadline));
 }
 
 PortResult SerialPort::Pause(const Deadline& deadline) {
@@ -365,16 +186,19 @@ PortResult SerialPort::Pause(const Deadline& deadline) {
   return PortResult::Ok;
 }
 
-bool SerialPort::CheckHangUp() {
-  if (!isOpen_) return false;
-  if (kind_ != Kind::Device) {
-    if (inboxAt_ < inbox_.size()) return false;
-    Pump();
-    if (inboxAt_ < inbox_.size() || !peerClosed_) return false;
-    MarkVanished();
-    return true;
+void SerialPort::DropPendingInput() {
+  if (!isOpen_) return;
+  device_->PurgeRemoteInput();
+  constexpr std::size_t kMostDropped = 1 << 20;
+  std::uint8_t block[4096];
+  std::size_t n = 0;
+  for (std::size_t dropped = 0; dropped < kMostDropped; dropped += n) {
+    if (Read(block, sizeof block, n) != PortResult::Ok || n == 0) break;
   }
-  if (LookAtLine(handle_) != Line::Down) return false;
+}
+
+bool SerialPort::CheckHangUp() {
+  if (!isOpen_ || !device_->HungUp()) return false;
   MarkVanished();
   return true;
 }

@@ -82,6 +82,7 @@ void TelnetCodec::EndSubnegotiation() {
   std::uint32_t value = 0;
   for (std::size_t i = 0; i < width; ++i) value = (value << 8) | sb_[1 + i];
   answers_[command - kServerOffset] = value;
+  ++answerCounts_[command - kServerOffset];
   if (command == kServerOffset + kSetControl && controlCount_ < controlAnswers_.size())
     controlAnswers_[controlCount_++] = static_cast<std::uint8_t>(value);
 }
@@ -101,9 +102,11 @@ void TelnetCodec::Feed(const std::uint8_t* bytes, std::size_t count, Bytes& data
           data.push_back(kIac);
           state_ = State::Data;
         } else if (b >= kWill && b <= kDont) {
+          sawCommand_ = true;
           verb_ = b;
           state_ = State::Verb;
         } else if (b == kSb) {
+          sawCommand_ = true;
           state_ = State::SbOption;
         } else {
           state_ = State::Data;  // NOP, GA, a stray SE and the like: nothing to do
@@ -155,6 +158,11 @@ Bytes TelnetCodec::TakeReplies() {
 std::optional<std::uint32_t> TelnetCodec::Answer(std::uint8_t command) const {
   if (command < 1 || command >= answers_.size()) return std::nullopt;
   return answers_[command];
+}
+
+std::uint32_t TelnetCodec::AnswerCount(std::uint8_t command) const {
+  if (command < 1 || command >= answerCounts_.size()) return 0;
+  return answerCounts_[command];
 }
 
 std::vector<std::uint8_t> TelnetCodec::ControlAnswers() const {

@@ -47,7 +47,11 @@ constexpr std::uint8_t kParityOdd = 2;
 constexpr std::uint8_t kParityEven = 3;
 constexpr std::uint8_t kStopOne = 1;
 constexpr std::uint8_t kControlNoFlow = 1;
+constexpr std::uint8_t kControlXonXoff = 2;
+constexpr std::uint8_t kControlHardwareFlow = 3;
+constexpr std::uint8_t kControlDtrOn = 8;
 constexpr std::uint8_t kControlDtrOff = 9;
+constexpr std::uint8_t kControlRtsOn = 11;
 constexpr std::uint8_t kControlRtsOff = 12;
 constexpr std::uint8_t kPurgeReceive = 1;
 }  // namespace telnet
@@ -68,11 +72,16 @@ class TelnetCodec {
 
   // The server's last answer to a Com Port command (1..12) since ForgetAnswers, or none.
   std::optional<std::uint32_t> Answer(std::uint8_t command) const;
+  // How many answers to a Com Port command (1..12) the server has sent since the connection
+  // opened; the n-th answer belongs to the n-th request (a server answers in order).
+  std::uint32_t AnswerCount(std::uint8_t command) const;
   // The answers to SET-CONTROL since ForgetAnswers, in order (one command, several requests).
   std::vector<std::uint8_t> ControlAnswers() const;
   void ForgetAnswers();
   // True once the server has refused the Com Port option (WONT/DONT after our request).
   bool ComPortRefused() const { return comPortRefused_; }
+  // True once anything of Telnet came from the server (an option request or answer, any command).
+  bool SawCommand() const { return sawCommand_; }
   // True while the server has asked the client to hold its data (FLOWCONTROL-SUSPEND).
   bool Suspended() const { return suspended_; }
 
@@ -107,9 +116,11 @@ class TelnetCodec {
   bool sbOverflow_ = false;
   std::array<Option, 256> options_{};
   std::array<std::optional<std::uint32_t>, 13> answers_{};
+  std::array<std::uint32_t, 13> answerCounts_{};
   std::array<std::uint8_t, 8> controlAnswers_{};
   std::size_t controlCount_ = 0;
   bool comPortRefused_ = false;
+  bool sawCommand_ = false;
   bool suspended_ = false;
   Bytes replies_;
 };

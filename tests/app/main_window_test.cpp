@@ -15,6 +15,7 @@
 
 #include "app/window_fixture.h"
 #include "jobs/monitor_protocol.h"
+#include "support/network_support.h"
 #include "support/test_support.h"
 
 namespace lxa {
@@ -101,6 +102,7 @@ TEST_F(WindowTest, ThePortFieldsTipTellsTheDeviceAndSettingsOpen) {
   EXPECT_EQ(form->editComNr->toolTip(), pty.path() + QStringLiteral(" offen mit 460800,8,E,1"));
   form->editCOMSettings->setCurrentIndex(2);
   emit form->editCOMSettings->activated(2);
+  ASSERT_TRUE(WaitPort(*form));
   EXPECT_EQ(form->editComNr->toolTip(), pty.path() + QStringLiteral(" offen mit 115200,8,N,1"));
 }
 
@@ -126,6 +128,7 @@ TEST_F(WindowTest, TypedSettingsTextChoosesTheEntryItEquals) {
       QTest::keyClicks(edit, c.typed);
       form->editFirmwareFile->setFocus();  // leaving the field
       QApplication::processEvents();
+      ASSERT_TRUE(WaitPort(*form));
       EXPECT_EQ(form->SettingsIndex(), c.index);
       EXPECT_EQ(form->editCOMSettings->currentText(), c.typed);
       termios t{};
@@ -263,11 +266,16 @@ TEST_F(WindowTest, TypingDoesNotReopenEnterAndLeavingDo) {
   QTest::keyClicks(form->editComNr, second.path());
   EXPECT_EQ(form->Port().Device(), first.path());
   QTest::keyClick(form->editComNr, Qt::Key_Return);
+  ASSERT_TRUE(WaitPort(*form));
   EXPECT_EQ(form->Port().Device(), second.path());
   EXPECT_TRUE(form->Port().IsOpen());
+  // The completer's list came and went meanwhile; the window is active again for the next move.
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
   form->editComNr->setText(first.path());
   form->editFirmwareFile->setFocus();  // leaving the field
   QApplication::processEvents();
+  ASSERT_TRUE(WaitPort(*form));
   EXPECT_EQ(form->Port().Device(), first.path());
 }
 
@@ -280,6 +288,7 @@ TEST_F(WindowTest, APortPutRightByHandIsConfirmed) {
   form->editComNr->selectAll();
   QTest::keyClicks(form->editComNr, pty.path());
   QTest::keyClick(form->editComNr, Qt::Key_Return);
+  ASSERT_TRUE(WaitPort(*form));
   EXPECT_TRUE(form->TerminalText().endsWith(
       kSettingsNotSet + QStringLiteral("Verbunden mit %1 (115200,8,E,1)\r\n").arg(pty.path())))
       << form->TerminalText().toStdString();
@@ -305,7 +314,7 @@ TEST_F(WindowTest, ThePortListIsFreshWideAndEnterInItReopens) {
       << "the paths can be read";
   // The popup has the keyboard: Enter goes to it, and reopens the port all the same.
   QTest::keyClick(popup->windowHandle(), Qt::Key_Return);
-  ASSERT_TRUE(WaitFor([&] { return form->Port().Device() == second.path(); }));
+  ASSERT_TRUE(WaitFor([&] { return !form->PortBusy() && form->Port().Device() == second.path(); }));
   EXPECT_TRUE(form->Port().IsOpen());
   EXPECT_FALSE(popup->isVisible());
 }
@@ -328,7 +337,7 @@ TEST_F(WindowTest, PortChangesWaitForARunningJob) {
   release.set_value();
   ASSERT_TRUE(WaitIdle(*form));
   // The change is made on this thread once the job has said it finished.
-  EXPECT_TRUE(WaitFor([&] { return form->Port().Device() == second.path(); }));
+  EXPECT_TRUE(WaitFor([&] { return !form->PortBusy() && form->Port().Device() == second.path(); }));
   EXPECT_EQ(form->Port().Device(), second.path());
   EXPECT_EQ(form->TerminalText(), kInitial);
 }
@@ -367,6 +376,70 @@ TEST_F(WindowTest, ClosingStopsARunningJobAndSavesTheSettings) {
   QApplication::processEvents();
   EXPECT_FALSE(form->TerminalText().contains(QStringLiteral("Zeitüberschreitung")));
   EXPECT_EQ(Stored(kComNo), QJsonValue(QStringLiteral("7")));
+}
+
+TEST_F(WindowTest, StaysResponsiveWhileANetworkPortOpens) {
+  // A server that never takes the connection: each open waits for its 3 s limit.
+  test::FullListener listener;
+  StoreSettings({{SettingPath(kComNo), listener.Url()}});
+  // The longest a posted event waits on the window's thread while the open goes on.
+  const auto worstEventWait = [](TForm7& form) {
+    qint64 worst = 0;
+    QElapsedTimer overall;
+    overall.start();
+    while (form.PortBusy() && overall.elapsed() < 10000) {
+      QElapsedTimer clock;
+      clock.start();
+      bool answered = false;
+      QMetaObject::invokeMethod(
+          &form, [&] { answered = true; }, Qt::QueuedConnection);
+      while (!answered) QApplication::processEvents(QEventLoop::AllEvents, 5);
+      worst = std::max(worst, clock.elapsed());
+    }
+    return worst;
+  };
+  QElapsedTimer clock;
+  clock.start();
+  TForm7 form(SettingsFile());
+  form.show();
+  EXPECT_LT(clock.elapsed(), 1000) << "the window is there before the port";
+  EXPECT_TRUE(form.PortBusy());
+  EXPECT_LT(worstEventWait(form), 1000);
+  EXPECT_FALSE(form.PortBusy()) << "the open ends at its limit";
+  EXPECT_TRUE(form.TerminalText().contains(
+      QStringLiteral("Fehler: %1: keine Verbindung innerhalb von 3 s").arg(listener.Url())));
+  EXPECT_EQ(form.editComNr->toolTip(), listener.Url() + QStringLiteral(" ist nicht offen"));
+
+  // Enter in the field: the same again.
+  form.editComNr->setFocus();
+  clock.restart();
+  QTest::keyClick(form.editComNr, Qt::Key_Return);
+  EXPECT_LT(clock.elapsed(), 1000);
+  EXPECT_TRUE(form.PortBusy());
+  // A typed command while the port opens is refused with a word, never sent into the open.
+  form.OutputWindow->setFocus();
+  QTest::keyClicks(form.OutputWindow, QStringLiteral("HELLIGKEIT?"));
+  QTest::keyClick(form.OutputWindow, Qt::Key_Return);
+  EXPECT_LT(worstEventWait(form), 1000);
+  EXPECT_TRUE(form.TerminalText().contains(
+      QStringLiteral("Fehler: Befehl nicht gesendet – der Port wird gerade geöffnet")));
+
+  // A new port while the open goes on replaces it at once; only the new one's outcome is said.
+  test::PtyPair pty;
+  form.editComNr->setFocus();
+  QTest::keyClick(form.editComNr, Qt::Key_Return);
+  ASSERT_TRUE(form.PortBusy());
+  form.SetTerminalText(QString());
+  form.editComNr->setText(pty.path());
+  clock.restart();
+  QTest::keyClick(form.editComNr, Qt::Key_Return);
+  ASSERT_TRUE(WaitPort(form));
+  EXPECT_LT(clock.elapsed(), 2500);
+  EXPECT_TRUE(form.Port().IsOpen());
+  // The port was down: the new one's open is confirmed, and nothing of the replaced one is said.
+  EXPECT_EQ(form.TerminalText(),
+            QStringLiteral("Verbunden mit %1 (115200,8,E,1)\r\n").arg(pty.path()));
+  form.close();
 }
 
 TEST_F(WindowTest, TerminalOperations) {

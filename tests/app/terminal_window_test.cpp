@@ -51,6 +51,8 @@ class TerminalWindowTest : public test::WindowFixture {
   // Types a line at the end of the terminal and presses Enter.
   static void TypeLine(TForm7& form, const QString& line) {
     form.OutputWindow->setFocus();
+    // Leaving the port field opens its port again: typing waits for that, as a person would.
+    EXPECT_TRUE(WaitPort(form));
     form.OutputWindow->moveCursor(QTextCursor::End);
     Type(form.OutputWindow, line);
     QTest::keyClick(form.OutputWindow, Qt::Key_Return);
@@ -529,6 +531,7 @@ TEST_F(TerminalWindowTest, EveryUnplugIsSaidOnceAndACommandToAClosedPortIsNotLos
     form->editComNr->setFocus();
     form->editComNr->setText(pty->path());
     QTest::keyClick(form->editComNr, Qt::Key_Return);
+    ASSERT_TRUE(WaitPort(*form));
     ASSERT_TRUE(form->Port().IsOpen());
   }
 }

@@ -53,12 +53,13 @@ class WindowFixture : public ::testing::Test {
     const QString path = SettingPath(code, n);
     return StoredSettings().value(path).toObject().value(path);
   }
-  // The window, shown and active, over the settings file.
+  // The window, shown and active, over the settings file, once its first open has ended.
   std::unique_ptr<TForm7> Open() {
     auto form = std::make_unique<TForm7>(SettingsFile());
     form->show();
     form->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    EXPECT_TRUE(WaitPort(*form));
     return form;
   }
   // The window with its port field stored as port.
@@ -74,6 +75,10 @@ class WindowFixture : public ::testing::Test {
       QApplication::processEvents(QEventLoop::AllEvents, 10);
     QApplication::processEvents();
     return done();
+  }
+  // Lets the window's events run until the open of its port under way has ended.
+  static bool WaitPort(TForm7& form, int timeoutMs = 8000) {
+    return WaitFor([&] { return !form.PortBusy(); }, timeoutMs);
   }
   static bool WaitIdle(TForm7& form, int timeoutMs = 5000) {
     return WaitFor([&] { return !form.Runner().IsJobRunning(); }, timeoutMs);

@@ -1,7 +1,9 @@
 // lxa-flash end to end: the program against several emulators at once, with srec_cat's image of
 // the file as the reference, its refusals before any port is touched, and Ctrl-C.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 
 #include <QElapsedTimer>
@@ -16,6 +18,7 @@
 
 #include "firmware/firmware_test_util.h"
 #include "lxa_version.h"
+#include "support/network_support.h"
 
 namespace lxa {
 namespace {
@@ -616,6 +619,45 @@ TEST(LxaFlash, ALateDoubledAnswerFailsTheRunAndStartsNothing) {
         << run.out.toStdString();
     EXPECT_FALSE(sim->Log().contains(QStringLiteral("rx: G 0 A"))) << sim->Log().toStdString();
   }
+}
+
+// A network server's refusals and closing words reach the report as the window says them.
+TEST(LxaFlash, TheReportSaysWhatANetworkServerRefused) {
+  QTemporaryDir dir;
+  const QString hex = dir.filePath(QStringLiteral("f.hex"));
+  test::MakeHexFile(hex, Shape(2000, 0, 16));
+  // Parity: always none.
+  test::ScriptedServer refusing(test::ComPortScript([](int, const QByteArray& command) {
+    QByteArray answer = command;
+    if (answer.size() == 3 && answer[1] == 3) answer[2] = 1;
+    return test::Granted(answer);
+  }));
+  test::ScriptedServer closing([](int client, int) {
+    const QByteArray text("Device open failure: Value or file not found\r\n");
+    ::send(client, text.constData(), text.size(), MSG_NOSIGNAL);
+    char sink[4096];
+    for (pollfd p{client, POLLIN, 0}; ::poll(&p, 1, 300) > 0;)
+      if (::recv(client, sink, sizeof sink, 0) <= 0) break;
+  });
+  const FlashRun run =
+      Flash({QStringLiteral("--procedure"), QStringLiteral("app"), QStringLiteral("-p"),
+             refusing.Url(), QStringLiteral("-p"), closing.Url(), hex},
+            dir.filePath(QStringLiteral("report.json")));
+  EXPECT_EQ(run.exitCode, 1);
+  const QString refused =
+      QStringLiteral("Fehler: %1 lehnt die Einstellung Parität = E ab (gesetzt: N)")
+          .arg(refusing.Url());
+  const QString closed =
+      QStringLiteral(
+          "Fehler: %1 hat die Verbindung beendet: „Device open failure: Value or file not found“")
+          .arg(closing.Url());
+  const QJsonArray ports = run.Ports();
+  ASSERT_EQ(ports.size(), 2);
+  EXPECT_TRUE(ports[0][QStringLiteral("messages")].toArray().contains(refused))
+      << run.out.toStdString();
+  EXPECT_TRUE(ports[1][QStringLiteral("messages")].toArray().contains(closed))
+      << run.out.toStdString();
+  EXPECT_TRUE(run.out.contains(refused) && run.out.contains(closed)) << run.out.toStdString();
 }
 
 // The report's reasons come from the download's typed end, not from the terminal: an error byte

@@ -3,13 +3,17 @@
 // pseudo-terminal): the lines that name a failed or dropped connection, and a job through one.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netdb.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <atomic>
+#include <optional>
 #include <thread>
 
 #include "jobs/file_sending.h"
@@ -47,11 +51,130 @@ TEST(NetworkPort, RefusedSettingFailsTheSettingsAndSilentModemLinesAreSaidOnce) 
     SerialPort port;
     ASSERT_EQ(port.Open(server.Url(), 0), PortResult::Ok);
     EXPECT_EQ(port.AppliedSettings(), 0);
-    const QStringList notices = port.TakeNotices();
+    const QStringList notices = TakePortNoticeLines(port);
     ASSERT_EQ(notices.size(), 1);
     EXPECT_TRUE(notices[0].startsWith(QStringLiteral("Hinweis: ") + server.Url()));
     EXPECT_TRUE(ApplyLineSettings(port, 2));
-    EXPECT_TRUE(port.TakeNotices().isEmpty());
+    EXPECT_TRUE(port.TakeNotices().empty());
+  }
+}
+
+TEST(NetworkPort, ASilentServerIsAskedForTheSettingsOncePerOpen) {
+  std::atomic<int> asked{0};
+  test::ScriptedServer server(test::ComPortScript([&](int number, const QByteArray&) {
+    asked = number + 1;
+    return QByteArray();
+  }));
+  SerialPort port;
+  MemoryHost host;
+  EXPECT_EQ(ReopenPort(port, host, server.Url(), 0),
+            status::kNoSuccessLine | status::kSettingsNotSet);
+  EXPECT_EQ(asked.load(), test::kSettingsRound);
+  // A job's start opens the port again: one round more, not two.
+  FileImage image;
+  EXPECT_EQ(RunJob(Job([](JobContext& job) { return JobOutcome(job.portBits); }), port, host, image,
+                   {server.Url(), 0, {}}),
+            status::kSettingsNotSet);
+  EXPECT_EQ(asked.load(), 2 * test::kSettingsRound);
+}
+
+TEST(NetworkPort, ANameServerThatDoesNotAnswerIsSaidAsSuch) {
+  SetHostLookup([](const char*, const char*, const addrinfo*, addrinfo**) { return EAI_AGAIN; });
+  SerialPort port;
+  MemoryHost host;
+  const QString url = QStringLiteral("rfc2217://bench-pc.example:7001");
+  EXPECT_EQ(ReopenPort(port, host, url, 0),
+            status::kNoSuccessLine | status::kPortNotOpened | status::kSettingsNotSet);
+  SetHostLookup(nullptr);
+  // The port is the cause: its reason stands right behind its message, before the settings'.
+  EXPECT_TRUE(host.TerminalText().endsWith(
+      QStringLiteral("Fehler: %1: Rechnername derzeit nicht auflösbar (der Namensdienst "
+                     "antwortet nicht)\r\nFehler: COM-Parameter konnten nicht gesetzt werden\r\n")
+          .arg(url)))
+      << host.TerminalText().toStdString();
+}
+
+// A host that keeps what the job's end says.
+struct EndHost : MemoryHost {
+  void JobEnded(const JobEnd& end) override { this->end = end; }
+  JobEnd end;
+};
+
+// A server's script that answers every setting as asked, but the command given its own answer.
+test::ScriptedServer::Script AnswersWith(std::uint8_t command, std::uint8_t first,
+                                         std::optional<std::uint8_t> answer) {
+  return test::ComPortScript([=](int, const QByteArray& asked) {
+    if (asked.size() < 3 || static_cast<std::uint8_t>(asked[1]) != command ||
+        static_cast<std::uint8_t>(asked[2]) != first)
+      return test::Granted(asked);
+    if (!answer) return QByteArray();
+    QByteArray changed = asked;
+    changed[2] = static_cast<char>(*answer);
+    return test::Granted(changed);
+  });
+}
+
+TEST(NetworkPort, WhatTheServerAnsweredIsSaidAlikeInTheTerminalAndAtTheJobsEnd) {
+  const struct {
+    const char* name;
+    test::ScriptedServer::Script script;
+    StatusWord word;
+    QStringList lines;  // %1: the port
+  } cases[] = {
+      {"parity refused",
+       AnswersWith(3, 3, 1),
+       status::kSettingsNotSet,
+       {QStringLiteral("Fehler: %1 lehnt die Einstellung Parität = E ab (gesetzt: N)")}},
+      {"DTR refused",
+       AnswersWith(5, 9, 8),
+       status::kSettingsNotSet,
+       {QStringLiteral("Fehler: %1 lehnt die Einstellung DTR = aus ab (gesetzt: an)")}},
+      {"no answer",
+       AnswersWith(2, 8, std::nullopt),
+       status::kSettingsNotSet,
+       {QStringLiteral(
+           "Fehler: %1 beantwortet die Einstellung Datenbits nicht innerhalb von 2 s")}},
+      {"accept and close with text",
+       [](int client, int) {
+         // As ser2net: a line, and the connection closed once the client's requests are read.
+         const QByteArray text("Device open failure: Value or file not found\r\n");
+         ::send(client, text.constData(), text.size(), MSG_NOSIGNAL);
+         char sink[4096];
+         for (pollfd p{client, POLLIN, 0}; ::poll(&p, 1, 300) > 0;)
+           if (::recv(client, sink, sizeof sink, 0) <= 0) break;
+       },
+       status::kPortNotOpened | status::kSettingsNotSet,
+       {QStringLiteral("Fehler: %1 hat die Verbindung beendet: „Device open failure: Value or file "
+                       "not found“")}},
+      {"a raw TCP port",
+       test::ComPortScript([](int, const QByteArray&) { return QByteArray("?\r\n"); }),
+       status::kSettingsNotSet,
+       {QStringLiteral("Fehler: %1 beantwortet die Einstellung Baudrate nicht innerhalb von 2 s"),
+        QStringLiteral("Hinweis: %1 antwortet nicht mit Telnet – ist es ein roher TCP-Port? Dann "
+                       "socket:// statt rfc2217:// verwenden")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::ScriptedServer server(c.script);
+    QStringList lines;
+    for (const QString& line : c.lines) lines << line.arg(server.Url());
+    {
+      SerialPort port;
+      MemoryHost host;
+      EXPECT_EQ(ReopenPort(port, host, server.Url(), 0), status::kNoSuccessLine | c.word);
+      const QString text = host.TerminalText();
+      for (const QString& line : lines)
+        EXPECT_TRUE(text.contains(line + QStringLiteral("\r\n"))) << text.toStdString();
+    }
+    {
+      SerialPort port;
+      EndHost host;
+      FileImage image;
+      RunJob(Job([](JobContext& job) { return JobOutcome(job.portBits); }), port, host, image,
+             {server.Url(), 0, {}});
+      EXPECT_EQ(host.end.word, c.word);
+      EXPECT_EQ(host.end.portLines, lines);
+    }
   }
 }
 
@@ -165,7 +288,11 @@ TEST(NetworkPort, CommandAndAnswerThroughSer2netOverRfc2217AndRawTcp) {
   SerialPort first, second;
   ASSERT_EQ(first.Open(ser2net.Url(0), 2), PortResult::Ok);
   EXPECT_EQ(second.Open(ser2net.Url(0), 2), PortResult::Failed);
-  EXPECT_EQ(second.LastFailure(), OpenFailure::Refused);
+  EXPECT_EQ(second.LastFailure(), OpenFailure::ClosedByServer);
+  // With ser2net's own words, when they arrive before its reset of the connection.
+  EXPECT_TRUE(OpenFailureLine(second, ser2net.Url(0))
+                  .startsWith(QStringLiteral("Fehler: %1 hat die Verbindung ").arg(ser2net.Url(0))))
+      << OpenFailureLine(second, ser2net.Url(0)).toStdString();
   EXPECT_FALSE(second.TakeHangUp());
 }
 

@@ -35,6 +35,18 @@ TEST(OpenPort, MissingDeviceReportsBothMessagesAndNamesTheDevice) {
                       "Netzadresse wie rfc2217://HOST:PORT)")},
       {QStringLiteral("/dev/null"),
        QStringLiteral("Fehler: /dev/null ist keine serielle Schnittstelle")},
+      // A control character of the text is shown, and forges no line of its own.
+      {QStringLiteral("/dev/x\nFehler: y\x1b[2J"),
+       QStringLiteral("Fehler: /dev/x\\nFehler: y\\x1b[2J nicht gefunden")},
+      // Address typos are said as such, with the forms that are understood.
+      {QStringLiteral("rfc2217:/bench-pc:4000"),
+       QStringLiteral(
+           "Fehler: rfc2217:/bench-pc:4000 ist keine gültige Netzadresse "
+           "(rfc2217://HOST:PORT oder socket://HOST:PORT, IPv6 in Klammern: [::1]:7000)")},
+      {QStringLiteral("telnet://bench-pc:23"),
+       QStringLiteral(
+           "Fehler: telnet://bench-pc:23 ist keine gültige Netzadresse "
+           "(rfc2217://HOST:PORT oder socket://HOST:PORT, IPv6 in Klammern: [::1]:7000)")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field.toStdString());

@@ -2,13 +2,17 @@
 // loopback: the settings it asks for, every byte value both ways, bounded writes, stops.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netdb.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "serial/deadline.h"
@@ -34,7 +38,7 @@ TEST(NetworkPort, OpeningAsksForTheEntrysSettingsWithDtrAndRtsOff) {
   Rfc2217Server server;
   SerialPort port;
   ASSERT_EQ(port.Open(server.Url(), 0), PortResult::Ok);
-  EXPECT_TRUE(port.TakeNotices().isEmpty());
+  EXPECT_TRUE(port.TakeNotices().empty());
   const std::vector<std::pair<int, QByteArray>> expected{
       {5, Value({1})}, {5, Value({9})}, {5, Value({12})}, {1, Value({0, 1, 0xC2, 0})},
       {2, Value({8})}, {3, Value({3})}, {4, Value({1})},
@@ -53,7 +57,7 @@ TEST(NetworkPort, OpeningAsksForTheEntrysSettingsWithDtrAndRtsOff) {
   ASSERT_EQ(commands.size(), 2 * expected.size());
   EXPECT_EQ(commands[10].value, Value({0, 7, 0x08, 0}));
   // Throwing input away reaches the server's receive buffer too.
-  port.PurgeRemoteInput();
+  port.DropPendingInput();
   ASSERT_TRUE(server.WaitForCommands(commands.size() + 1));
   EXPECT_EQ(server.Commands().back().command, 12);
   EXPECT_EQ(server.Commands().back().value, Value({1}));
@@ -133,6 +137,136 @@ TEST(NetworkPort, StopEndsANetworkWaitAtOnce) {
   EXPECT_LT(clock.elapsed(), 30000);
   std::size_t written = 0;
   EXPECT_EQ(port.Write("x", 1, written), PortResult::Stopped);
+}
+
+// A server that agrees to nothing and sends, as fast as the socket takes it, bytes that carry no
+// data: Telnet NOPs, or one subnegotiation that never ends. It reads what the client sends.
+test::ScriptedServer::Script Flood(bool endlessSubnegotiation) {
+  return [endlessSubnegotiation](int client, int quit) {
+    QByteArray chunk;
+    if (endlessSubnegotiation) chunk = QByteArray("\xFF\xFA\x2C\x65", 4);
+    while (chunk.size() < 65536) chunk += endlessSubnegotiation ? QByteArray("x") : "\xFF\xF1";
+    const QByteArray more = endlessSubnegotiation ? QByteArray(65536, 'x') : chunk;
+    const QByteArray* next = &chunk;
+    for (;;) {
+      pollfd fds[2] = {{quit, POLLIN, 0}, {client, POLLIN | POLLOUT, 0}};
+      if (::poll(fds, 2, -1) < 0) continue;
+      if (fds[0].revents & POLLIN) return;
+      if (fds[1].revents & (POLLHUP | POLLERR)) return;
+      if (fds[1].revents & POLLIN) {
+        char sink[4096];
+        if (::recv(client, sink, sizeof sink, MSG_DONTWAIT) == 0) return;
+      }
+      if ((fds[1].revents & POLLOUT) &&
+          ::send(client, next->constData(), next->size(), MSG_NOSIGNAL | MSG_DONTWAIT) > 0)
+        next = &more;
+    }
+  };
+}
+
+TEST(NetworkPort, AFloodOfNonDataBytesHoldsNoWaitBeyondItsDeadline) {
+  for (const bool subnegotiation : {false, true}) {
+    SCOPED_TRACE(subnegotiation ? "endless subnegotiation" : "NOP flood");
+    test::ScriptedServer server(Flood(subnegotiation));
+    SerialPort port;
+    // The settings' answers never come: the open gives up on them after their 2 s.
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_EQ(port.Open(server.Url(), 0), PortResult::Ok);
+    EXPECT_LT(clock.elapsed(), 2000 + 1500);
+    EXPECT_EQ(port.AppliedSettings(), -2);
+    // A wait for data: no data ever comes, and the wait ends at its deadline.
+    Deadline deadline;
+    deadline.Arm(300);
+    clock.restart();
+    EXPECT_EQ(port.WaitReadable(deadline), PortResult::TimedOut);
+    EXPECT_LT(clock.elapsed(), 300 + 1500);
+    std::uint8_t block[64];
+    std::size_t got = 1;
+    EXPECT_EQ(port.Read(block, sizeof block, got), PortResult::Ok);
+    EXPECT_EQ(got, 0u);
+  }
+}
+
+TEST(NetworkPort, EachSettingsAnswerBelongsToItsOwnRequest) {
+  // The first round's answers come only when the second round is asked (for other settings):
+  // they answer the first round's requests, not the second's.
+  std::vector<QByteArray> firstRound;
+  test::ScriptedServer server(test::ComPortScript([&](int number, const QByteArray& command) {
+    if (number < test::kSettingsRound) {
+      firstRound.push_back(command);
+      return QByteArray();
+    }
+    QByteArray reply;
+    if (number == test::kSettingsRound)
+      for (const QByteArray& late : firstRound) reply += test::Granted(late);
+    return reply + test::Granted(command);
+  }));
+  SerialPort port;
+  ASSERT_EQ(port.Open(server.Url(), 0), PortResult::Ok);
+  EXPECT_EQ(port.AppliedSettings(), -2) << "no answers in time";
+  EXPECT_FALSE(port.TakeNotices().empty());
+  EXPECT_TRUE(ApplyLineSettings(port, 1));
+  EXPECT_TRUE(port.TakeNotices().empty());
+  EXPECT_EQ(PortDescription(port), server.Url() + QStringLiteral(" offen mit 460800,8,E,1"));
+}
+
+// A name server that does not answer: each lookup hangs until the test lets them all go.
+struct StalledLookups {
+  StalledLookups() { SetHostLookup(&Hang); }
+  ~StalledLookups() {
+    {
+      const std::lock_guard lock(mutex);
+      released = true;
+    }
+    release.notify_all();
+    SetHostLookup(nullptr);
+  }
+  static int Hang(const char*, const char*, const addrinfo*, addrinfo**) {
+    std::unique_lock lock(mutex);
+    release.wait_for(lock, std::chrono::seconds(60), [] { return released; });
+    return EAI_AGAIN;
+  }
+  static inline std::mutex mutex;
+  static inline std::condition_variable release;
+  static inline bool released = false;
+};
+
+TEST(NetworkPort, AHostLookupEndsAtTheOpensLimitAndAtOnceOnAStop) {
+  const QString url = QStringLiteral("rfc2217://bench-pc.example:7001");
+  StalledLookups stalled;
+  SerialPort port;
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_EQ(port.Open(url, 0), PortResult::Failed);
+  EXPECT_EQ(port.LastFailure(), OpenFailure::LookupTimedOut);
+  EXPECT_GE(clock.elapsed(), 2900);
+  EXPECT_LT(clock.elapsed(), 3000 + 1500);
+
+  StopSignal stop;
+  port.SetStopSignal(&stop);
+  std::jthread raiser([&] {
+    Deadline shortly;
+    shortly.Arm(100);
+    SerialPort idle;
+    idle.Pause(shortly);
+    stop.Raise();
+  });
+  clock.restart();
+  EXPECT_EQ(port.Open(url, 0), PortResult::Stopped);
+  EXPECT_EQ(port.LastFailure(), OpenFailure::Stopped);
+  EXPECT_LT(clock.elapsed(), 2000);
+}
+
+TEST(NetworkPort, ANameServerThatCannotAnswerNowIsNoUnknownHost) {
+  SetHostLookup([](const char*, const char*, const addrinfo*, addrinfo**) { return EAI_AGAIN; });
+  SerialPort port;
+  EXPECT_EQ(port.Open(QStringLiteral("socket://bench-pc.example:7001"), 0), PortResult::Failed);
+  EXPECT_EQ(port.LastFailure(), OpenFailure::LookupUnavailable);
+  SetHostLookup([](const char*, const char*, const addrinfo*, addrinfo**) { return EAI_NONAME; });
+  EXPECT_EQ(port.Open(QStringLiteral("socket://bench-pc.example:7001"), 0), PortResult::Failed);
+  EXPECT_EQ(port.LastFailure(), OpenFailure::UnknownHost);
+  SetHostLookup(nullptr);
 }
 
 }  // namespace

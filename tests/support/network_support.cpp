@@ -309,4 +309,103 @@ void Rfc2217Server::Serve() {
   if (client >= 0) ::close(client);
 }
 
+// ---------------------------------------------------------------------------------------------
+
+FullListener::FullListener() {
+  listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof a;
+  ::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  ::listen(listen_, 0);
+  ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &length);
+  port_ = ntohs(a.sin_port);
+  // Connections complete into the queue until it is full; the first that does not complete
+  // within a while shows it full.
+  for (int i = 0; i < 16; ++i) {
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    fillers_.push_back(s);
+    pollfd p{s, POLLOUT, 0};
+    if (::poll(&p, 1, 300) == 0) break;
+  }
+}
+
+FullListener::~FullListener() {
+  for (const int s : fillers_) ::close(s);
+  ::close(listen_);
+}
+
+QString FullListener::Url(const QString& scheme) const {
+  return QStringLiteral("%1://127.0.0.1:%2").arg(scheme).arg(port_);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+ScriptedServer::ScriptedServer(Script script) : script_(std::move(script)) {
+  listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof a;
+  ::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  ::listen(listen_, 4);
+  ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &length);
+  port_ = ntohs(a.sin_port);
+  quit_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  thread_ = std::thread([this] {
+    for (;;) {
+      pollfd fds[2] = {{quit_, POLLIN, 0}, {listen_, POLLIN, 0}};
+      if (::poll(fds, 2, -1) < 0) continue;
+      if (fds[0].revents & POLLIN) return;
+      if (!(fds[1].revents & POLLIN)) continue;
+      const int client = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (client < 0) continue;
+      script_(client, quit_);
+      ::close(client);
+    }
+  });
+}
+
+ScriptedServer::~ScriptedServer() {
+  const std::uint64_t one = 1;
+  [[maybe_unused]] ssize_t n = ::write(quit_, &one, sizeof one);
+  thread_.join();
+  ::close(listen_);
+  ::close(quit_);
+}
+
+QString ScriptedServer::Url() const { return QStringLiteral("rfc2217://127.0.0.1:%1").arg(port_); }
+
+ScriptedServer::Script ComPortScript(ComPortAnswerer answer) {
+  return [answer](int client, int quit) {
+    QByteArray pending;
+    int number = 0;
+    for (;;) {
+      pollfd fds[2] = {{quit, POLLIN, 0}, {client, POLLIN, 0}};
+      if (::poll(fds, 2, -1) < 0) continue;
+      if (fds[0].revents & POLLIN) return;
+      char block[4096];
+      const ssize_t n = ::recv(client, block, sizeof block, 0);
+      if (n <= 0) return;
+      pending.append(block, n);
+      // Whole subnegotiations only (the values the tool asks for hold no 0xFF).
+      for (qsizetype start; (start = pending.indexOf("\xFF\xFA")) >= 0;) {
+        const qsizetype end = pending.indexOf("\xFF\xF0", start);
+        if (end < 0) break;
+        const QByteArray reply = answer(number++, pending.mid(start + 2, end - start - 2));
+        pending.remove(0, end + 2);
+        if (!reply.isEmpty()) ::send(client, reply.constData(), reply.size(), MSG_NOSIGNAL);
+      }
+    }
+  };
+}
+
+QByteArray Granted(const QByteArray& command) {
+  QByteArray answer = command;
+  answer[1] = static_cast<char>(static_cast<std::uint8_t>(command[1]) + 100);
+  return "\xFF\xFA" + answer + "\xFF\xF0";
+}
+
 }  // namespace lxa::test

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -113,5 +114,51 @@ class Rfc2217Server {
   QByteArray sb_;
   std::thread thread_;
 };
+
+// A loopback listener whose accept queue is full: a further connection is neither taken nor
+// refused, so a client's connect waits for its own limit (as with a host that does not answer).
+class FullListener {
+ public:
+  FullListener();
+  ~FullListener();
+  // "socket://127.0.0.1:PORT" (or with the scheme given).
+  QString Url(const QString& scheme = QStringLiteral("socket")) const;
+
+ private:
+  int listen_ = -1;
+  int port_ = 0;
+  std::vector<int> fillers_;
+};
+
+// A loopback listener that hands each client it accepts to a script of the test's own, run on the
+// server's thread: for servers that misbehave in ways a real one would not (floods, silence,
+// text and a close). The script gets the client's socket and a descriptor that becomes readable
+// when the server is being destroyed; it should return then.
+class ScriptedServer {
+ public:
+  using Script = std::function<void(int client, int quit)>;
+  explicit ScriptedServer(Script script);
+  ~ScriptedServer();
+  // "rfc2217://127.0.0.1:PORT".
+  QString Url() const;
+  int Port() const { return port_; }
+
+ private:
+  Script script_;
+  int listen_ = -1;
+  int quit_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+// A Com Port server's script: it takes the client's subnegotiations one by one (without IAC SB
+// and IAC SE) and lets answer decide what goes back for each, given its number from 0.
+using ComPortAnswerer = std::function<QByteArray(int number, const QByteArray& command)>;
+ScriptedServer::Script ComPortScript(ComPortAnswerer answer);
+// The answer of a server that sets what a command asked: the command plus 100, the same value.
+QByteArray Granted(const QByteArray& command);
+// One round of settings requests: flow control, DTR, RTS, then baud rate, data bits, parity and
+// stop bits.
+constexpr int kSettingsRound = 7;
 
 }  // namespace lxa::test
