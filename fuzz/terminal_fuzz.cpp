@@ -16,8 +16,8 @@
 #include <cstdint>
 
 #include "fuzz_check.h"
-#include "serial/terminal.h"
 #include "serial/text_codec.h"
+#include "terminal/terminal.h"
 
 namespace {
 

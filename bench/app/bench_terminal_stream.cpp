@@ -38,8 +38,8 @@
 #include "app/main_window.h"
 #include "app/settings.h"
 #include "app/terminal_view.h"
-#include "serial/terminal.h"
 #include "serial/text_codec.h"
+#include "terminal/terminal.h"
 
 namespace {
 

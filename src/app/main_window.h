@@ -28,7 +28,7 @@
 #include "jobs/job_runner.h"
 #include "picture/picture_conversion.h"
 #include "serial/serial_port.h"
-#include "serial/terminal.h"
+#include "terminal/terminal.h"
 
 namespace lxa {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/terminal_capture.h"
-#include "serial/terminal.h"
+#include "terminal/terminal.h"
 
 class QFileDialog;
 class QIODevice;

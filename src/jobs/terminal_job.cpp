@@ -3,8 +3,8 @@
 #include <QStringList>
 
 #include "jobs/monitor_protocol.h"
-#include "serial/terminal.h"
 #include "serial/text_codec.h"
+#include "terminal/terminal.h"
 
 namespace lxa {
 

@@ -1,5 +1,5 @@
 // Terminal text rules and the job that sends the terminal, against the emulator.
-#include "serial/terminal.h"
+#include "terminal/terminal.h"
 
 #include <gtest/gtest.h>
 

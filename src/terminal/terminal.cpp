@@ -1,4 +1,4 @@
-#include "serial/terminal.h"
+#include "terminal/terminal.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>
