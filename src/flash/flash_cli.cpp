@@ -427,8 +427,6 @@ QString ReportTable(const std::vector<PortOutcome>& results, Procedure procedure
   return text;
 }
 
-namespace {
-
 QString ResultName(Outcome outcome) {
   switch (outcome) {
     case Outcome::Succeeded:
@@ -443,10 +441,11 @@ QString ResultName(Outcome outcome) {
   return QStringLiteral("failed");
 }
 
-// ISO 8601 in UTC, with its "Z": a report read on another machine means the same moment.
 QString IsoTime(const QDateTime& time) {
   return time.isValid() ? time.toUTC().toString(Qt::ISODateWithMs) : QString();
 }
+
+namespace {
 
 QJsonObject RunHead(const Options& options) {
   QJsonObject doc;

@@ -123,6 +123,12 @@ struct FileFacts {
 };
 
 QString OutcomeText(Outcome outcome);
+// The outcome as the JSON report and the unit log name it: "succeeded", "unconfirmed", "failed",
+// "stopped".
+QString ResultName(Outcome outcome);
+// A time in ISO 8601, UTC with its "Z", so that a record read on another machine means the same
+// moment; empty for none.
+QString IsoTime(const QDateTime& time);
 // The status word's bits by name ("timeout", "not_acknowledged", ...), in bit order.
 QStringList StatusBitNames(std::int32_t word);
 // The status word a report gives for a port: a stopped port's wait ended on the stop, not on a

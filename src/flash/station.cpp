@@ -120,24 +120,6 @@ QString Printable(QString text) {
   return text;
 }
 
-QString ResultWord(Outcome outcome) {
-  switch (outcome) {
-    case Outcome::Succeeded:
-      return QStringLiteral("succeeded");
-    case Outcome::Unconfirmed:
-      return QStringLiteral("unconfirmed");
-    case Outcome::Stopped:
-      return QStringLiteral("stopped");
-    case Outcome::Failed:
-      break;
-  }
-  return QStringLiteral("failed");
-}
-
-QString UtcText(const QDateTime& time) {
-  return time.isValid() ? time.toUTC().toString(Qt::ISODateWithMs) : QString();
-}
-
 }  // namespace
 
 QString UnitStartLine(int number, const QString& port) {
@@ -230,10 +212,10 @@ QByteArray UnitRecord(const UnitEnd& unit, const Options& options, const FileFac
   f[QStringLiteral("size")] = static_cast<qint64>(file.size);
   f[QStringLiteral("sha256")] = QString::fromLatin1(file.sha256);
   o[QStringLiteral("file")] = f;
-  o[QStringLiteral("started")] = UtcText(r.started);
-  o[QStringLiteral("ended")] = UtcText(r.ended);
+  o[QStringLiteral("started")] = IsoTime(r.started);
+  o[QStringLiteral("ended")] = IsoTime(r.ended);
   o[QStringLiteral("seconds")] = r.seconds;
-  o[QStringLiteral("result")] = ResultWord(r.outcome);
+  o[QStringLiteral("result")] = ResultName(r.outcome);
   o[QStringLiteral("confirmed")] = r.confirmed;
   o[QStringLiteral("status")] = ReportedStatus(r);
   o[QStringLiteral("status_bits")] = QJsonArray::fromStringList(StatusBitNames(ReportedStatus(r)));
