@@ -5,8 +5,9 @@ SANITIZE ?=
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-# ThreadSanitizer does not see inside Debian's Qt libraries; their own races are suppressed.
-export TSAN_OPTIONS ?= suppressions=$(CURDIR)/tests/tsan.supp halt_on_error=1
+# ThreadSanitizer does not see inside Debian's Qt libraries; their own races are suppressed. Tests
+# that start the emulator fork while the window's threads run; the child only runs exec.
+export TSAN_OPTIONS ?= suppressions=$(CURDIR)/tests/tsan.supp halt_on_error=1 die_after_fork=0
 # LeakSanitizer (part of the address sanitizer build) likewise for fontconfig's caches.
 export LSAN_OPTIONS ?= suppressions=$(CURDIR)/tests/lsan.supp
 

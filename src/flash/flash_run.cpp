@@ -167,7 +167,7 @@ Outcome OutcomeOf(StatusWord word, bool confirmed, bool stopAsked) {
 
 void PortDownload::Start(const Options& options, const QByteArray& file, int finishedFd) {
   start_ = Clock::now();
-  started_ = QDateTime::currentDateTime();
+  started_ = QDateTime::currentDateTimeUtc();
   window_.Track(&port_, start_);
   image_.Assign(reinterpret_cast<const std::uint8_t*>(file.constData()),
                 static_cast<std::int32_t>(file.size()));
@@ -175,7 +175,7 @@ void PortDownload::Start(const Options& options, const QByteArray& file, int fin
   const JobInputs inputs{portText_, options.line, options.file, true};
   const auto finish = [this, finishedFd] {
     end_ = Clock::now();
-    ended_ = QDateTime::currentDateTime();
+    ended_ = QDateTime::currentDateTimeUtc();
     window_.SetOutcome(OutcomeOf(word_, window_.End().value_or(JobEnd{}).confirmed, stopped_));
     finished_ = true;
     if (finishedFd >= 0) {

@@ -162,7 +162,7 @@ int TakeStopSignal(int signalFd) {
 // Every port of a run that a stop ended before any of them was opened.
 std::vector<lxa::flash::PortOutcome> StoppedBeforeStart(const lxa::flash::Options& options) {
   std::vector<lxa::flash::PortOutcome> results;
-  const QDateTime now = QDateTime::currentDateTime();
+  const QDateTime now = QDateTime::currentDateTimeUtc();
   for (const QString& port : options.ports) {
     lxa::flash::PortOutcome r;
     r.port = port;
