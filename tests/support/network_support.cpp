@@ -13,6 +13,25 @@
 
 namespace lxa::test {
 
+namespace {
+
+// A socket listening on the loopback address at a port the system chose (its number in port), with
+// backlog connections waiting at most.
+int ListenOnLoopback(int backlog, int& port) {
+  const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof a;
+  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  ::listen(s, backlog);
+  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &length);
+  port = ntohs(a.sin_port);
+  return s;
+}
+
+}  // namespace
+
 int FreeLoopbackPort() {
   const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in a{};
@@ -100,15 +119,7 @@ constexpr std::uint8_t kIac = 0xFF, kSb = 0xFA, kSe = 0xF0, kWill = 0xFB, kDo = 
 }
 
 Rfc2217Server::Rfc2217Server(Options options) : options_(options) {
-  listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof a;
-  ::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  ::listen(listen_, 4);
-  ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &length);
-  port_ = ntohs(a.sin_port);
+  listen_ = ListenOnLoopback(4, port_);
   wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   thread_ = std::thread([this] { Serve(); });
 }
@@ -312,15 +323,11 @@ void Rfc2217Server::Serve() {
 // ---------------------------------------------------------------------------------------------
 
 FullListener::FullListener() {
-  listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  listen_ = ListenOnLoopback(0, port_);
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof a;
-  ::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  ::listen(listen_, 0);
-  ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &length);
-  port_ = ntohs(a.sin_port);
+  a.sin_port = htons(static_cast<std::uint16_t>(port_));
   // Connections complete into the queue until it is full; the first that does not complete
   // within a while shows it full.
   for (int i = 0; i < 16; ++i) {
@@ -344,15 +351,7 @@ QString FullListener::Url(const QString& scheme) const {
 // ---------------------------------------------------------------------------------------------
 
 ScriptedServer::ScriptedServer(Script script) : script_(std::move(script)) {
-  listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof a;
-  ::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  ::listen(listen_, 4);
-  ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &length);
-  port_ = ntohs(a.sin_port);
+  listen_ = ListenOnLoopback(4, port_);
   quit_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   thread_ = std::thread([this] {
     for (;;) {
