@@ -318,16 +318,19 @@ QString LiveLine(const PortProgress& p, int width) {
   return line;
 }
 
-QString PlainLine(const PortProgress& p) {
-  QString line = QStringLiteral("%1: %2 (%3 %, %4 Bytes, %5 s)")
-                     .arg(p.device, StageText(p))
-                     .arg(p.percent)
-                     .arg(p.bytes)
-                     .arg(Seconds(p.seconds));
-  for (QChar& c : line) {
+QString Printable(QString text) {
+  for (QChar& c : text) {
     if (c.unicode() < 0x20 || c.unicode() == 0x7F) c = QLatin1Char('?');
   }
-  return line;
+  return text;
+}
+
+QString PlainLine(const PortProgress& p) {
+  return Printable(QStringLiteral("%1: %2 (%3 %, %4 Bytes, %5 s)")
+                       .arg(p.device, StageText(p))
+                       .arg(p.percent)
+                       .arg(p.bytes)
+                       .arg(Seconds(p.seconds)));
 }
 
 QString OutcomeText(Outcome outcome) {
@@ -441,6 +444,17 @@ QString ResultName(Outcome outcome) {
   return QStringLiteral("failed");
 }
 
+QJsonObject IdentityJson(const DeviceIdentity& identity, Procedure procedure) {
+  QJsonObject o;
+  if (procedure == Procedure::Isp) {
+    o[QStringLiteral("part_id")] = identity.partId;
+    o[QStringLiteral("boot_code")] = identity.bootCode;
+  } else {
+    o[QStringLiteral("answer")] = identity.answer;
+  }
+  return o;
+}
+
 QString IsoTime(const QDateTime& time) {
   return time.isValid() ? time.toUTC().toString(Qt::ISODateWithMs) : QString();
 }
@@ -479,16 +493,7 @@ QByteArray ReportJson(const std::vector<PortOutcome>& results, const Options& op
     o[QStringLiteral("bound_ratio")] = BoundRatio(r);
     o[QStringLiteral("transfer_seconds")] = r.transferSeconds;
     o[QStringLiteral("confirmed")] = r.confirmed;
-    if (options.wait) {
-      QJsonObject identity;
-      if (options.procedure == Procedure::Isp) {
-        identity[QStringLiteral("part_id")] = r.identity.partId;
-        identity[QStringLiteral("boot_code")] = r.identity.bootCode;
-      } else {
-        identity[QStringLiteral("answer")] = r.identity.answer;
-      }
-      o[QStringLiteral("identity")] = identity;
-    }
+    if (options.wait) o[QStringLiteral("identity")] = IdentityJson(r.identity, options.procedure);
     if (options.procedure == Procedure::Isp) {
       o[QStringLiteral("verified")] = r.verified;
       if (r.verified) o[QStringLiteral("verified_from")] = static_cast<qint64>(r.verifiedFrom);

@@ -4,6 +4,7 @@
 // directly.
 #include <QByteArray>
 #include <QDateTime>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -85,6 +86,8 @@ QString StageText(const PortProgress& progress);
 // One line per port for a terminal, width characters at most (no line end):
 // device, stage, a bar, bytes and rate.
 QString LiveLine(const PortProgress& progress, int width);
+// The text with every control character as '?', so that a device name cannot forge lines.
+QString Printable(QString text);
 // One line for a log or a pipe, printed when the stage changes: no control characters.
 QString PlainLine(const PortProgress& progress);
 
@@ -126,6 +129,9 @@ QString OutcomeText(Outcome outcome);
 // The outcome as the JSON report and the unit log name it: "succeeded", "unconfirmed", "failed",
 // "stopped".
 QString ResultName(Outcome outcome);
+// Who the unit is, as the report and the unit log give it: the boot loader's part ID and boot code
+// version, or the monitor loader's answer line.
+QJsonObject IdentityJson(const DeviceIdentity& identity, Procedure procedure);
 // A time in ISO 8601, UTC with its "Z", so that a record read on another machine means the same
 // moment; empty for none.
 QString IsoTime(const QDateTime& time);

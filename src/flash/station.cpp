@@ -111,17 +111,6 @@ int StationPorts::Busy() const {
 
 // ---------------------------------------------------------------------------------------------
 
-namespace {
-
-QString Printable(QString text) {
-  for (QChar& c : text) {
-    if (c.unicode() < 0x20 || c.unicode() == 0x7F) c = QLatin1Char('?');
-  }
-  return text;
-}
-
-}  // namespace
-
 QString UnitStartLine(int number, const QString& port) {
   return Printable(QStringLiteral("Einheit %1 an %2: Start").arg(number).arg(port));
 }
@@ -220,14 +209,7 @@ QByteArray UnitRecord(const UnitEnd& unit, const Options& options, const FileFac
   o[QStringLiteral("status")] = ReportedStatus(r);
   o[QStringLiteral("status_bits")] = QJsonArray::fromStringList(StatusBitNames(ReportedStatus(r)));
   o[QStringLiteral("messages")] = QJsonArray::fromStringList(r.messages);
-  QJsonObject identity;
-  if (options.procedure == Procedure::Isp) {
-    identity[QStringLiteral("part_id")] = r.identity.partId;
-    identity[QStringLiteral("boot_code")] = r.identity.bootCode;
-  } else {
-    identity[QStringLiteral("answer")] = r.identity.answer;
-  }
-  o[QStringLiteral("identity")] = identity;
+  o[QStringLiteral("identity")] = IdentityJson(r.identity, options.procedure);
   return QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n';
 }
 
