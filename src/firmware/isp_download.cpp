@@ -315,7 +315,8 @@ bool LineStaysQuiet(JobContext& job, const QString& command, StatusWord& word) {
   }
   job.host.AppendTerminal(MonitorText(stray));
   word |= status::kNotAcknowledged;
-  job.Reason(QStringLiteral("Fehler: Der Boot-Loader hat nach der Antwort auf „%1“ weitere Bytes "
+  job.Reason(ReasonCode::ExtraAnswer,
+             QStringLiteral("Fehler: Der Boot-Loader hat nach der Antwort auf „%1“ weitere Bytes "
                             "gesendet – welche Antwort zu welchem Befehl gehört, ist nicht sicher; "
                             "das Programm wird nicht gestartet")
                  .arg(command));
@@ -370,6 +371,7 @@ bool CompareWithRam(JobContext& job, const IspBlock& block, StatusWord& word) {
                       QLatin1Char('0'));
   }
   job.Reason(
+      ReasonCode::CompareFailed,
       QStringLiteral("Fehler: Vergleich fehlgeschlagen – der Flash ab 0x%1 (%2 Bytes) stimmt nicht "
                      "mit den gesendeten Daten überein (%3)")
           .arg(block.flashAddress, 8, 16, QLatin1Char('0'))

@@ -385,7 +385,7 @@ QStringList EndMessages(const JobEnd& end, bool stopped) {
   if (word != 0) messages << StatusText(word).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
   if (!end.errorByte.isEmpty())
     messages << QStringLiteral("Fehlerbyte des Monitors: %1").arg(end.errorByte);
-  messages << end.reasons;
+  for (const JobReason& reason : end.reasons) messages << reason.text;
   if (stopped) messages << QStringLiteral("Gestoppt: der Download wurde auf Wunsch beendet");
   return messages;
 }

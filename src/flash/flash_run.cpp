@@ -203,7 +203,7 @@ void PortDownload::Start(const Options& options, const QByteArray& file, int fin
     word_ = status::kWriteIncomplete;
     JobEnd end;
     end.word = word_;
-    end.reasons << window_.TerminalText().trimmed();
+    end.reasons.push_back({ReasonCode::JobNotStarted, window_.TerminalText().trimmed()});
     window_.JobEnded(end);
     finish();
   }
@@ -242,7 +242,7 @@ PortOutcome PortDownload::Result(const Options& options) {
   r.messages = EndMessages(end, r.outcome == Outcome::Stopped);
   r.identity = end.identity;
   // Why the port did not open, what its server refused or did not answer: as the window says it.
-  r.messages << end.portLines;
+  for (const JobReason& line : end.portLines) r.messages << line.text;
   r.line = LineSettingsText(LineDuring(options));
   r.started = started_;
   r.ended = ended_;

@@ -66,12 +66,13 @@ void BeginJob(const Job& job, JobContext& context, JobWindow& window) {
   }
   if ((context.portBits & status::kPortNotOpened) && !context.Stopped()) {
     if (const QString why = OpenFailureLine(context.port, context.inputs.portText); !why.isEmpty())
-      context.portLines << why;
+      context.portLines.push_back({ReasonCodeOf(context.port.LastFailure()), why});
   }
   // What a network server refused or cannot do, after the emptied terminal so that it stays.
-  const QStringList notices = TakePortNoticeLines(context.port);
-  for (const QString& line : notices) window.AddTerminalLine(line);
-  context.portLines << notices;
+  for (JobReason& notice : TakePortNotices(context.port)) {
+    window.AddTerminalLine(notice.text);
+    context.portLines.push_back(std::move(notice));
+  }
 }
 
 // After the job's work: the report, the bytes sent, what comes after the report, the window's line
@@ -96,7 +97,7 @@ StatusWord EndJob(const Job& job, JobContext& context, JobWindow& window,
   // A device that hung up under the job is said at its end, beside what the job reported (a
   // time-out, a failed write), so the user knows why.
   const bool hungUp = !context.Stopped() && context.port.TakeHangUp();
-  if (hungUp) context.Reason(ConnectionLostLine(context.port.Device()));
+  if (hungUp) context.Reason(ReasonCode::ConnectionLost, ConnectionLostLine(context.port.Device()));
   JobEnd end;
   end.hungUp = hungUp;
   end.portLines = context.portLines;
@@ -317,11 +318,119 @@ QString PortNoticeLine(const QString& device, const PortNotice& notice) {
   return {};
 }
 
+std::vector<JobReason> TakePortNotices(SerialPort& port) {
+  std::vector<JobReason> notices;
+  for (const PortNotice& notice : port.TakeNotices())
+    notices.push_back({ReasonCodeOf(notice.kind), PortNoticeLine(Escaped(port.Device()), notice)});
+  return notices;
+}
+
 QStringList TakePortNoticeLines(SerialPort& port) {
   QStringList lines;
-  for (const PortNotice& notice : port.TakeNotices())
-    lines << PortNoticeLine(Escaped(port.Device()), notice);
+  for (const JobReason& notice : TakePortNotices(port)) lines << notice.text;
   return lines;
+}
+
+ReasonCode ReasonCodeOf(OpenFailure failure) {
+  switch (failure) {
+    case OpenFailure::Busy:
+      return ReasonCode::PortBusy;
+    case OpenFailure::PermissionDenied:
+      return ReasonCode::PortPermission;
+    case OpenFailure::NoDevice:
+      return ReasonCode::PortNotNamed;
+    case OpenFailure::NotFound:
+      return ReasonCode::PortMissing;
+    case OpenFailure::NotATerminal:
+      return ReasonCode::NotASerialPort;
+    case OpenFailure::BadAddress:
+      return ReasonCode::BadAddress;
+    case OpenFailure::UnknownHost:
+      return ReasonCode::HostUnknown;
+    case OpenFailure::Refused:
+      return ReasonCode::ConnectionRefused;
+    case OpenFailure::ConnectTimedOut:
+      return ReasonCode::ConnectTimeout;
+    case OpenFailure::NoComPort:
+      return ReasonCode::NoComPort;
+    case OpenFailure::LookupTimedOut:
+      return ReasonCode::LookupTimeout;
+    case OpenFailure::LookupUnavailable:
+      return ReasonCode::LookupUnavailable;
+    case OpenFailure::ClosedByServer:
+      return ReasonCode::ClosedByServer;
+    case OpenFailure::None:
+    case OpenFailure::Stopped:
+    case OpenFailure::Other:
+      break;
+  }
+  return ReasonCode::PortError;
+}
+
+ReasonCode ReasonCodeOf(PortNotice::Kind kind) {
+  switch (kind) {
+    case PortNotice::Kind::Refused:
+      return ReasonCode::SettingRefused;
+    case PortNotice::Kind::NotAnswered:
+      return ReasonCode::SettingUnanswered;
+    case PortNotice::Kind::ModemLinesSilent:
+      return ReasonCode::ModemLinesSilent;
+    case PortNotice::Kind::NoComPort:
+      return ReasonCode::NoComPort;
+    case PortNotice::Kind::NotTelnet:
+      return ReasonCode::NotTelnet;
+  }
+  return ReasonCode::PortError;
+}
+
+const char* ReasonCodeName(ReasonCode code) {
+  switch (code) {
+    case ReasonCode::ConnectionLost:
+      return "connection_lost";
+    case ReasonCode::ExtraAnswer:
+      return "extra_answer";
+    case ReasonCode::CompareFailed:
+      return "compare_failed";
+    case ReasonCode::JobNotStarted:
+      return "job_not_started";
+    case ReasonCode::PortBusy:
+      return "port_busy";
+    case ReasonCode::PortPermission:
+      return "port_permission";
+    case ReasonCode::PortNotNamed:
+      return "port_not_named";
+    case ReasonCode::PortMissing:
+      return "port_missing";
+    case ReasonCode::NotASerialPort:
+      return "not_a_serial_port";
+    case ReasonCode::BadAddress:
+      return "bad_address";
+    case ReasonCode::HostUnknown:
+      return "host_unknown";
+    case ReasonCode::ConnectionRefused:
+      return "connection_refused";
+    case ReasonCode::ConnectTimeout:
+      return "connect_timeout";
+    case ReasonCode::NoComPort:
+      return "no_com_port";
+    case ReasonCode::LookupTimeout:
+      return "lookup_timeout";
+    case ReasonCode::LookupUnavailable:
+      return "lookup_unavailable";
+    case ReasonCode::ClosedByServer:
+      return "closed_by_server";
+    case ReasonCode::PortError:
+      return "port_error";
+    case ReasonCode::SettingRefused:
+      return "setting_refused";
+    case ReasonCode::SettingUnanswered:
+      return "setting_unanswered";
+    case ReasonCode::ModemLinesSilent:
+      return "modem_lines_silent";
+    case ReasonCode::NotTelnet:
+      return "not_telnet";
+  }
+  return "unknown";
 }
 
 QString ConnectedLine(const PortOpening& opening) {

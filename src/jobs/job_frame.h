@@ -55,20 +55,20 @@ struct JobContext {
   // What the frame's reopen found: 0x0800 the port did not open, 0x0400 its settings were not set.
   StatusWord portBits = 0;
   // Why, in lines: the open's failure and what the port had to say about its settings.
-  QStringList portLines;
+  std::vector<JobReason> portLines;
 
   // Why the job failed beyond its status word: lines handed to the host at the job's end.
-  QStringList reasons;
+  std::vector<JobReason> reasons;
   // The name of the monitor's error byte that failed a wait, for the host at the job's end.
   QString errorByte;
 
   // The window asked the job to stop (at close); waits and writes already end then.
   bool Stopped() const { return port.StopRequested(); }
   // Adds a line that says why the job fails to the terminal, and keeps it for the job's end.
-  void Reason(const QString& line) {
+  void Reason(ReasonCode code, const QString& line) {
     host.AddTerminalLine(line);
     host.RepaintTerminal();
-    reasons << line;
+    reasons.push_back({code, line});
   }
 };
 
@@ -165,7 +165,11 @@ QString ConnectedLine(const PortOpening& opening);
 // modem lines it does not drive), without a line end.
 QString PortNoticeLine(const QString& device, const PortNotice& notice);
 // The lines of the notices the port has to say (taken from it), in the order they came.
+std::vector<JobReason> TakePortNotices(SerialPort& port);
 QStringList TakePortNoticeLines(SerialPort& port);
+// The codes of a failed open and of a port's notice.
+ReasonCode ReasonCodeOf(OpenFailure failure);
+ReasonCode ReasonCodeOf(PortNotice::Kind kind);
 // A text from outside (a port's name as typed or stored, a server's words) as it is shown in one
 // line: line ends, tabs and other control characters as \n, \r, \t and \xNN.
 QString Escaped(const QString& text);

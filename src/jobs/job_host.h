@@ -4,6 +4,7 @@
 // and programs without a window implement them in memory. Protocol code never sees a widget.
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 #include "jobs/status.h"
 
@@ -49,11 +50,46 @@ struct DeviceIdentity {
 
 // How a job ended, as the frame hands it to the host after the report: typed values, so that a
 // host never has to read them back from the terminal's German text.
+// Why a job failed beyond its status word: a stable code for programs (the same in every
+// language) and the line for people.
+enum class ReasonCode {
+  ConnectionLost,     // the device hung up under the job
+  ExtraAnswer,        // the boot loader sent more than its answer
+  CompareFailed,      // the flash differs from what was sent
+  JobNotStarted,      // the job's thread could not be started
+  PortBusy,           // the port's open failed: another program holds it
+  PortPermission,     // no permission (dialout)
+  PortNotNamed,       // the port's text names no port
+  PortMissing,        // no such device
+  NotASerialPort,     // the device is no serial port
+  BadAddress,         // the network address cannot be read
+  HostUnknown,        // the host name has no address
+  ConnectionRefused,  // nothing listens there
+  ConnectTimeout,     // no connection within its time
+  NoComPort,          // the server offers no port control
+  LookupTimeout,      // the name service did not answer in time
+  LookupUnavailable,  // the name service cannot answer now
+  ClosedByServer,     // the server ended the connection at once
+  PortError,          // another error of the system
+  SettingRefused,     // the server set another value than asked
+  SettingUnanswered,  // the server did not answer a setting
+  ModemLinesSilent,   // the server does not drive DTR and RTS
+  NotTelnet,          // no Telnet came back: perhaps a raw TCP port
+};
+// The code's stable name, as programs read it: "connection_lost", "port_missing", ...
+const char* ReasonCodeName(ReasonCode code);
+
+struct JobReason {
+  ReasonCode code;
+  QString text;  // one line, without a line end, in the run's language
+  bool operator==(const JobReason&) const = default;
+};
+
 struct JobEnd {
   StatusWord word = 0;  // the job's final status word
   // Lines the job wrote that say why it failed beyond the status word's table (a compare that
   // found a difference, a connection lost), without line ends.
-  QStringList reasons;
+  std::vector<JobReason> reasons;
   // The name of the monitor's error byte that failed a wait ("ERR_FLASHWRITE"); empty for none.
   QString errorByte;
   // False when the job's protocol cannot confirm that the device took what was sent (the legacy
@@ -67,7 +103,7 @@ struct JobEnd {
   bool hungUp = false;
   // What the job's open of the port found beyond the status word's table: why it did not open,
   // what a server refused or did not answer (the terminal shows the latter as they come).
-  QStringList portLines;
+  std::vector<JobReason> portLines;
 };
 
 // What a job reports: terminal text and progress, and its phases and end as typed values.

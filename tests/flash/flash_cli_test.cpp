@@ -103,7 +103,7 @@ TEST(FlashReport, EndMessagesComeFromTheTypedEnd) {
   JobEnd end;
   end.word = status::kNotAcknowledged | status::kTimeout;
   end.errorByte = QStringLiteral("ERR_FLASHWRITE");
-  end.reasons = {QStringLiteral("Fehler: Vergleich fehlgeschlagen")};
+  end.reasons = {{ReasonCode::CompareFailed, QStringLiteral("Fehler: Vergleich fehlgeschlagen")}};
   EXPECT_EQ(EndMessages(end, false),
             QStringList({QStringLiteral("Fehler: Zeitüberschreitung"),
                          QStringLiteral("Fehler: Bestätigungsfehler"),

@@ -120,20 +120,23 @@ TEST(NetworkPort, WhatTheServerAnsweredIsSaidAlikeInTheTerminalAndAtTheJobsEnd) 
     test::ScriptedServer::Script script;
     StatusWord word;
     QStringList lines;  // %1: the port
+    std::vector<ReasonCode> codes;
   } cases[] = {
       {"parity refused",
        AnswersWith(3, 3, 1),
        status::kSettingsNotSet,
-       {QStringLiteral("Fehler: %1 lehnt die Einstellung Parität = E ab (gesetzt: N)")}},
+       {QStringLiteral("Fehler: %1 lehnt die Einstellung Parität = E ab (gesetzt: N)")},
+       {ReasonCode::SettingRefused}},
       {"DTR refused",
        AnswersWith(5, 9, 8),
        status::kSettingsNotSet,
-       {QStringLiteral("Fehler: %1 lehnt die Einstellung DTR = aus ab (gesetzt: an)")}},
+       {QStringLiteral("Fehler: %1 lehnt die Einstellung DTR = aus ab (gesetzt: an)")},
+       {ReasonCode::SettingRefused}},
       {"no answer",
        AnswersWith(2, 8, std::nullopt),
        status::kSettingsNotSet,
-       {QStringLiteral(
-           "Fehler: %1 beantwortet die Einstellung Datenbits nicht innerhalb von 2 s")}},
+       {QStringLiteral("Fehler: %1 beantwortet die Einstellung Datenbits nicht innerhalb von 2 s")},
+       {ReasonCode::SettingUnanswered}},
       {"accept and close with text",
        [](int client, int) {
          // As ser2net: a line, and the connection closed once the client's requests are read.
@@ -145,13 +148,15 @@ TEST(NetworkPort, WhatTheServerAnsweredIsSaidAlikeInTheTerminalAndAtTheJobsEnd) 
        },
        status::kPortNotOpened | status::kSettingsNotSet,
        {QStringLiteral("Fehler: %1 hat die Verbindung beendet: „Device open failure: Value or file "
-                       "not found“")}},
+                       "not found“")},
+       {ReasonCode::ClosedByServer}},
       {"a raw TCP port",
        test::ComPortScript([](int, const QByteArray&) { return QByteArray("?\r\n"); }),
        status::kSettingsNotSet,
        {QStringLiteral("Fehler: %1 beantwortet die Einstellung Baudrate nicht innerhalb von 2 s"),
         QStringLiteral("Hinweis: %1 antwortet nicht mit Telnet – ist es ein roher TCP-Port? Dann "
-                       "socket:// statt rfc2217:// verwenden")}},
+                       "socket:// statt rfc2217:// verwenden")},
+       {ReasonCode::SettingUnanswered, ReasonCode::NotTelnet}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -173,7 +178,9 @@ TEST(NetworkPort, WhatTheServerAnsweredIsSaidAlikeInTheTerminalAndAtTheJobsEnd) 
       RunJob(Job([](JobContext& job) { return JobOutcome(job.portBits); }), port, host, image,
              {server.Url(), 0, {}});
       EXPECT_EQ(host.end.word, c.word);
-      EXPECT_EQ(host.end.portLines, lines);
+      std::vector<JobReason> reasons;
+      for (int i = 0; i < lines.size(); ++i) reasons.push_back({c.codes.at(i), lines[i]});
+      EXPECT_EQ(host.end.portLines, reasons);
     }
   }
 }
