@@ -540,10 +540,9 @@ void TForm7::Button3Click() {
   if (path.isEmpty() || !QFileInfo::exists(path)) return;
   QFile file(path);
   if (file.size() > kLargestTerminalFile) {
-    AddTerminalLine(tr("Fehler: %1 ist zu groß für das Terminal (%2 Bytes, höchstens %3)")
-                        .arg(path)
-                        .arg(file.size())
-                        .arg(kLargestTerminalFile));
+    AddTerminalLine(
+        tr("Fehler: %1 ist zu groß für das Terminal (%2 Bytes, höchstens %3)")
+            .arg(path, QString::number(file.size()), QString::number(kLargestTerminalFile)));
     return;
   }
   if (!file.open(QIODevice::ReadOnly)) {

@@ -706,8 +706,7 @@ bool TerminalView::eventFilter(QObject* watched, QEvent* event) {
       } else {
         AddLine(tr("Fehler: „%1“ sind keine Hex-Bytes (so: 1B 5B 31 6D, höchstens %2) "
                    "– nichts gesendet")
-                    .arg(typed)
-                    .arg(kMostHexBytes));
+                    .arg(typed, QString::number(kMostHexBytes)));
       }
       return true;
     }
@@ -903,8 +902,7 @@ void TerminalView::StopCapture() {
   if (!capture_.IsOpen()) return;
   capture_.Stop();
   AddLine(tr("Mitschnitt nach %1 beendet (%2 Bytes)")
-              .arg(capture_.Path())
-              .arg(capture_.BytesWritten()));
+              .arg(capture_.Path(), QString::number(capture_.BytesWritten())));
 }
 
 void TerminalView::Capture(const QByteArray& bytes) {
@@ -921,9 +919,7 @@ void TerminalView::Capture(const QByteArray& bytes) {
   }
   if (!capture_.IsOpen() || capture_.Write(bytes)) return;
   AddLine(tr("Fehler: Mitschnitt nach %1 abgebrochen nach %2 Bytes: %3")
-              .arg(capture_.Path())
-              .arg(capture_.BytesWritten())
-              .arg(capture_.Error()));
+              .arg(capture_.Path(), QString::number(capture_.BytesWritten()), capture_.Error()));
 }
 
 // ---------------------------------------------------------------------------------------------
