@@ -29,11 +29,12 @@ namespace lxa {
 
 namespace {
 
-const QString kInitialTerminal = QStringLiteral("Output & Terminal Window\r\n");
-const QString kHexFilter = QStringLiteral("HEX-Files (*.hex *.HEX);;Alle (*)");
-const QString kTextFilter =
-    QStringLiteral("TXT (*.TXT *.txt);;KVC Bilddateien (*.KVC *.kvc);;Alle (*)");
-const QString kBitmapFilter = QStringLiteral("Bitmap (*.BMP *.bmp);;Alle (*)");
+// The file dialogs' filters, in the window's language.
+QString HexFilter() { return TForm7::tr("HEX-Files (*.hex *.HEX);;Alle (*)"); }
+QString TextFilter() {
+  return TForm7::tr("TXT (*.TXT *.txt);;KVC Bilddateien (*.KVC *.kvc);;Alle (*)");
+}
+QString BitmapFilter() { return TForm7::tr("Bitmap (*.BMP *.bmp);;Alle (*)"); }
 // The poll shows what it gathered once the monitor paused for a tick, and at least this often
 // while it keeps sending.
 constexpr int kPauseMs = 90;
@@ -45,13 +46,16 @@ constexpr qint64 kLargestTerminalFile = 10'000'000;
 
 bool IsEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
-// A typed command that finds the port closed.
-QString NotSentLine(const QString& device, const QString& fieldText) {
-  const QString what = device.isEmpty()
-                           ? QStringLiteral("COM-Nr „%1“ nennt keinen Port").arg(fieldText)
-                           : QStringLiteral("%1 ist nicht offen").arg(device);
-  return QStringLiteral(
-             "Fehler: Befehl nicht gesendet – %1 (zum Verbinden im Feld COM-Nr Enter drücken)")
+// A typed command, or typed bytes, that find the port closed.
+enum class Typed { Command, Bytes };
+QString NotSentLine(Typed typed, const QString& device, const QString& fieldText) {
+  const QString what = device.isEmpty() ? TForm7::tr("COM-Nr „%1“ nennt keinen Port").arg(fieldText)
+                                        : TForm7::tr("%1 ist nicht offen").arg(device);
+  return (typed == Typed::Command
+              ? TForm7::tr("Fehler: Befehl nicht gesendet – %1 (zum Verbinden im Feld COM-Nr "
+                           "Enter drücken)")
+              : TForm7::tr("Fehler: Bytes nicht gesendet – %1 (zum Verbinden im Feld COM-Nr "
+                           "Enter drücken)"))
       .arg(what);
 }
 
@@ -144,9 +148,9 @@ TForm7::TForm7(const QString& settingsFile, QWidget* parent)
   setFont(font);
   setAttribute(Qt::WA_DeleteOnClose, false);
 
-  Label1 = Place(new QLabel(QStringLiteral("COM-Nr"), this), "Label1", 20, 19);
+  Label1 = Place(new QLabel(tr("COM-Nr"), this), "Label1", 20, 19);
   editComNr = Place(new QLineEdit(QStringLiteral("1"), this), "editComNr", 152, 16, 65, 21);
-  Label3 = Place(new QLabel(QStringLiteral("COM-Settings"), this), "Label3", 232, 21);
+  Label3 = Place(new QLabel(tr("COM-Settings"), this), "Label3", 232, 21);
   editCOMSettings = Place(new QComboBox(this), "editCOMSettings", 304, 16, 161, 21);
   editCOMSettings->setEditable(true);
   editCOMSettings->setInsertPolicy(QComboBox::NoInsert);
@@ -154,36 +158,30 @@ TForm7::TForm7(const QString& settingsFile, QWidget* parent)
     editCOMSettings->addItem(QString::fromLatin1(entry.text));
   editCOMSettings->setCurrentIndex(-1);
   editCOMSettings->setEditText(QStringLiteral("115200,8,E,1"));
-  Label2 = Place(new QLabel(QStringLiteral("Firmware File (VRN)"), this), "Label2", 20, 46);
+  Label2 = Place(new QLabel(tr("Firmware File (VRN)"), this), "Label2", 20, 46);
   editFirmwareFile =
       Place(new QLineEdit(QDir::homePath() + QStringLiteral("/firmware/VRN1.hex"), this),
             "editFirmwareFile", 152, 43, 313, 21);
-  Label8 = Place(new QLabel(QStringLiteral("Firmware File (RealTerm)"), this), "Label8", 20, 72);
+  Label8 = Place(new QLabel(tr("Firmware File (RealTerm)"), this), "Label8", 20, 72);
   editFWfileRealterm = Place(new QLineEdit(this), "editFWfileRealterm", 152, 70, 313, 21);
-  Label7 = Place(new QLabel(QStringLiteral("Firmware File (Bootloader)"), this), "Label7", 20, 100);
+  Label7 = Place(new QLabel(tr("Firmware File (Bootloader)"), this), "Label7", 20, 100);
   editFWfileBootLoader = Place(new QLineEdit(this), "editFWfileBootLoader", 152, 97, 313, 21);
-  btnUpdate =
-      Place(new QPushButton(QStringLiteral("Update (VRN)"), this), "btnUpdate", 20, 124, 141, 51);
-  Button1 = Place(new QPushButton(QStringLiteral("Update (Realterm)"), this), "Button1", 167, 124,
-                  141, 51);
-  Button2 = Place(new QPushButton(QStringLiteral("Update (Bootloader)"), this), "Button2", 314, 124,
-                  151, 51);
+  btnUpdate = Place(new QPushButton(tr("Update (VRN)"), this), "btnUpdate", 20, 124, 141, 51);
+  Button1 = Place(new QPushButton(tr("Update (Realterm)"), this), "Button1", 167, 124, 141, 51);
+  Button2 = Place(new QPushButton(tr("Update (Bootloader)"), this), "Button2", 314, 124, 151, 51);
   ProgressBar1 = Place(new QProgressBar(this), "ProgressBar1", 20, 181, 445, 17);
   ProgressBar1->setRange(0, 100);
   ProgressBar1->setValue(0);
   ProgressBar1->setTextVisible(false);
   PaintBox1 = Place(new TPaintBox(this), "PaintBox1", 471, 8, 257, 159);
   Image1 = Place(new TImage(this), "Image1", 480, 16, 241, 141);
-  Image1->setToolTip(QStringLiteral("Bitmap wählen und umwandeln"));
+  Image1->setToolTip(tr("Bitmap wählen und umwandeln"));
   Image1->hide();
   txMemo = Place(new QPlainTextEdit(QStringLiteral("txMemo"), this), "txMemo", 480, 136, 237, 21);
   txMemo->hide();
-  Button3 =
-      Place(new QPushButton(QStringLiteral("Load Terminal"), this), "Button3", 480, 173, 75, 25);
-  Button4 =
-      Place(new QPushButton(QStringLiteral("Save Terminal"), this), "Button4", 561, 173, 75, 25);
-  Button5 =
-      Place(new QPushButton(QStringLiteral("Send Terminal"), this), "Button5", 642, 173, 75, 25);
+  Button3 = Place(new QPushButton(tr("Load Terminal"), this), "Button3", 480, 173, 75, 25);
+  Button4 = Place(new QPushButton(tr("Save Terminal"), this), "Button4", 561, 173, 75, 25);
+  Button5 = Place(new QPushButton(tr("Send Terminal"), this), "Button5", 642, 173, 75, 25);
 
   OutputWindow = Place(new TerminalView(this), "OutputWindow", 20, 204, 709, 373);
   OutputWindow->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -200,7 +198,7 @@ TForm7::TForm7(const QString& settingsFile, QWidget* parent)
   colours.setColor(QPalette::Base, Qt::black);
   colours.setColor(QPalette::Text, Qt::white);
   OutputWindow->setPalette(colours);
-  SetTerminalText(kInitialTerminal);
+  SetTerminalText(tr("Output & Terminal Window") + QStringLiteral("\r\n"));
 
   struct Slot {
     const char* edit;
@@ -218,8 +216,8 @@ TForm7::TForm7(const QString& settingsFile, QWidget* parent)
   for (int i = 0; i < 6; ++i) {
     const Slot& s = kSlots[i];
     editSendFile[i] = Place(new QLineEdit(this), s.edit, s.el, s.et, s.ew, 21);
-    sendFileButton[i] = Place(new QPushButton(QStringLiteral("Send File %1").arg(i + 1), this),
-                              s.button, s.bl, s.bt, 75, 21);
+    sendFileButton[i] =
+        Place(new QPushButton(tr("Send File %1").arg(i + 1), this), s.button, s.bl, s.bt, 75, 21);
     connect(sendFileButton[i], &QPushButton::clicked, this, [this, i] { SendFileClick(i + 1); });
     editSendFile[i]->installEventFilter(this);
   }
@@ -244,12 +242,11 @@ TForm7::TForm7(const QString& settingsFile, QWidget* parent)
   // "Bytes senden": exactly the bytes typed, when no job holds the port.
   OutputWindow->sendBytes = [this](const QByteArray& bytes) {
     if (runner_.IsJobRunning()) {
-      AddTerminalLine(QStringLiteral("Fehler: Bytes nicht gesendet – ein Auftrag läuft"));
+      AddTerminalLine(tr("Fehler: Bytes nicht gesendet – ein Auftrag läuft"));
     } else if (!port_.IsOpen()) {
-      AddTerminalLine(NotSentLine(port_.Device(), editComNr->text())
-                          .replace(QStringLiteral("Befehl"), QStringLiteral("Bytes")));
+      AddTerminalLine(NotSentLine(Typed::Bytes, port_.Device(), editComNr->text()));
     } else if (!WriteBytes(port_, bytes.constData(), static_cast<std::size_t>(bytes.size()))) {
-      AddTerminalLine(QStringLiteral("Fehler: Nicht alle Bytes konnten gesendet werden"));
+      AddTerminalLine(tr("Fehler: Nicht alle Bytes konnten gesendet werden"));
     }
   };
 
@@ -512,9 +509,9 @@ void TForm7::PickFile(QLineEdit* edit, const QString& filter) {
   if (!path.isEmpty() && QFileInfo::exists(path)) edit->setText(QFileInfo(path).absoluteFilePath());
 }
 
-void TForm7::editFirmwareFileDblClick() { PickFile(editFirmwareFile, kHexFilter); }
-void TForm7::editFWfileRealtermDblClick() { PickFile(editFWfileRealterm, kHexFilter); }
-void TForm7::editFWfileBootLoaderDblClick() { PickFile(editFWfileBootLoader, kHexFilter); }
+void TForm7::editFirmwareFileDblClick() { PickFile(editFirmwareFile, HexFilter()); }
+void TForm7::editFWfileRealtermDblClick() { PickFile(editFWfileRealterm, HexFilter()); }
+void TForm7::editFWfileBootLoaderDblClick() { PickFile(editFWfileBootLoader, HexFilter()); }
 
 void TForm7::editFWfileRealtermKeyDown(int key) {
   if (IsEnter(key) && editFWfileRealterm->text().isEmpty()) {
@@ -539,20 +536,17 @@ void TForm7::Button2Click() {
 }
 
 void TForm7::Button3Click() {
-  const QString path = chooseOpenFile(kTextFilter);
+  const QString path = chooseOpenFile(TextFilter());
   if (path.isEmpty() || !QFileInfo::exists(path)) return;
   QFile file(path);
   if (file.size() > kLargestTerminalFile) {
     AddTerminalLine(
-        QStringLiteral("Fehler: %1 ist zu groß für das Terminal (%2 Bytes, höchstens %3)")
-            .arg(path)
-            .arg(file.size())
-            .arg(kLargestTerminalFile));
+        tr("Fehler: %1 ist zu groß für das Terminal (%2 Bytes, höchstens %3)")
+            .arg(path, QString::number(file.size()), QString::number(kLargestTerminalFile)));
     return;
   }
   if (!file.open(QIODevice::ReadOnly)) {
-    AddTerminalLine(
-        QStringLiteral("Fehler: %1 kann nicht gelesen werden: %2").arg(path, file.errorString()));
+    AddTerminalLine(tr("Fehler: %1 kann nicht gelesen werden: %2").arg(path, file.errorString()));
     return;
   }
   TextEncoding encoding = TextEncoding::Windows1252;
@@ -563,7 +557,7 @@ void TForm7::Button3Click() {
 }
 
 void TForm7::Button4Click() {
-  const QString path = chooseSaveFile(kTextFilter);
+  const QString path = chooseSaveFile(TextFilter());
   if (path.isEmpty()) return;
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly) || !OutputWindow->WriteLines(file, terminalEncoding_) ||
@@ -584,7 +578,7 @@ void TForm7::SendFileClick(int slot) {
 }
 
 void TForm7::editSendFileDblClick(int slot) {
-  if (slot >= 1 && slot <= 6) PickFile(editSendFile[slot - 1], kTextFilter);
+  if (slot >= 1 && slot <= 6) PickFile(editSendFile[slot - 1], TextFilter());
 }
 
 void TForm7::OutputWindowKeyDown(int key) {
@@ -605,9 +599,9 @@ void TForm7::OutputWindowKeyDown(int key) {
     } else {
       OutputWindow->RememberCommand(line);
       if (portBusy_) {
-        refusal = QStringLiteral("Fehler: Befehl nicht gesendet – der Port wird gerade geöffnet");
+        refusal = tr("Fehler: Befehl nicht gesendet – der Port wird gerade geöffnet");
       } else if (!port_.IsOpen()) {
-        refusal = NotSentLine(port_.Device(), editComNr->text());
+        refusal = NotSentLine(Typed::Command, port_.Device(), editComNr->text());
       } else {
         SendLine(port_, line);
       }
@@ -677,8 +671,8 @@ void TForm7::SayIfSettingsAreNoEntry() {
   }
   if (typed == settingsNoEntrySaid_) return;
   settingsNoEntrySaid_ = typed;
-  AddTerminalLine(QStringLiteral("„%1“ ist kein Eintrag – es gilt %2")
-                      .arg(typed, LineSettingsText(settingsIndex_)));
+  AddTerminalLine(
+      tr("„%1“ ist kein Eintrag – es gilt %2").arg(typed, LineSettingsText(settingsIndex_)));
 }
 
 QString BitmapDialogFolder(const QString& lastBitmap, const QStringList& filePaths) {
@@ -699,7 +693,7 @@ void TForm7::Image1Click() {
   for (const QLineEdit* edit : editSendFile) fields << edit->text();
   const QString folder = BitmapDialogFolder(lastBitmap_, fields);
   if (!folder.isEmpty()) OpenDialog1->setDirectory(folder);
-  const QString path = chooseOpenFile(kBitmapFilter);
+  const QString path = chooseOpenFile(BitmapFilter());
   if (path.isEmpty() || !QFileInfo::exists(path)) return;
   lastBitmap_ = QFileInfo(path).absoluteFilePath();
   ConvertPicture(path, *this);

@@ -1,5 +1,6 @@
 #include "app/settings.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -33,7 +34,9 @@ ReadResult ReadValue(const QJsonObject& root, const QString& path, QJsonValue& v
 }
 
 QString WrongValueLine(const QString& path) {
-  return QStringLiteral("Fehler: Einstellung %1 hat keinen gültigen Wert – der Anfangswert bleibt")
+  return QCoreApplication::translate(
+             "lxa::Settings",
+             "Fehler: Einstellung %1 hat keinen gültigen Wert – der Anfangswert bleibt")
       .arg(path);
 }
 
@@ -139,7 +142,8 @@ QStringList LoadSettings(const QString& file, SettingsValues& values) {
   bool exists = false;
   // A missing file is a first start.
   if ((!ReadFileBytes(file, bytes, exists) || !ParseSettings(bytes, values, messages)) && exists) {
-    messages << QStringLiteral(
+    messages << QCoreApplication::translate(
+                    "lxa::Settings",
                     "Fehler: Die Einstellungsdatei %1 kann nicht gelesen werden – "
                     "es gelten die Anfangswerte")
                     .arg(file);

@@ -3,16 +3,14 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QKeySequence>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QShortcut>
 #include <QStyle>
-#include <QTranslator>
 #include <vector>
 
+#include "language/language.h"
 #include "lxa_version.h"
 
 namespace lxa {
@@ -26,7 +24,8 @@ ToolCommand ParseToolArguments(const QStringList& arguments) {
   const QCommandLineOption simulator(QStringLiteral("simulator"));
   const QCommandLineOption capture(QStringLiteral("capture"), QString(), QStringLiteral("DATEI"));
   const QCommandLineOption captureTimestamps(QStringLiteral("capture-timestamps"));
-  parser.addOptions({help, version, simulator, capture, captureTimestamps});
+  const QCommandLineOption lang(QStringLiteral("lang"), QString(), QStringLiteral("SPRACHE"));
+  parser.addOptions({help, version, simulator, capture, captureTimestamps, lang});
   const bool parsed = parser.parse(QStringList{QStringLiteral("lxa-service-tool")} + arguments);
 
   ToolCommand command;
@@ -51,23 +50,41 @@ ToolCommand ParseToolArguments(const QStringList& arguments) {
           break;
         }
       }
-      command.error = QStringLiteral("unbekannte Option %1").arg(written);
+      command.error =
+          QCoreApplication::translate("lxa::StartUp", "unbekannte Option %1").arg(written);
     } else {
-      // A value where none belongs, or none where one is needed; the parser names the option
-      // between quotes.
-      const QString text = parser.errorText();
-      const QString option = text.section(QLatin1Char('\''), 1, 1);
-      command.error = text.startsWith(QStringLiteral("Missing"))
-                          ? QStringLiteral("die Option %1 braucht einen Wert").arg(option)
-                          : QStringLiteral("die Option %1 nimmt keinen Wert").arg(option);
+      // A value where none belongs, or none where one is needed. The parser's own text is in the
+      // toolkit's language, so the option is found in the arguments: one written with "=" that
+      // takes no value, else the last one, which lacks its value.
+      const QStringList valued{capture.names().first(), lang.names().first()};
+      QString option;
+      for (const QString& arg : arguments) {
+        if (arg == QLatin1String("--")) break;
+        if (!arg.startsWith(QLatin1Char('-')) || !arg.contains(QLatin1Char('='))) continue;
+        const QString written = arg.section(QLatin1Char('='), 0, 0);
+        if (!valued.contains(QString(written).remove(QRegularExpression("^-+")))) {
+          option = written;
+          break;
+        }
+      }
+      command.error =
+          option.isEmpty()
+              ? QCoreApplication::translate("lxa::StartUp", "die Option %1 braucht einen Wert")
+                    .arg(arguments.last())
+              : QCoreApplication::translate("lxa::StartUp", "die Option %1 nimmt keinen Wert")
+                    .arg(option);
     }
   } else if (!parser.positionalArguments().isEmpty()) {
     command.kind = ToolCommand::Kind::UsageError;
-    command.error =
-        QStringLiteral("unerwartetes Argument %1").arg(parser.positionalArguments().first());
+    command.error = QCoreApplication::translate("lxa::StartUp", "unerwartetes Argument %1")
+                        .arg(parser.positionalArguments().first());
   } else if (command.captureTimestamps && command.captureFile.isEmpty()) {
     command.kind = ToolCommand::Kind::UsageError;
-    command.error = QStringLiteral("die Option --capture-timestamps gilt nur mit --capture");
+    command.error = QCoreApplication::translate(
+        "lxa::StartUp", "die Option --capture-timestamps gilt nur mit --capture");
+  } else if (parser.isSet(lang) && !LanguageNamed(parser.value(lang))) {
+    command.kind = ToolCommand::Kind::UsageError;
+    command.error = LanguageOptionError(parser.value(lang));
   }
   return command;
 }
@@ -95,20 +112,11 @@ QStringList WithoutToolkitOptions(int argc, char** argv) {
   return rest;
 }
 
-bool InstallToolkitTranslations(QCoreApplication& app) {
-  // Qt's own dialogs and messages (file dialogs, message boxes, edit menus) in German, like the
-  // window; without Debian's qt6-translations-l10n they stay English.
-  static QTranslator translator;
-  if (!translator.load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qt"),
-                       QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-    return false;
-  }
-  return app.installTranslator(&translator);
-}
-
 QString ToolUsageText() {
-  return QStringLiteral(
+  return QCoreApplication::translate(
+      "lxa::StartUp",
       "Aufruf: lxa-service-tool [--simulator] [--capture DATEI [--capture-timestamps]]\n"
+      "                         [--lang SPRACHE]\n"
       "\n"
       "Das LXA Service Tool: Firmware von LXA-Monitoren über RS-232 aktualisieren, mit dem "
       "Monitor\n"
@@ -123,6 +131,7 @@ QString ToolUsageText() {
       "angefügt)\n"
       "  --capture-timestamps\n"
       "                   dabei jede Zeile mit ihrer Ankunftszeit davor\n"
+      "  --lang SPRACHE   de oder en: die Sprache des Werkzeugs (sonst nach dem Gebietsschema)\n"
       "  -h, --help       diese Hilfe\n"
       "  -V, --version    die Version\n"
       "\n"
@@ -134,7 +143,8 @@ bool WantsSimulator(const QStringList& arguments) {
 }
 
 QString AboutText() {
-  return QStringLiteral(
+  return QCoreApplication::translate(
+             "lxa::StartUp",
              "<b>LXA Service Tool %1</b><br>KALVORENTISK – VRN%2<br><br>Firmware-Update, Terminal, "
              "Dateiversand und Bildwandlung für die LXA-Monitore über RS-232.")
       .arg(QStringLiteral(LXA_VERSION), QStringLiteral(LXA_VERSION));
@@ -213,8 +223,10 @@ Windows StartUp(bool showSimulator, const QString& settingsFile) {
   auto* about = new QShortcut(QKeySequence(Qt::Key_F1), main);
   about->setObjectName(QStringLiteral("showAbout"));
   QObject::connect(about, &QShortcut::activated, main, [main] {
-    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Über LXA Service Tool"),
-                                AboutText(), QMessageBox::Ok, main);
+    auto* box =
+        new QMessageBox(QMessageBox::Information,
+                        QCoreApplication::translate("lxa::StartUp", "Über LXA Service Tool"),
+                        AboutText(), QMessageBox::Ok, main);
     box->setObjectName(QStringLiteral("aboutBox"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();

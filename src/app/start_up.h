@@ -39,9 +39,6 @@ ToolCommand ParseToolArguments(const QStringList& arguments);
 // options away. Starts and ends a toolkit of its own on the offscreen platform, so it needs no
 // display; call it only while no QApplication exists.
 QStringList WithoutToolkitOptions(int argc, char** argv);
-// Loads Qt's German translations for the toolkit's own dialogs and messages; false when they are
-// not installed.
-bool InstallToolkitTranslations(QCoreApplication& app);
 QString ToolUsageText();
 // Whether the command line asks for the simulator to be shown (--simulator); arguments with the
 // program's name first.

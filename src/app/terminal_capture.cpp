@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QTime>
@@ -16,24 +17,27 @@ QString FileErrorCause(int error, const QString& path) {
   switch (error) {
     case ENOENT:
     case ENOTDIR:
-      return QStringLiteral("Ordner %1 gibt es nicht").arg(QFileInfo(path).absolutePath());
+      return QCoreApplication::translate("lxa::TerminalCapture", "Ordner %1 gibt es nicht")
+          .arg(QFileInfo(path).absolutePath());
     case EACCES:
     case EPERM:
-      return QStringLiteral("keine Schreibberechtigung");
+      return QCoreApplication::translate("lxa::TerminalCapture", "keine Schreibberechtigung");
     case EISDIR:
-      return QStringLiteral("%1 ist ein Ordner").arg(path);
+      return QCoreApplication::translate("lxa::TerminalCapture", "%1 ist ein Ordner").arg(path);
     case ENOSPC:
-      return QStringLiteral("Datenträger voll");
+      return QCoreApplication::translate("lxa::TerminalCapture", "Datenträger voll");
     case EDQUOT:
-      return QStringLiteral("Speicherkontingent erschöpft");
+      return QCoreApplication::translate("lxa::TerminalCapture", "Speicherkontingent erschöpft");
     case EROFS:
-      return QStringLiteral("Datenträger ist schreibgeschützt");
+      return QCoreApplication::translate("lxa::TerminalCapture",
+                                         "Datenträger ist schreibgeschützt");
     case EFBIG:
-      return QStringLiteral("Datei zu groß");
+      return QCoreApplication::translate("lxa::TerminalCapture", "Datei zu groß");
     case EIO:
-      return QStringLiteral("Ein-/Ausgabefehler des Datenträgers");
+      return QCoreApplication::translate("lxa::TerminalCapture",
+                                         "Ein-/Ausgabefehler des Datenträgers");
     default:
-      return QStringLiteral("Systemfehler %1 (%2)")
+      return QCoreApplication::translate("lxa::TerminalCapture", "Systemfehler %1 (%2)")
           .arg(error)
           .arg(QString::fromLocal8Bit(std::strerror(error)));
   }

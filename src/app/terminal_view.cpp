@@ -160,7 +160,7 @@ QString ControlCharacterName(QChar shown) {
   if (byte == 0x7F) return QStringLiteral("DEL (0x7F)");
   const char16_t u = shown.unicode();
   if (u >= 0x80 && u < 0xA0) {
-    return QStringLiteral("Byte 0x%1 (in Windows-1252 nicht belegt)")
+    return TerminalView::tr("Byte 0x%1 (in Windows-1252 nicht belegt)")
         .arg(QString::number(int(u), 16).toUpper());
   }
   return {};
@@ -175,11 +175,11 @@ TerminalView::TerminalView(QWidget* parent) : QPlainTextEdit(parent) {
   arrival_ = QTextCursor(document());
   findField_ = new QLineEdit(this);
   findField_->setObjectName(QStringLiteral("FindField"));
-  findField_->setPlaceholderText(QStringLiteral("Suchen (Enter, F3, Umschalt+F3, Esc)"));
+  findField_->setPlaceholderText(tr("Suchen (Enter, F3, Umschalt+F3, Esc)"));
   findField_->setClearButtonEnabled(true);
   findField_->hide();
   findField_->installEventFilter(this);
-  findMiss_ = new QLabel(QStringLiteral("nicht gefunden"), findField_);
+  findMiss_ = new QLabel(tr("nicht gefunden"), findField_);
   findMiss_->setObjectName(QStringLiteral("FindMiss"));
   findMiss_->setStyleSheet(QStringLiteral("color: #b00000;"));
   findMiss_->hide();
@@ -704,10 +704,9 @@ bool TerminalView::eventFilter(QObject* watched, QEvent* event) {
         if (sendBytes) sendBytes(*bytes);
         bytesField_->clear();
       } else {
-        AddLine(QStringLiteral("Fehler: „%1“ sind keine Hex-Bytes (so: 1B 5B 31 6D, höchstens %2) "
-                               "– nichts gesendet")
-                    .arg(typed)
-                    .arg(kMostHexBytes));
+        AddLine(tr("Fehler: „%1“ sind keine Hex-Bytes (so: 1B 5B 31 6D, höchstens %2) "
+                   "– nichts gesendet")
+                    .arg(typed, QString::number(kMostHexBytes)));
       }
       return true;
     }
@@ -850,7 +849,7 @@ void TerminalView::OpenSendBytes() {
     bytesField_ = new QLineEdit(this);
     bytesField_->setObjectName(QStringLiteral("SendBytes"));
     bytesField_->setPlaceholderText(
-        QStringLiteral("Bytes senden: hex, z. B. 1B 5B 31 6D (Enter sendet, Esc schließt)"));
+        tr("Bytes senden: hex, z. B. 1B 5B 31 6D (Enter sendet, Esc schließt)"));
     bytesField_->setClearButtonEnabled(true);
     bytesField_->installEventFilter(this);
   }
@@ -868,14 +867,13 @@ void TerminalView::OpenSendBytes() {
 
 QFileDialog* TerminalView::CaptureDialog() {
   if (!captureDialog_) {
-    captureDialog_ = new QFileDialog(this, QStringLiteral("Mitschnitt – an eine vorhandene Datei "
-                                                          "wird angehängt"));
+    captureDialog_ = new QFileDialog(this, tr("Mitschnitt – an eine vorhandene Datei "
+                                              "wird angehängt"));
     captureDialog_->setObjectName(QStringLiteral("CaptureDialog"));
     captureDialog_->setAcceptMode(QFileDialog::AcceptSave);
     captureDialog_->setOption(QFileDialog::DontConfirmOverwrite);
-    captureDialog_->setNameFilters(
-        {QStringLiteral("Mitschnitt (*.log *.LOG *.txt *.TXT)"), QStringLiteral("Alle (*)")});
-    captureDialog_->setLabelText(QFileDialog::Accept, QStringLiteral("Mitschnitt starten"));
+    captureDialog_->setNameFilters({tr("Mitschnitt (*.log *.LOG *.txt *.TXT)"), tr("Alle (*)")});
+    captureDialog_->setLabelText(QFileDialog::Accept, tr("Mitschnitt starten"));
   }
   return captureDialog_;
 }
@@ -883,26 +881,28 @@ QFileDialog* TerminalView::CaptureDialog() {
 bool TerminalView::StartCapture(const QString& path, bool timestamps) {
   StopCapture();
   if (!capture_.Start(path, timestamps)) {
-    AddLine(
-        QStringLiteral("Fehler: Mitschnitt nach %1 nicht möglich: %2").arg(path, capture_.Error()));
+    AddLine(tr("Fehler: Mitschnitt nach %1 nicht möglich: %2").arg(path, capture_.Error()));
     return false;
   }
-  QString started = QStringLiteral("Mitschnitt nach %1 gestartet").arg(path);
-  if (timestamps) started += QStringLiteral(" (mit Zeitstempeln)");
-  if (capture_.SizeBefore() > 0) {
-    started +=
-        QStringLiteral(" – wird angehängt (%1 Bytes schon darin)").arg(capture_.SizeBefore());
+  const qint64 before = capture_.SizeBefore();
+  if (before > 0) {
+    AddLine((timestamps
+                 ? tr("Mitschnitt nach %1 gestartet (mit Zeitstempeln) – wird angehängt (%2 "
+                      "Bytes schon darin)")
+                 : tr("Mitschnitt nach %1 gestartet – wird angehängt (%2 Bytes schon darin)"))
+                .arg(path, QString::number(before)));
+  } else {
+    AddLine(timestamps ? tr("Mitschnitt nach %1 gestartet (mit Zeitstempeln)").arg(path)
+                       : tr("Mitschnitt nach %1 gestartet").arg(path));
   }
-  AddLine(started);
   return true;
 }
 
 void TerminalView::StopCapture() {
   if (!capture_.IsOpen()) return;
   capture_.Stop();
-  AddLine(QStringLiteral("Mitschnitt nach %1 beendet (%2 Bytes)")
-              .arg(capture_.Path())
-              .arg(capture_.BytesWritten()));
+  AddLine(tr("Mitschnitt nach %1 beendet (%2 Bytes)")
+              .arg(capture_.Path(), QString::number(capture_.BytesWritten())));
 }
 
 void TerminalView::Capture(const QByteArray& bytes) {
@@ -918,10 +918,8 @@ void TerminalView::Capture(const QByteArray& bytes) {
     if (IsHexView()) ShowHexTail();
   }
   if (!capture_.IsOpen() || capture_.Write(bytes)) return;
-  AddLine(QStringLiteral("Fehler: Mitschnitt nach %1 abgebrochen nach %2 Bytes: %3")
-              .arg(capture_.Path())
-              .arg(capture_.BytesWritten())
-              .arg(capture_.Error()));
+  AddLine(tr("Fehler: Mitschnitt nach %1 abgebrochen nach %2 Bytes: %3")
+              .arg(capture_.Path(), QString::number(capture_.BytesWritten()), capture_.Error()));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1095,18 +1093,18 @@ void TerminalView::SelectLogicalLine() {
 QMenu* TerminalView::ContextMenu(const QPoint& position) {
   QMenu* menu = createStandardContextMenu(position);
   menu->addSeparator();
-  menu->addAction(QStringLiteral("Suchen…"), QKeySequence::Find, this, [this] { OpenFind(); });
+  menu->addAction(tr("Suchen…"), QKeySequence::Find, this, [this] { OpenFind(); });
   QAction* stamps =
-      menu->addAction(QStringLiteral("Zeitstempel"), this, [this](bool on) { SetTimestamps(on); });
+      menu->addAction(tr("Zeitstempel"), this, [this](bool on) { SetTimestamps(on); });
   stamps->setCheckable(true);
   stamps->setChecked(HasTimestamps());
   if (capture_.IsOpen()) {
-    menu->addAction(QStringLiteral("Mitschnitt beenden"), this, [this] { StopCapture(); });
+    menu->addAction(tr("Mitschnitt beenden"), this, [this] { StopCapture(); });
   } else {
-    menu->addAction(QStringLiteral("Mitschnitt starten…"), this, [this] {
+    menu->addAction(tr("Mitschnitt starten…"), this, [this] {
       if (const QString path = chooseCaptureFile(); !path.isEmpty()) StartCapture(path);
     });
-    menu->addAction(QStringLiteral("Mitschnitt mit Zeitstempeln…"), this, [this] {
+    menu->addAction(tr("Mitschnitt mit Zeitstempeln…"), this, [this] {
       if (const QString path = chooseCaptureFile(); !path.isEmpty()) StartCapture(path, true);
     });
   }

@@ -1,5 +1,6 @@
 #include "terminal/terminal.h"
 
+#include <QCoreApplication>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <algorithm>
@@ -52,7 +53,9 @@ int FirstLineOverCommandLimit(const QStringList& lines) {
 }
 
 QString LineOverCommandLimitMessage(int index, const QString& line) {
-  return QStringLiteral("Fehler: Zeile %1 ist zu lang (%2 Bytes, höchstens %3) – nichts gesendet")
+  return QCoreApplication::translate(
+             "lxa::Terminal",
+             "Fehler: Zeile %1 ist zu lang (%2 Bytes, höchstens %3) – nichts gesendet")
       .arg(index + 1)
       .arg(NarrowText(line).size())
       .arg(kMaxLineBytes);
@@ -194,7 +197,8 @@ QString ReceivedText::Take() {
 }
 
 QString ScrollbackLine() {
-  return QStringLiteral(
+  return QCoreApplication::translate(
+             "lxa::Terminal",
              "[Ältere Zeilen wurden entfernt – das Terminal behält die letzten %1 Zeilen]")
       .arg(kScrollbackLines);
 }

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "app/window_fixture.h"
+#include "language/language.h"
 #include "lxa_version.h"
 
 namespace lxa {
@@ -147,11 +148,15 @@ TEST_F(StartUpTest, F1ShowsTheVersionAndLeavesTheCaption) {
 }
 
 TEST_F(StartUpTest, TheToolkitsOwnDialogsSpeakGerman) {
-  ASSERT_TRUE(InstallToolkitTranslations(*QCoreApplication::instance()))
+  ASSERT_TRUE(InstallLanguage(*QCoreApplication::instance(), Language::German));
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"))
       << "Qt's German translations (qt6-translations-l10n) are missing";
-  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"));
   EXPECT_EQ(QCoreApplication::translate("QFileDialog", "File &name:"),
             QStringLiteral("Datei&name:"));
+  // English leaves them as the toolkit has them.
+  ASSERT_TRUE(InstallLanguage(*QCoreApplication::instance(), Language::English));
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+  InstallLanguage(*QCoreApplication::instance(), Language::German);
 }
 
 TEST(ToolCommandLine, OptionsHelpVersionAndMistakes) {

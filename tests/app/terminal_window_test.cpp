@@ -752,6 +752,12 @@ TEST_F(TerminalWindowTest, BytesSendenSendsExactlyTheHexPairsTyped) {
   EXPECT_TRUE(form->TerminalText().contains(
       QStringLiteral("Fehler: „1B 5G“ sind keine Hex-Bytes (so: 1B 5B 31 6D, höchstens 256) – "
                      "nichts gesendet\r\n")));
+  // What was typed is shown as it was, placeholders too.
+  field->setText(QStringLiteral("%1 %2"));
+  QTest::keyClick(field, Qt::Key_Return);
+  EXPECT_TRUE(form->TerminalText().endsWith(
+      QStringLiteral("Fehler: „%1 %2“ sind keine Hex-Bytes (so: 1B 5B 31 6D, höchstens 256) – "
+                     "nichts gesendet\r\n")));
   // Not while a job holds the port.
   std::promise<void> release;
   auto released = release.get_future().share();
