@@ -184,7 +184,7 @@ TEST(StationRecord, OneLineWithTheUnitsIdentity) {
   unit.stableName = unit.port;
   unit.outcome = Unit(Outcome::Failed);
   unit.outcome.status = 0x40;
-  unit.outcome.messages = {QStringLiteral("Fehler: Bestätigungsfehler")};
+  unit.outcome.messages = {{"not_acknowledged", QStringLiteral("Fehler: Bestätigungsfehler")}};
   unit.outcome.identity.partId = QStringLiteral("385940773");
   unit.outcome.started = QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
   const QByteArray record =
@@ -196,6 +196,8 @@ TEST(StationRecord, OneLineWithTheUnitsIdentity) {
   EXPECT_EQ(o[QStringLiteral("result")].toString(), QStringLiteral("failed"));
   EXPECT_FALSE(o[QStringLiteral("confirmed")].toBool());
   EXPECT_EQ(o[QStringLiteral("status_bits")].toArray().first().toString(),
+            QStringLiteral("not_acknowledged"));
+  EXPECT_EQ(o[QStringLiteral("messages")].toArray().first().toObject()[QStringLiteral("code")],
             QStringLiteral("not_acknowledged"));
   EXPECT_EQ(o[QStringLiteral("identity")].toObject()[QStringLiteral("part_id")].toString(),
             QStringLiteral("385940773"));
