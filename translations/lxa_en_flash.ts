@@ -4,99 +4,6 @@
 <context>
     <name>lxa::FlashCli</name>
     <message>
-        <source>Aufruf: lxa-flash --procedure app|legacy|isp -p GERÄT [-p GERÄT]...
-                  [--line EINTRAG] [--verify|--no-verify] [--accept-unconfirmed]
-                  [--json BERICHT|-] [-q] DATEI.hex
-
-Lädt eine Firmware-Datei (Intel HEX) in einen oder mehrere Monitore, auf jedem Port
-gleichzeitig, mit denselben Abläufen wie das Fenster des LXA Service Tools. Die Datei
-darf auch eine Pipe sein; sie wird einmal gelesen und geht an jeden Port.
-
-  --procedure app     Download über die Monitor-Anwendung (&quot;Update (VRN)&quot;)
-              legacy  Download über den älteren Zeilen-Loader (&quot;Update (Realterm)&quot;)
-              isp     Download über den Boot-Loader des Controllers (&quot;Update (Bootloader)&quot;)
-  -p, --port GERÄT    eine Zahl n (COMn, /dev/ttyS&lt;n-1&gt;), ein Gerätepfad, ein Name
-                      unter /dev oder ein Netzport (rfc2217://HOST:PORT,
-                      socket://HOST:PORT); mehrfach angeben für mehrere Monitore
-  --line EINTRAG      Schnittstellen-Einstellung, als Nummer oder Text: 0 &quot;115200,8,E,1&quot;,
-                      1 &quot;460800,8,E,1&quot;, 2 &quot;115200,8,N,1&quot; (ohne Angabe wie Eintrag 0;
-                      isp läuft immer mit 115200,8,N,1)
-  --verify            nur isp: jeden Block nach dem Kopieren mit dem RAM vergleichen
-                      (Voreinstellung; ab 0x40, darunter liegen die Vektoren des
-                      Boot-Loaders)
-  --no-verify         nur isp: nicht vergleichen
-  --accept-unconfirmed
-                      einen unbestätigten Download (legacy: der Loader bestätigt
-                      nichts) als Erfolg werten: Exit-Status 0 statt 3
-  --json BERICHT      den Abschlussbericht auch als JSON in diese Datei schreiben;
-                      &quot;-&quot; schreibt ihn auf die Standardausgabe, alles andere geht dann
-                      auf die Standardfehlerausgabe. Eine vorhandene Datei wird nur
-                      ersetzt, wenn sie ein Bericht von lxa-flash (oder leer) ist;
-                      /dev/null nimmt ihn ohne Spur
-  -q, --quiet         keine Fortschrittszeilen und keine Tabelle (Fehler schon)
-  --lang SPRACHE      Sprache der Ausgabe: de oder en (ohne Angabe nach dem Locale)
-  --wait              Produktionsplatz: Geräte zu -p MUSTER (&apos;/dev/ttyUSB*&apos;) beim
-                      Einstecken laden; --count N: Ende nach N, --log DATEI: JSON-Zeilen
-  -h, --help          diese Hilfe
-  -V, --version       die Version
-
-Exit-Status: 0 wenn jeder Port erfolgreich war, 1 wenn ein Port fehlschlug, 2 bei
-falschem Aufruf oder einer abgelehnten Datei (dann wurde kein Port berührt), 3 wenn
-kein Port fehlschlug, aber ein Download unbestätigt blieb (legacy; 0 mit
---accept-unconfirmed), 130 nach Strg-C, 143 nach SIGTERM oder SIGHUP (nur wenn ein
-Download dadurch abgebrochen wurde). --wait: je Einheit; 2 auch bei Protokollfehler.
-
-Meldungen im JSON-Bericht und im Protokoll sind Objekte {&quot;code&quot;: …, &quot;text&quot;: …}:
-der Text in der Sprache des Laufs, der Code in jeder Sprache gleich. Codes:
-%1</source>
-        <translation>Usage: lxa-flash --procedure app|legacy|isp -p DEVICE [-p DEVICE]...
-                 [--line ENTRY] [--verify|--no-verify] [--accept-unconfirmed]
-                 [--json REPORT|-] [-q] FILE.hex
-
-Loads a firmware file (Intel HEX) into one or more monitors, on every port at
-once, with the same procedures as the LXA Service Tool&apos;s window. The file may
-also be a pipe; it is read once and goes to every port.
-
-  --procedure app     download through the monitor application (&quot;Update (VRN)&quot;)
-              legacy  download through the older line loader (&quot;Update (Realterm)&quot;)
-              isp     download through the controller&apos;s boot loader (&quot;Update (Bootloader)&quot;)
-  -p, --port DEVICE   a number n (COMn, /dev/ttyS&lt;n-1&gt;), a device path, a name
-                      below /dev or a network port (rfc2217://HOST:PORT,
-                      socket://HOST:PORT); give it more than once for several monitors
-  --line ENTRY        line settings, as a number or as text: 0 &quot;115200,8,E,1&quot;,
-                      1 &quot;460800,8,E,1&quot;, 2 &quot;115200,8,N,1&quot; (without it as entry 0;
-                      isp always runs at 115200,8,N,1)
-  --verify            isp only: compare every block with the RAM after it is copied
-                      (the default; from 0x40 on, below lie the boot loader&apos;s
-                      vectors)
-  --no-verify         isp only: do not compare
-  --accept-unconfirmed
-                      count an unconfirmed download (legacy: the loader confirms
-                      nothing) as a success: exit status 0 instead of 3
-  --json REPORT       also write the closing report as JSON to this file;
-                      &quot;-&quot; writes it to standard output, everything else then goes
-                      to standard error. An existing file is only replaced when it
-                      is a report of lxa-flash (or empty); /dev/null takes it
-                      without a trace
-  -q, --quiet         no progress lines and no table (failures are still shown)
-  --lang LANGUAGE     language of the output: de or en (without it from the locale)
-  --wait              production station: flash the devices of -p PATTERN
-                      (&apos;/dev/ttyUSB*&apos;) as they are plugged in; --count N: end after N,
-                      --log FILE: JSON lines
-  -h, --help          this help
-  -V, --version       the version
-
-Exit status: 0 when every port succeeded, 1 when a port failed, 2 for a wrong
-command line or a refused file (then no port was touched), 3 when no port
-failed but a download stayed unconfirmed (legacy; 0 with --accept-unconfirmed),
-130 after Ctrl-C, 143 after SIGTERM or SIGHUP (only when they cut a download
-short). --wait: per unit; 2 also when the log cannot be written.
-
-Messages in the JSON report and in the log are objects {&quot;code&quot;: …, &quot;text&quot;: …}:
-the text in the run&apos;s language, the code the same in every language. Codes:
-%1</translation>
-    </message>
-    <message>
         <source>unbekannte Option %1%2</source>
         <translation>unknown option %1%2</translation>
     </message>
@@ -295,6 +202,90 @@ the text in the run&apos;s language, the code the same in every language. Codes:
     <message>
         <source>nein</source>
         <translation>no</translation>
+    </message>
+    <message>
+        <source>Aufruf: lxa-flash --procedure app|legacy|isp -p GERÄT [-p GERÄT]...
+                  [--line EINTRAG] [--verify|--no-verify] [--accept-unconfirmed]
+                  [--json BERICHT|-] [-q] [--lang de|en] DATEI.hex
+
+Lädt eine Firmware-Datei (Intel HEX) in einen oder mehrere Monitore, auf jedem Port
+gleichzeitig, mit denselben Abläufen wie das Fenster des LXA Service Tools. Die Datei
+darf auch eine Pipe sein; sie wird einmal gelesen und geht an jeden Port.
+
+  --procedure app     Download über die Monitor-Anwendung (&quot;Update (VRN)&quot;)
+              legacy  Download über den älteren Zeilen-Loader (&quot;Update (Realterm)&quot;)
+              isp     Download über den Boot-Loader des Controllers (&quot;Update (Bootloader)&quot;)
+  -p, --port GERÄT    eine Zahl n (COMn, /dev/ttyS&lt;n-1&gt;), ein Gerätepfad, ein Name
+                      unter /dev oder ein Netzport (rfc2217://HOST:PORT,
+                      socket://HOST:PORT); mehrfach angeben für mehrere Monitore
+  --line EINTRAG      Schnittstellen-Einstellung, als Nummer oder Text: 0 &quot;115200,8,E,1&quot;,
+                      1 &quot;460800,8,E,1&quot;, 2 &quot;115200,8,N,1&quot; (ohne Angabe wie Eintrag 0;
+                      isp läuft immer mit 115200,8,N,1)
+  --verify            nur isp: jeden Block nach dem Kopieren mit dem RAM vergleichen
+                      (Voreinstellung; ab 0x40, darunter liegen die Vektoren des
+                      Boot-Loaders); --no-verify: nicht vergleichen
+  --accept-unconfirmed
+                      einen unbestätigten Download (legacy: der Loader bestätigt
+                      nichts) als Erfolg werten: Exit-Status 0 statt 3
+  --json BERICHT      den Abschlussbericht auch als JSON in diese Datei schreiben;
+                      &quot;-&quot; schreibt ihn auf die Standardausgabe, alles andere geht dann
+                      auf die Standardfehlerausgabe. Eine vorhandene Datei wird nur
+                      ersetzt, wenn sie ein Bericht von lxa-flash (oder leer) ist;
+                      /dev/null nimmt ihn ohne Spur; Meldungen: {&quot;code&quot;, &quot;text&quot;}
+  -q, --quiet         keine Fortschrittszeilen und keine Tabelle (Fehler schon)
+  --lang SPRACHE      Sprache der Ausgabe: de oder en (ohne Angabe nach dem Locale)
+  --wait              Produktionsplatz: Geräte zu -p MUSTER (&apos;/dev/ttyUSB*&apos;) beim
+                      Einstecken laden; --count N: Ende nach N, --log DATEI: JSON-Zeilen
+  -h, --help          diese Hilfe
+  -V, --version       die Version
+
+Exit-Status: 0 wenn jeder Port erfolgreich war, 1 wenn ein Port fehlschlug, 2 bei
+falschem Aufruf oder einer abgelehnten Datei (dann wurde kein Port berührt), 3 wenn
+kein Port fehlschlug, aber ein Download unbestätigt blieb (legacy; 0 mit
+--accept-unconfirmed), 130 nach Strg-C, 143 nach SIGTERM oder SIGHUP (nur wenn ein
+Download dadurch abgebrochen wurde). --wait: je Einheit; 2 auch bei Protokollfehler.
+</source>
+        <translation>Usage: lxa-flash --procedure app|legacy|isp -p DEVICE [-p DEVICE]...
+                 [--line ENTRY] [--verify|--no-verify] [--accept-unconfirmed]
+                 [--json REPORT|-] [-q] [--lang de|en] FILE.hex
+
+Loads a firmware file (Intel HEX) into one or more monitors, on every port at
+once, with the same procedures as the LXA Service Tool&apos;s window. The file may
+also be a pipe; it is read once and goes to every port.
+
+  --procedure app     download through the monitor application (&quot;Update (VRN)&quot;)
+              legacy  download through the older line loader (&quot;Update (Realterm)&quot;)
+              isp     download through the controller&apos;s boot loader (&quot;Update (Bootloader)&quot;)
+  -p, --port DEVICE   a number n (COMn, /dev/ttyS&lt;n-1&gt;), a device path, a name
+                      below /dev or a network port (rfc2217://HOST:PORT,
+                      socket://HOST:PORT); give it more than once for several monitors
+  --line ENTRY        line settings, as a number or as text: 0 &quot;115200,8,E,1&quot;,
+                      1 &quot;460800,8,E,1&quot;, 2 &quot;115200,8,N,1&quot; (without it as entry 0;
+                      isp always runs at 115200,8,N,1)
+  --verify            isp only: compare every block with the RAM after it is copied
+                      (the default; from 0x40 on, below lie the boot loader&apos;s
+                      vectors); --no-verify: do not compare
+  --accept-unconfirmed
+                      count an unconfirmed download (legacy: the loader confirms
+                      nothing) as a success: exit status 0 instead of 3
+  --json REPORT       also write the closing report as JSON to this file;
+                      &quot;-&quot; writes it to standard output, everything else then goes
+                      to standard error. An existing file is only replaced when it
+                      is a report of lxa-flash (or empty); /dev/null takes it
+                      without a trace; messages: {&quot;code&quot;, &quot;text&quot;}
+  -q, --quiet         no progress lines and no table (failures are still shown)
+  --lang LANGUAGE     language of the output: de or en (without it from the locale)
+  --wait              production station: flash devices of -p PATTERN (&apos;/dev/ttyUSB*&apos;)
+                      as they are plugged in; --count N: end after N, --log FILE: JSON lines
+  -h, --help          this help
+  -V, --version       the version
+
+Exit status: 0 when every port succeeded, 1 when a port failed, 2 for a wrong
+command line or a refused file (then no port was touched), 3 when no port
+failed but a download stayed unconfirmed (legacy; 0 with --accept-unconfirmed),
+130 after Ctrl-C, 143 after SIGTERM or SIGHUP (only when they cut a download
+short). --wait: per unit; 2 also when the log cannot be written.
+</translation>
     </message>
 </context>
 <context>

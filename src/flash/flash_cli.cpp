@@ -73,94 +73,54 @@ constexpr StatusBitName kStatusBitNames[] = {
     {status::kNoSuccessLine, "no_success_line"},
 };
 
-// Every code a message may carry, wrapped into indented lines for the help.
-QString CodeList() {
-  QStringList codes;
-  for (const StatusBitName& n : kStatusBitNames) {
-    // Only bits that write a line have a message.
-    if (!StatusText(n.bit).isEmpty()) codes << QString::fromLatin1(n.name);
-  }
-  for (const char* own :
-       {code::kMonitorError, code::kStopped, code::kStoppedBeforeStart, code::kUsageError,
-        code::kDeviceTwice, code::kFileTooLarge, code::kFileCheck, code::kFileNotSent,
-        code::kNoDataRecord, code::kReportUnfinished, code::kLogNotWritten}) {
-    codes << QString::fromLatin1(own);
-  }
-  for (int c = 0; c <= static_cast<int>(ReasonCode::NotTelnet); ++c)
-    codes << QString::fromLatin1(ReasonCodeName(static_cast<ReasonCode>(c)));
-  codes.removeDuplicates();
-  QString text, line = QStringLiteral(" ");
-  for (const QString& c : codes) {
-    if (line.size() + 1 + c.size() + 1 > 79) {
-      text += line + QLatin1Char('\n');
-      line = QStringLiteral(" ");
-    }
-    line += QLatin1Char(' ') + c + QLatin1Char(',');
-  }
-  line.chop(1);
-  return text + line + QLatin1Char('\n');
-}
-
 }  // namespace
 
 QString UsageText() {
+  // One text, so that the whole help is translated as one.
+  // clang-format off
   return QCoreApplication::translate(
-             "lxa::FlashCli",
-             "Aufruf: lxa-flash --procedure app|legacy|isp -p GERÄT [-p GERÄT]...\n"
-             "                  [--line EINTRAG] [--verify|--no-verify] [--accept-unconfirmed]\n"
-             "                  [--json BERICHT|-] [-q] DATEI.hex\n"
-             "\n"
-             "Lädt eine Firmware-Datei (Intel HEX) in einen oder mehrere Monitore, auf jedem Port\n"
-             "gleichzeitig, mit denselben Abläufen wie das Fenster des LXA Service Tools. Die "
-             "Datei\n"
-             "darf auch eine Pipe sein; sie wird einmal gelesen und geht an jeden Port.\n"
-             "\n"
-             "  --procedure app     Download über die Monitor-Anwendung (\"Update (VRN)\")\n"
-             "              legacy  Download über den älteren Zeilen-Loader (\"Update "
-             "(Realterm)\")\n"
-             "              isp     Download über den Boot-Loader des Controllers (\"Update "
-             "(Bootloader)\")\n"
-             "  -p, --port GERÄT    eine Zahl n (COMn, /dev/ttyS<n-1>), ein Gerätepfad, ein Name\n"
-             "                      unter /dev oder ein Netzport (rfc2217://HOST:PORT,\n"
-             "                      socket://HOST:PORT); mehrfach angeben für mehrere Monitore\n"
-             "  --line EINTRAG      Schnittstellen-Einstellung, als Nummer oder Text: 0 "
-             "\"115200,8,E,1\",\n"
-             "                      1 \"460800,8,E,1\", 2 \"115200,8,N,1\" (ohne Angabe wie "
-             "Eintrag 0;\n"
-             "                      isp läuft immer mit 115200,8,N,1)\n"
-             "  --verify            nur isp: jeden Block nach dem Kopieren mit dem RAM "
-             "vergleichen\n"
-             "                      (Voreinstellung; ab 0x40, darunter liegen die Vektoren des\n"
-             "                      Boot-Loaders)\n"
-             "  --no-verify         nur isp: nicht vergleichen\n"
-             "  --accept-unconfirmed\n"
-             "                      einen unbestätigten Download (legacy: der Loader bestätigt\n"
-             "                      nichts) als Erfolg werten: Exit-Status 0 statt 3\n"
-             "  --json BERICHT      den Abschlussbericht auch als JSON in diese Datei schreiben;\n"
-             "                      \"-\" schreibt ihn auf die Standardausgabe, alles andere geht "
-             "dann\n"
-             "                      auf die Standardfehlerausgabe. Eine vorhandene Datei wird nur\n"
-             "                      ersetzt, wenn sie ein Bericht von lxa-flash (oder leer) ist;\n"
-             "                      /dev/null nimmt ihn ohne Spur\n"
-             "  -q, --quiet         keine Fortschrittszeilen und keine Tabelle (Fehler schon)\n"
-             "  --lang SPRACHE      Sprache der Ausgabe: de oder en (ohne Angabe nach dem Locale)\n"
-             "  --wait              Produktionsplatz: Geräte zu -p MUSTER ('/dev/ttyUSB*') beim\n"
-             "                      Einstecken laden; --count N: Ende nach N, --log DATEI: "
-             "JSON-Zeilen\n"
-             "  -h, --help          diese Hilfe\n"
-             "  -V, --version       die Version\n"
-             "\n"
-             "Exit-Status: 0 wenn jeder Port erfolgreich war, 1 wenn ein Port fehlschlug, 2 bei\n"
-             "falschem Aufruf oder einer abgelehnten Datei (dann wurde kein Port berührt), 3 wenn\n"
-             "kein Port fehlschlug, aber ein Download unbestätigt blieb (legacy; 0 mit\n"
-             "--accept-unconfirmed), 130 nach Strg-C, 143 nach SIGTERM oder SIGHUP (nur wenn ein\n"
-             "Download dadurch abgebrochen wurde). --wait: je Einheit; 2 auch bei "
-             "Protokollfehler.\n"
-             "\n"
-             "Meldungen im JSON-Bericht und im Protokoll sind Objekte {\"code\": …, \"text\": …}:\n"
-             "der Text in der Sprache des Laufs, der Code in jeder Sprache gleich. Codes:\n"
-             "%1")
-      .arg(CodeList());
+      "lxa::FlashCli",
+      "Aufruf: lxa-flash --procedure app|legacy|isp -p GERÄT [-p GERÄT]...\n"
+      "                  [--line EINTRAG] [--verify|--no-verify] [--accept-unconfirmed]\n"
+      "                  [--json BERICHT|-] [-q] [--lang de|en] DATEI.hex\n"
+      "\n"
+      "Lädt eine Firmware-Datei (Intel HEX) in einen oder mehrere Monitore, auf jedem Port\n"
+      "gleichzeitig, mit denselben Abläufen wie das Fenster des LXA Service Tools. Die Datei\n"
+      "darf auch eine Pipe sein; sie wird einmal gelesen und geht an jeden Port.\n"
+      "\n"
+      "  --procedure app     Download über die Monitor-Anwendung (\"Update (VRN)\")\n"
+      "              legacy  Download über den älteren Zeilen-Loader (\"Update (Realterm)\")\n"
+      "              isp     Download über den Boot-Loader des Controllers (\"Update (Bootloader)\")\n"
+      "  -p, --port GERÄT    eine Zahl n (COMn, /dev/ttyS<n-1>), ein Gerätepfad, ein Name\n"
+      "                      unter /dev oder ein Netzport (rfc2217://HOST:PORT,\n"
+      "                      socket://HOST:PORT); mehrfach angeben für mehrere Monitore\n"
+      "  --line EINTRAG      Schnittstellen-Einstellung, als Nummer oder Text: 0 \"115200,8,E,1\",\n"
+      "                      1 \"460800,8,E,1\", 2 \"115200,8,N,1\" (ohne Angabe wie Eintrag 0;\n"
+      "                      isp läuft immer mit 115200,8,N,1)\n"
+      "  --verify            nur isp: jeden Block nach dem Kopieren mit dem RAM vergleichen\n"
+      "                      (Voreinstellung; ab 0x40, darunter liegen die Vektoren des\n"
+      "                      Boot-Loaders); --no-verify: nicht vergleichen\n"
+      "  --accept-unconfirmed\n"
+      "                      einen unbestätigten Download (legacy: der Loader bestätigt\n"
+      "                      nichts) als Erfolg werten: Exit-Status 0 statt 3\n"
+      "  --json BERICHT      den Abschlussbericht auch als JSON in diese Datei schreiben;\n"
+      "                      \"-\" schreibt ihn auf die Standardausgabe, alles andere geht dann\n"
+      "                      auf die Standardfehlerausgabe. Eine vorhandene Datei wird nur\n"
+      "                      ersetzt, wenn sie ein Bericht von lxa-flash (oder leer) ist;\n"
+      "                      /dev/null nimmt ihn ohne Spur; Meldungen: {\"code\", \"text\"}\n"
+      "  -q, --quiet         keine Fortschrittszeilen und keine Tabelle (Fehler schon)\n"
+      "  --lang SPRACHE      Sprache der Ausgabe: de oder en (ohne Angabe nach dem Locale)\n"
+      "  --wait              Produktionsplatz: Geräte zu -p MUSTER ('/dev/ttyUSB*') beim\n"
+      "                      Einstecken laden; --count N: Ende nach N, --log DATEI: JSON-Zeilen\n"
+      "  -h, --help          diese Hilfe\n"
+      "  -V, --version       die Version\n"
+      "\n"
+      "Exit-Status: 0 wenn jeder Port erfolgreich war, 1 wenn ein Port fehlschlug, 2 bei\n"
+      "falschem Aufruf oder einer abgelehnten Datei (dann wurde kein Port berührt), 3 wenn\n"
+      "kein Port fehlschlug, aber ein Download unbestätigt blieb (legacy; 0 mit\n"
+      "--accept-unconfirmed), 130 nach Strg-C, 143 nach SIGTERM oder SIGHUP (nur wenn ein\n"
+      "Download dadurch abgebrochen wurde). --wait: je Einheit; 2 auch bei Protokollfehler.\n");
+  // clang-format on
 }
 
 QString ProcedureName(Procedure procedure) {
