@@ -76,7 +76,7 @@ constexpr StatusBitName kStatusBitNames[] = {
 }  // namespace
 
 QString UsageText() {
-  // One text, so that the whole help is translated as one.
+  // The whole help is one text for the translators, its lines as they are printed.
   // clang-format off
   return QCoreApplication::translate(
       "lxa::FlashCli",
