@@ -1,6 +1,7 @@
 #include "flash/flash_cli.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -8,6 +9,7 @@
 #include <cmath>
 
 #include "flash/device_watch.h"
+#include "language/language.h"
 #include "lxa_version.h"
 #include "serial/port_field.h"
 
@@ -48,11 +50,39 @@ QString PatternPath(const QString& pattern) {
   return HasGlob(pattern) ? pattern : DevicePath(pattern);
 }
 
+namespace {
+
+// Each status bit by its name, in bit order; the name is also the code of the bit's message.
+struct StatusBitName {
+  StatusWord bit;
+  const char* name;
+};
+constexpr StatusBitName kStatusBitNames[] = {
+    {status::kErrorByte, "error_byte"},
+    {status::kLineEndInPair, "line_end_in_pair"},
+    {status::kBadCharacter, "bad_character"},
+    {status::kBadLineStart, "bad_line_start"},
+    {status::kWriteIncomplete, "write_incomplete"},
+    {status::kTimeout, "timeout"},
+    {status::kNotAcknowledged, "not_acknowledged"},
+    {status::kFileNotOpened, "file_not_opened"},
+    {status::kFileCheckFailed, "file_check_failed"},
+    {status::kInvalidRecord, "invalid_record"},
+    {status::kSettingsNotSet, "settings_not_set"},
+    {status::kPortNotOpened, "port_not_opened"},
+    {status::kNoSuccessLine, "no_success_line"},
+};
+
+}  // namespace
+
 QString UsageText() {
-  return QStringLiteral(
+  // The whole help is one text for the translators, its lines as they are printed.
+  // clang-format off
+  return QCoreApplication::translate(
+      "lxa::FlashCli",
       "Aufruf: lxa-flash --procedure app|legacy|isp -p GERÄT [-p GERÄT]...\n"
       "                  [--line EINTRAG] [--verify|--no-verify] [--accept-unconfirmed]\n"
-      "                  [--json BERICHT|-] [-q] DATEI.hex\n"
+      "                  [--json BERICHT|-] [-q] [--lang de|en] DATEI.hex\n"
       "\n"
       "Lädt eine Firmware-Datei (Intel HEX) in einen oder mehrere Monitore, auf jedem Port\n"
       "gleichzeitig, mit denselben Abläufen wie das Fenster des LXA Service Tools. Die Datei\n"
@@ -60,19 +90,16 @@ QString UsageText() {
       "\n"
       "  --procedure app     Download über die Monitor-Anwendung (\"Update (VRN)\")\n"
       "              legacy  Download über den älteren Zeilen-Loader (\"Update (Realterm)\")\n"
-      "              isp     Download über den Boot-Loader des Controllers (\"Update "
-      "(Bootloader)\")\n"
+      "              isp     Download über den Boot-Loader des Controllers (\"Update (Bootloader)\")\n"
       "  -p, --port GERÄT    eine Zahl n (COMn, /dev/ttyS<n-1>), ein Gerätepfad, ein Name\n"
       "                      unter /dev oder ein Netzport (rfc2217://HOST:PORT,\n"
       "                      socket://HOST:PORT); mehrfach angeben für mehrere Monitore\n"
-      "  --line EINTRAG      Schnittstellen-Einstellung, als Nummer oder Text: 0 "
-      "\"115200,8,E,1\",\n"
+      "  --line EINTRAG      Schnittstellen-Einstellung, als Nummer oder Text: 0 \"115200,8,E,1\",\n"
       "                      1 \"460800,8,E,1\", 2 \"115200,8,N,1\" (ohne Angabe wie Eintrag 0;\n"
       "                      isp läuft immer mit 115200,8,N,1)\n"
       "  --verify            nur isp: jeden Block nach dem Kopieren mit dem RAM vergleichen\n"
       "                      (Voreinstellung; ab 0x40, darunter liegen die Vektoren des\n"
-      "                      Boot-Loaders)\n"
-      "  --no-verify         nur isp: nicht vergleichen\n"
+      "                      Boot-Loaders); --no-verify: nicht vergleichen\n"
       "  --accept-unconfirmed\n"
       "                      einen unbestätigten Download (legacy: der Loader bestätigt\n"
       "                      nichts) als Erfolg werten: Exit-Status 0 statt 3\n"
@@ -80,8 +107,9 @@ QString UsageText() {
       "                      \"-\" schreibt ihn auf die Standardausgabe, alles andere geht dann\n"
       "                      auf die Standardfehlerausgabe. Eine vorhandene Datei wird nur\n"
       "                      ersetzt, wenn sie ein Bericht von lxa-flash (oder leer) ist;\n"
-      "                      /dev/null nimmt ihn ohne Spur\n"
+      "                      /dev/null nimmt ihn ohne Spur; Meldungen: {\"code\", \"text\"}\n"
       "  -q, --quiet         keine Fortschrittszeilen und keine Tabelle (Fehler schon)\n"
+      "  --lang SPRACHE      Sprache der Ausgabe: de oder en (ohne Angabe nach dem Locale)\n"
       "  --wait              Produktionsplatz: Geräte zu -p MUSTER ('/dev/ttyUSB*') beim\n"
       "                      Einstecken laden; --count N: Ende nach N, --log DATEI: JSON-Zeilen\n"
       "  -h, --help          diese Hilfe\n"
@@ -92,6 +120,7 @@ QString UsageText() {
       "kein Port fehlschlug, aber ein Download unbestätigt blieb (legacy; 0 mit\n"
       "--accept-unconfirmed), 130 nach Strg-C, 143 nach SIGTERM oder SIGHUP (nur wenn ein\n"
       "Download dadurch abgebrochen wurde). --wait: je Einheit; 2 auch bei Protokollfehler.\n");
+  // clang-format on
 }
 
 QString ProcedureName(Procedure procedure) {
@@ -132,10 +161,11 @@ Command ParseCommandLine(const QStringList& args) {
   const QCommandLineOption wait(QStringLiteral("wait"));
   const QCommandLineOption count(QStringLiteral("count"), QString(), QStringLiteral("n"));
   const QCommandLineOption log(QStringLiteral("log"), QString(), QStringLiteral("f"));
+  const QCommandLineOption lang(QStringLiteral("lang"), QString(), QStringLiteral("s"));
   const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
   const QCommandLineOption version(QStringList{QStringLiteral("V"), QStringLiteral("version")});
   parser.addOptions({procedure, port, line, verify, noVerify, acceptUnconfirmed, json, quiet, wait,
-                     count, log, help, version});
+                     count, log, lang, help, version});
 
   Command command;
   const bool parsed = parser.parse(QStringList{QStringLiteral("lxa-flash")} + args);
@@ -158,7 +188,7 @@ Command ParseCommandLine(const QStringList& args) {
   if (!parsed) {
     if (!parser.unknownOptionNames().isEmpty()) {
       const QString name = parser.unknownOptionNames().first();
-      return refuse(QStringLiteral("unbekannte Option %1%2")
+      return refuse(QCoreApplication::translate("lxa::FlashCli", "unbekannte Option %1%2")
                         .arg(name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--"), name));
     }
     // The parser's only other complaint is an option without its value; its text names it.
@@ -167,17 +197,26 @@ Command ParseCommandLine(const QStringList& args) {
     const qsizetype to = text.lastIndexOf(QLatin1Char('\''));
     const QString name = from >= 0 && to > from ? text.mid(from + 1, to - from - 1) : text;
     if (name == QStringLiteral("--port") || name == QStringLiteral("-p"))
-      return refuse(QStringLiteral("--port braucht ein Gerät"));
+      return refuse(QCoreApplication::translate("lxa::FlashCli", "--port braucht ein Gerät"));
     if (name == QStringLiteral("--json"))
-      return refuse(QStringLiteral("--json braucht einen Dateinamen oder -"));
-    return refuse(QStringLiteral("%1 braucht einen Wert").arg(name));
+      return refuse(
+          QCoreApplication::translate("lxa::FlashCli", "--json braucht einen Dateinamen oder -"));
+    return refuse(QCoreApplication::translate("lxa::FlashCli", "%1 braucht einen Wert").arg(name));
+  }
+
+  // The language was chosen from the raw line already; here only a bad value is refused.
+  for (const QString& value : parser.values(lang)) {
+    if (!LanguageNamed(value)) return refuse(LanguageOptionError(value));
   }
 
   command.kind = Command::Kind::Run;
   Options& o = command.options;
   const QStringList procedures = parser.values(procedure);
-  if (procedures.size() > 1) return refuse(QStringLiteral("--procedure ist mehrfach angegeben"));
-  if (procedures.isEmpty()) return refuse(QStringLiteral("--procedure fehlt"));
+  if (procedures.size() > 1)
+    return refuse(
+        QCoreApplication::translate("lxa::FlashCli", "--procedure ist mehrfach angegeben"));
+  if (procedures.isEmpty())
+    return refuse(QCoreApplication::translate("lxa::FlashCli", "--procedure fehlt"));
   const QString& name = procedures.first();
   if (name == QStringLiteral("app"))
     o.procedure = Procedure::Application;
@@ -186,63 +225,81 @@ Command ParseCommandLine(const QStringList& args) {
   else if (name == QStringLiteral("isp"))
     o.procedure = Procedure::Isp;
   else
-    return refuse(QStringLiteral("unbekanntes Verfahren \"%1\" (app, legacy oder isp)").arg(name));
+    return refuse(QCoreApplication::translate("lxa::FlashCli",
+                                              "unbekanntes Verfahren \"%1\" (app, legacy oder isp)")
+                      .arg(name));
 
   for (const QString& p : parser.values(port)) {
-    if (p.trimmed().isEmpty()) return refuse(QStringLiteral("--port braucht ein Gerät"));
+    if (p.trimmed().isEmpty())
+      return refuse(QCoreApplication::translate("lxa::FlashCli", "--port braucht ein Gerät"));
     o.ports << p;
   }
   const QStringList lines = parser.values(line);
-  if (lines.size() > 1) return refuse(QStringLiteral("--line ist mehrfach angegeben"));
+  if (lines.size() > 1)
+    return refuse(QCoreApplication::translate("lxa::FlashCli", "--line ist mehrfach angegeben"));
   if (!lines.isEmpty()) {
     const std::optional<int> entry = LineEntryOf(lines.first());
     if (!entry) {
       return refuse(
-          QStringLiteral("--line nimmt 0, 1 oder 2 oder deren Einstellung (%1, %2, "
-                         "%3), nicht \"%4\"")
+          QCoreApplication::translate(
+              "lxa::FlashCli",
+              "--line nimmt 0, 1 oder 2 oder deren Einstellung (%1, %2, %3), nicht \"%4\"")
               .arg(LineSettingsText(0), LineSettingsText(1), LineSettingsText(2), lines.first()));
     }
     o.line = *entry;
   }
   const QStringList jsons = parser.values(json);
-  if (jsons.size() > 1) return refuse(QStringLiteral("--json ist mehrfach angegeben"));
+  if (jsons.size() > 1)
+    return refuse(QCoreApplication::translate("lxa::FlashCli", "--json ist mehrfach angegeben"));
   if (!jsons.isEmpty()) {
     if (jsons.first().isEmpty())
-      return refuse(QStringLiteral("--json braucht einen Dateinamen oder -"));
+      return refuse(
+          QCoreApplication::translate("lxa::FlashCli", "--json braucht einen Dateinamen oder -"));
     o.json = jsons.first();
   }
   o.quiet = parser.isSet(quiet);
   o.acceptUnconfirmed = parser.isSet(acceptUnconfirmed);
   const QStringList files = parser.positionalArguments();
-  if (files.size() > 1) return refuse(QStringLiteral("mehr als eine Datei angegeben"));
+  if (files.size() > 1)
+    return refuse(QCoreApplication::translate("lxa::FlashCli", "mehr als eine Datei angegeben"));
   if (parser.isSet(verify) && parser.isSet(noVerify))
-    return refuse(QStringLiteral("--verify und --no-verify zugleich"));
-  if (o.ports.isEmpty()) return refuse(QStringLiteral("kein --port angegeben"));
-  if (files.isEmpty()) return refuse(QStringLiteral("keine HEX-Datei angegeben"));
+    return refuse(
+        QCoreApplication::translate("lxa::FlashCli", "--verify und --no-verify zugleich"));
+  if (o.ports.isEmpty())
+    return refuse(QCoreApplication::translate("lxa::FlashCli", "kein --port angegeben"));
+  if (files.isEmpty())
+    return refuse(QCoreApplication::translate("lxa::FlashCli", "keine HEX-Datei angegeben"));
   o.file = files.first();
   // Only the boot loader can compare what it flashed; --no-verify is harmless everywhere.
   if (parser.isSet(verify) && o.procedure != Procedure::Isp) {
-    return refuse(QStringLiteral("--verify gilt nur für --procedure isp"));
+    return refuse(
+        QCoreApplication::translate("lxa::FlashCli", "--verify gilt nur für --procedure isp"));
   }
   o.verify = o.procedure == Procedure::Isp && !parser.isSet(noVerify);
 
   o.wait = parser.isSet(wait);
   const QStringList counts = parser.values(count);
   const QStringList logs = parser.values(log);
-  if (!o.wait && !counts.isEmpty()) return refuse(QStringLiteral("--count gilt nur mit --wait"));
-  if (!o.wait && !logs.isEmpty()) return refuse(QStringLiteral("--log gilt nur mit --wait"));
-  if (counts.size() > 1) return refuse(QStringLiteral("--count ist mehrfach angegeben"));
-  if (logs.size() > 1) return refuse(QStringLiteral("--log ist mehrfach angegeben"));
+  if (!o.wait && !counts.isEmpty())
+    return refuse(QCoreApplication::translate("lxa::FlashCli", "--count gilt nur mit --wait"));
+  if (!o.wait && !logs.isEmpty())
+    return refuse(QCoreApplication::translate("lxa::FlashCli", "--log gilt nur mit --wait"));
+  if (counts.size() > 1)
+    return refuse(QCoreApplication::translate("lxa::FlashCli", "--count ist mehrfach angegeben"));
+  if (logs.size() > 1)
+    return refuse(QCoreApplication::translate("lxa::FlashCli", "--log ist mehrfach angegeben"));
   if (!counts.isEmpty()) {
     bool ok = false;
     const int n = counts.first().trimmed().toInt(&ok);
     if (!ok || n < 1)
       return refuse(
-          QStringLiteral("--count nimmt eine Zahl ab 1, nicht \"%1\"").arg(counts.first()));
+          QCoreApplication::translate("lxa::FlashCli", "--count nimmt eine Zahl ab 1, nicht \"%1\"")
+              .arg(counts.first()));
     o.count = n;
   }
   if (!logs.isEmpty()) {
-    if (logs.first().isEmpty()) return refuse(QStringLiteral("--log braucht einen Dateinamen"));
+    if (logs.first().isEmpty())
+      return refuse(QCoreApplication::translate("lxa::FlashCli", "--log braucht einen Dateinamen"));
     o.log = logs.first();
   }
   if (o.wait) {
@@ -253,7 +310,9 @@ Command ParseCommandLine(const QStringList& args) {
         continue;
       }
       if (!IsValidPattern(p))
-        return refuse(QStringLiteral("\"%1\" ist kein gültiges Suchmuster").arg(p));
+        return refuse(
+            QCoreApplication::translate("lxa::FlashCli", "\"%1\" ist kein gültiges Suchmuster")
+                .arg(p));
       patterns << PatternPath(p);
     }
     o.ports = patterns;
@@ -274,21 +333,21 @@ double WireSeconds(std::int64_t bytes, int settingsIndex) {
 QString PhaseText(Phase phase) {
   switch (phase) {
     case Phase::CheckFile:
-      return QStringLiteral("Prüfe Datei");
+      return QCoreApplication::translate("lxa::FlashCli", "Prüfe Datei");
     case Phase::Request:
-      return QStringLiteral("Loader-Anfrage");
+      return QCoreApplication::translate("lxa::FlashCli", "Loader-Anfrage");
     case Phase::Synchronisation:
-      return QStringLiteral("Synchronisation");
+      return QCoreApplication::translate("lxa::FlashCli", "Synchronisation");
     case Phase::Unlock:
-      return QStringLiteral("Entsperren");
+      return QCoreApplication::translate("lxa::FlashCli", "Entsperren");
     case Phase::Erase:
-      return QStringLiteral("Flash löschen");
+      return QCoreApplication::translate("lxa::FlashCli", "Flash löschen");
     case Phase::Transfer:
-      return QStringLiteral("Übertragung");
+      return QCoreApplication::translate("lxa::FlashCli", "Übertragung");
     case Phase::StartProgram:
-      return QStringLiteral("Programmstart");
+      return QCoreApplication::translate("lxa::FlashCli", "Programmstart");
     case Phase::Closing:
-      return QStringLiteral("Abschluss");
+      return QCoreApplication::translate("lxa::FlashCli", "Abschluss");
   }
   return {};
 }
@@ -297,21 +356,24 @@ QString StageText(const PortProgress& p) {
   if (p.outcome) {
     switch (*p.outcome) {
       case Outcome::Succeeded:
-        return QStringLiteral("fertig");
+        return QCoreApplication::translate("lxa::FlashCli", "fertig");
       case Outcome::Unconfirmed:
-        return QStringLiteral("übertragen, unbestätigt");
+        return QCoreApplication::translate("lxa::FlashCli", "übertragen, unbestätigt");
       case Outcome::Stopped:
-        return QStringLiteral("gestoppt");
+        return QCoreApplication::translate("lxa::FlashCli", "gestoppt");
       case Outcome::Failed:
-        return QStringLiteral("fehlgeschlagen");
+        return QCoreApplication::translate("lxa::FlashCli", "fehlgeschlagen");
     }
   }
-  return p.phase ? PhaseText(*p.phase) : QStringLiteral("Start");
+  return p.phase ? PhaseText(*p.phase) : QCoreApplication::translate("lxa::FlashCli", "Start");
 }
 
 QString LiveLine(const PortProgress& p, int width) {
   const QString tail =
-      QStringLiteral(" %1 %2 Bytes %3").arg(Bar(p.percent, 20)).arg(p.bytes).arg(Rate(p));
+      QLatin1Char(' ') + QCoreApplication::translate("lxa::FlashCli", "%1 %2 Bytes %3")
+                             .arg(Bar(p.percent, 20))
+                             .arg(p.bytes)
+                             .arg(Rate(p));
   QString head = p.device.leftJustified(16) + QLatin1Char(' ') + StageText(p).leftJustified(16);
   QString line = head + tail;
   if (width > 0 && line.size() > width) line.truncate(width);
@@ -326,7 +388,7 @@ QString Printable(QString text) {
 }
 
 QString PlainLine(const PortProgress& p) {
-  return Printable(QStringLiteral("%1: %2 (%3 %, %4 Bytes, %5 s)")
+  return Printable(QCoreApplication::translate("lxa::FlashCli", "%1: %2 (%3 %, %4 Bytes, %5 s)")
                        .arg(p.device, StageText(p))
                        .arg(p.percent)
                        .arg(p.bytes)
@@ -336,57 +398,79 @@ QString PlainLine(const PortProgress& p) {
 QString OutcomeText(Outcome outcome) {
   switch (outcome) {
     case Outcome::Succeeded:
-      return QStringLiteral("OK");
+      return QCoreApplication::translate("lxa::FlashCli", "OK");
     case Outcome::Unconfirmed:
-      return QStringLiteral("übertragen, unbestätigt");
+      return QCoreApplication::translate("lxa::FlashCli", "übertragen, unbestätigt");
     case Outcome::Failed:
-      return QStringLiteral("FEHLER");
+      return QCoreApplication::translate("lxa::FlashCli", "FEHLER");
     case Outcome::Stopped:
-      return QStringLiteral("gestoppt");
+      return QCoreApplication::translate("lxa::FlashCli", "gestoppt");
   }
   return {};
 }
 
 QStringList StatusBitNames(std::int32_t word) {
-  static const struct {
-    StatusWord bit;
-    const char* name;
-  } kNames[] = {
-      {status::kErrorByte, "error_byte"},
-      {status::kLineEndInPair, "line_end_in_pair"},
-      {status::kBadCharacter, "bad_character"},
-      {status::kBadLineStart, "bad_line_start"},
-      {status::kWriteIncomplete, "write_incomplete"},
-      {status::kTimeout, "timeout"},
-      {status::kNotAcknowledged, "not_acknowledged"},
-      {status::kFileNotOpened, "file_not_opened"},
-      {status::kFileCheckFailed, "file_check_failed"},
-      {status::kInvalidRecord, "invalid_record"},
-      {status::kSettingsNotSet, "settings_not_set"},
-      {status::kPortNotOpened, "port_not_opened"},
-      {status::kNoSuccessLine, "no_success_line"},
-  };
   QStringList names;
-  for (const auto& n : kNames) {
+  for (const StatusBitName& n : kStatusBitNames) {
     if (word & n.bit) names << QString::fromLatin1(n.name);
   }
   return names;
+}
+
+ReportMessages StatusMessages(std::int32_t word) {
+  ReportMessages messages;
+  if (word == 0) return messages;
+  // The lines in ReportStatus's order; each is the line its bit alone writes.
+  for (const QString& line : StatusText(word).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+    QString code = QStringLiteral("status");
+    for (const StatusBitName& n : kStatusBitNames) {
+      if ((word & n.bit) && StatusText(n.bit) == line + QStringLiteral("\r\n")) {
+        code = QString::fromLatin1(n.name);
+        break;
+      }
+    }
+    messages.push_back({code, line});
+  }
+  return messages;
+}
+
+ReportMessage Message(const char* code, const QString& text) {
+  return {QString::fromLatin1(code), text};
+}
+
+QJsonArray MessagesJson(const ReportMessages& messages) {
+  QJsonArray array;
+  for (const ReportMessage& m : messages) {
+    QJsonObject o;
+    o[QStringLiteral("code")] = m.code;
+    o[QStringLiteral("text")] = m.text;
+    array.append(o);
+  }
+  return array;
 }
 
 std::int32_t ReportedStatus(const PortOutcome& result) {
   return result.outcome == Outcome::Stopped ? result.status & ~status::kTimeout : result.status;
 }
 
-QStringList EndMessages(const JobEnd& end, bool stopped) {
+ReportMessages EndMessages(const JobEnd& end, bool stopped) {
   // A wait that a stop ended says "time-out" in the status word; a stopped port is no time-out.
   const StatusWord word = stopped ? end.word & ~status::kTimeout : end.word;
-  QStringList messages;
   // A success needs no line: the table says so (and the application download writes none).
-  if (word != 0) messages << StatusText(word).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-  if (!end.errorByte.isEmpty())
-    messages << QStringLiteral("Fehlerbyte des Monitors: %1").arg(end.errorByte);
-  for (const JobReason& reason : end.reasons) messages << reason.text;
-  if (stopped) messages << QStringLiteral("Gestoppt: der Download wurde auf Wunsch beendet");
+  ReportMessages messages = StatusMessages(word);
+  if (!end.errorByte.isEmpty()) {
+    messages.push_back(
+        Message(code::kMonitorError,
+                QCoreApplication::translate("lxa::FlashCli", "Fehlerbyte des Monitors: %1")
+                    .arg(end.errorByte)));
+  }
+  for (const JobReason& reason : end.reasons)
+    messages.push_back(Message(ReasonCodeName(reason.code), reason.text));
+  if (stopped) {
+    messages.push_back(Message(
+        code::kStopped, QCoreApplication::translate(
+                            "lxa::FlashCli", "Gestoppt: der Download wurde auf Wunsch beendet")));
+  }
   return messages;
 }
 
@@ -409,23 +493,30 @@ QString ReportTable(const std::vector<PortOutcome>& results, Procedure procedure
     if (isp) line += QStringLiteral("  ") + verified;
     return line.trimmed() + QLatin1Char('\n');
   };
-  QString text = row(QStringLiteral("Gerät"), QStringLiteral("Ergebnis"), QStringLiteral("Status"),
-                     QStringLiteral("Bytes"), QStringLiteral("Zeit/s"), QStringLiteral("Faktor"),
-                     QStringLiteral("Vergleich"));
+  QString text = row(QCoreApplication::translate("lxa::FlashCli", "Gerät"),
+                     QCoreApplication::translate("lxa::FlashCli", "Ergebnis"),
+                     QCoreApplication::translate("lxa::FlashCli", "Status"),
+                     QCoreApplication::translate("lxa::FlashCli", "Bytes"),
+                     QCoreApplication::translate("lxa::FlashCli", "Zeit/s"),
+                     QCoreApplication::translate("lxa::FlashCli", "Faktor"),
+                     QCoreApplication::translate("lxa::FlashCli", "Vergleich"));
   for (const PortOutcome& r : results) {
     const double ratio = BoundRatio(r);
     const QString result = OutcomeText(r.outcome);
-    const QString verified = r.verified ? QStringLiteral("ja, ab 0x%1").arg(r.verifiedFrom, 0, 16)
-                                        : QStringLiteral("nein");
+    const QString verified =
+        r.verified
+            ? QCoreApplication::translate("lxa::FlashCli", "ja, ab 0x%1").arg(r.verifiedFrom, 0, 16)
+            : QCoreApplication::translate("lxa::FlashCli", "nein");
     text += row(r.device, result,
                 QStringLiteral("0x%1").arg(ReportedStatus(r), 4, 16, QLatin1Char('0')),
                 QString::number(r.wireBytes), Seconds(r.seconds),
                 ratio > 0 ? QString::number(ratio, 'f', 3) : QStringLiteral("-"), verified);
   }
   for (const PortOutcome& r : results) {
-    if (r.messages.isEmpty()) continue;
+    if (r.messages.empty()) continue;
     text += QLatin1Char('\n') + r.device + QStringLiteral(":\n");
-    for (const QString& m : r.messages) text += QStringLiteral("  ") + m + QLatin1Char('\n');
+    for (const ReportMessage& m : r.messages)
+      text += QStringLiteral("  ") + m.text + QLatin1Char('\n');
   }
   return text;
 }
@@ -483,7 +574,7 @@ QByteArray ReportJson(const std::vector<PortOutcome>& results, const Options& op
     o[QStringLiteral("status")] = ReportedStatus(r);
     o[QStringLiteral("status_bits")] =
         QJsonArray::fromStringList(StatusBitNames(ReportedStatus(r)));
-    o[QStringLiteral("messages")] = QJsonArray::fromStringList(r.messages);
+    o[QStringLiteral("messages")] = MessagesJson(r.messages);
     o[QStringLiteral("line")] = r.line;
     o[QStringLiteral("started")] = IsoTime(r.started);
     o[QStringLiteral("ended")] = IsoTime(r.ended);
@@ -514,7 +605,7 @@ QByteArray ReportJson(const std::vector<PortOutcome>& results, const Options& op
   return QJsonDocument(doc).toJson(QJsonDocument::Indented);
 }
 
-QByteArray NoPortsJson(const Options& options, const QStringList& lines, bool refused) {
+QByteArray NoPortsJson(const Options& options, const ReportMessages& lines, bool refused) {
   QJsonObject doc = RunHead(options);
   QJsonObject f;
   f[QStringLiteral("path")] = options.file;
@@ -522,7 +613,7 @@ QByteArray NoPortsJson(const Options& options, const QStringList& lines, bool re
   doc[QStringLiteral("ok")] = false;
   doc[QStringLiteral("confirmed")] = false;
   doc[QStringLiteral("refused")] = refused;
-  doc[QStringLiteral("messages")] = QJsonArray::fromStringList(lines);
+  doc[QStringLiteral("messages")] = MessagesJson(lines);
   doc[QStringLiteral("ports")] = QJsonArray();
   return QJsonDocument(doc).toJson(QJsonDocument::Indented);
 }

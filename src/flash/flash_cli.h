@@ -4,6 +4,7 @@
 // directly.
 #include <QByteArray>
 #include <QDateTime>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -41,8 +42,9 @@ struct Options {
 struct Command {
   enum class Kind { Run, Help, Version, UsageError } kind = Kind::UsageError;
   Options options;
-  QString error;  // for UsageError: what was wrong, one German line; options.json still names
-                  // the report when the line gave one, so that the refusal is reported there
+  QString error;  // for UsageError: what was wrong, one line in the run's language; options.json
+                  // still names the report when the line gave one, so that the refusal is
+                  // reported there
 };
 
 // args without the program's name.
@@ -79,7 +81,7 @@ struct PortProgress {
   double seconds = 0;              // since the start
 };
 
-// The German name of a phase, and of where a port stands (its phase or its end).
+// The name of a phase, and of where a port stands (its phase or its end).
 QString PhaseText(Phase phase);
 QString StageText(const PortProgress& progress);
 
@@ -94,13 +96,42 @@ QString PlainLine(const PortProgress& progress);
 // ---------------------------------------------------------------------------------------------
 // The closing report
 
+// One message of the report: a code that programs read, the same in every language
+// ("timeout", "connection_lost", "stopped", ...), and the line for people in the run's language.
+struct ReportMessage {
+  QString code;
+  QString text;
+  bool operator==(const ReportMessage&) const = default;
+};
+using ReportMessages = std::vector<ReportMessage>;
+
+// lxa-flash's own message codes (the job's reasons bring theirs, ReasonCodeName).
+namespace code {
+inline constexpr char kUsageError[] = "usage_error";
+inline constexpr char kDeviceTwice[] = "device_given_twice";
+inline constexpr char kReportUnfinished[] = "report_unfinished";
+inline constexpr char kFileNotOpened[] = "file_not_opened";
+inline constexpr char kFileTooLarge[] = "file_too_large";
+inline constexpr char kFileCheck[] = "file_check";
+inline constexpr char kFileNotSent[] = "file_not_sent";
+inline constexpr char kNoDataRecord[] = "no_data_record";
+inline constexpr char kMonitorError[] = "monitor_error";
+inline constexpr char kStopped[] = "stopped";
+inline constexpr char kStoppedBeforeStart[] = "stopped_before_start";
+inline constexpr char kLogNotWritten[] = "log_not_written";
+}  // namespace code
+
+ReportMessage Message(const char* code, const QString& text);
+// The messages as the report holds them: [{"code": ..., "text": ...}, ...].
+QJsonArray MessagesJson(const ReportMessages& messages);
+
 // What came of one port's download.
 struct PortOutcome {
   QString port;    // as given on the command line
   QString device;  // the device it names
   Outcome outcome = Outcome::Failed;
   std::int32_t status = 0;  // the job's status word
-  QStringList messages;     // its German status lines, and any line that says why it failed
+  ReportMessages messages;  // its status lines, and any line that says why it failed
   QString line;             // the line settings the download ran with ("115200,8,N,1")
   QDateTime started, ended;
   std::int64_t wireBytes = 0;
@@ -137,12 +168,15 @@ QJsonObject IdentityJson(const DeviceIdentity& identity, Procedure procedure);
 QString IsoTime(const QDateTime& time);
 // The status word's bits by name ("timeout", "not_acknowledged", ...), in bit order.
 QStringList StatusBitNames(std::int32_t word);
+// The status word's lines as ReportStatus writes them, in its order, each with its bit's name as
+// its code; none for a clean word.
+ReportMessages StatusMessages(std::int32_t word);
 // The status word a report gives for a port: a stopped port's wait ended on the stop, not on a
 // time-out, so its 0x20 is left out.
 std::int32_t ReportedStatus(const PortOutcome& result);
-// The German lines for a port's end: the status word's messages (as ReportStatus writes them),
-// the job's reasons, and a line for a stop (a stopped wait is no time-out).
-QStringList EndMessages(const JobEnd& end, bool stopped);
+// The messages of a port's end: the status word's (as ReportStatus writes them), the monitor's
+// error byte, the job's reasons, and a line for a stop (a stopped wait is no time-out).
+ReportMessages EndMessages(const JobEnd& end, bool stopped);
 // Time divided by the wire-time bound; 0 when nothing went on the wire.
 double BoundRatio(const PortOutcome& result);
 
@@ -156,7 +190,7 @@ QByteArray ReportJson(const std::vector<PortOutcome>& results, const Options& op
 // The report of a run without port results: ok false and its lines. refused: the run was refused
 // before any port was touched; otherwise it is the report written at the start, which the closing
 // report replaces (a run killed in between leaves it, never an older run's).
-QByteArray NoPortsJson(const Options& options, const QStringList& lines, bool refused);
+QByteArray NoPortsJson(const Options& options, const ReportMessages& lines, bool refused);
 
 // 0 when every port succeeded; 1 when any failed or was stopped; 3 when every port succeeded or
 // was transferred unconfirmed and at least one is unconfirmed (0 with acceptUnconfirmed).

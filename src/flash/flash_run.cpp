@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <map>
 #include <system_error>
@@ -198,8 +199,10 @@ void PortDownload::Start(const Options& options, const QByteArray& file, int fin
       finish();
     });
   } catch (const std::system_error& e) {
-    window_.AddTerminalLine(QStringLiteral("Fehler: Der Auftrag konnte nicht gestartet werden (%1)")
-                                .arg(QString::fromLocal8Bit(e.what())));
+    window_.AddTerminalLine(
+        QCoreApplication::translate("lxa::FlashRun",
+                                    "Fehler: Der Auftrag konnte nicht gestartet werden (%1)")
+            .arg(QString::fromLocal8Bit(e.what())));
     word_ = status::kWriteIncomplete;
     JobEnd end;
     end.word = word_;
@@ -242,7 +245,8 @@ PortOutcome PortDownload::Result(const Options& options) {
   r.messages = EndMessages(end, r.outcome == Outcome::Stopped);
   r.identity = end.identity;
   // Why the port did not open, what its server refused or did not answer: as the window says it.
-  for (const JobReason& line : end.portLines) r.messages << line.text;
+  for (const JobReason& line : end.portLines)
+    r.messages.push_back(Message(ReasonCodeName(line.code), line.text));
   r.line = LineSettingsText(LineDuring(options));
   r.started = started_;
   r.ended = ended_;
@@ -269,7 +273,8 @@ std::optional<QString> SameDeviceTwice(const QStringList& ports) {
     const QString key = canonical.isEmpty() ? device : canonical;
     const auto [at, fresh] = seen.emplace(key, port);
     if (!fresh) {
-      return QStringLiteral("das Gerät %1 ist zweimal angegeben (--port %2 und --port %3)")
+      return QCoreApplication::translate(
+                 "lxa::FlashRun", "das Gerät %1 ist zweimal angegeben (--port %2 und --port %3)")
           .arg(key, at->second, port);
     }
   }

@@ -127,7 +127,7 @@ class PortDownload {
 // with 0x20), a failure otherwise.
 Outcome OutcomeOf(StatusWord word, bool confirmed, bool stopAsked);
 
-// The devices of the ports, as they name them; a usage error (one German line) when two name the
+// The devices of the ports, as they name them; a usage error (one line) when two name the
 // same device, also through a link.
 std::optional<QString> SameDeviceTwice(const QStringList& ports);
 

@@ -24,6 +24,7 @@
 #include "flash/station_run.h"
 #include "jobs/file_image.h"
 #include "jobs/status.h"
+#include "language/language.h"
 #include "lxa_version.h"
 #include "serial/port_field.h"
 
@@ -105,8 +106,10 @@ int UsageError(const QString& why) {
 }
 
 QString ReportFailureLine(const QString& where) {
-  return QStringLiteral("lxa-flash: Fehler: Bericht konnte nicht geschrieben werden: %1\n")
-      .arg(where);
+  return QCoreApplication::translate(
+             "lxa::FlashMain", "lxa-flash: Fehler: Bericht konnte nicht geschrieben werden: %1")
+             .arg(where) +
+         QLatin1Char('\n');
 }
 
 // Writes the report to the place found fit for it, and says so when that fails.
@@ -124,10 +127,22 @@ bool WriteReport(const lxa::flash::ReportPlace& place, const QString& json,
 
 // A run refused before any port was touched: its lines on standard error and in the report.
 int Refuse(const lxa::flash::Options& options, const lxa::flash::ReportPlace& place,
-           const QStringList& lines) {
-  standardError.Print(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+           const lxa::flash::ReportMessages& lines) {
+  QString text;
+  for (const lxa::flash::ReportMessage& line : lines) text += line.text + QLatin1Char('\n');
+  standardError.Print(text);
   WriteReport(place, options.json, lxa::flash::NoPortsJson(options, lines, true));
   return 2;
+}
+
+QString ErrorLine(const QString& what) {
+  return QCoreApplication::translate("lxa::FlashMain", "lxa-flash: Fehler: %1").arg(what) +
+         QLatin1Char('\n');
+}
+
+QString StoppingLine() {
+  return QCoreApplication::translate("lxa::FlashMain", "lxa-flash: wird gestoppt …") +
+         QLatin1Char('\n');
 }
 
 QStringList Lines(const QString& text) {
@@ -168,7 +183,9 @@ std::vector<lxa::flash::PortOutcome> StoppedBeforeStart(const lxa::flash::Option
     r.port = port;
     r.device = lxa::DevicePath(port);
     r.outcome = lxa::flash::Outcome::Stopped;
-    r.messages << QStringLiteral("Gestoppt, bevor der Port geöffnet wurde");
+    r.messages.push_back(lxa::flash::Message(
+        lxa::flash::code::kStoppedBeforeStart,
+        QCoreApplication::translate("lxa::FlashMain", "Gestoppt, bevor der Port geöffnet wurde")));
     r.line = lxa::LineSettingsText(lxa::flash::LineDuring(options));
     r.started = r.ended = now;
     r.confirmed = false;
@@ -183,6 +200,8 @@ int main(int argc, char** argv) {
   // A closed standard output or error must not end the run: writes to it then fail instead.
   ::signal(SIGPIPE, SIG_IGN);
   QCoreApplication app(argc, argv);
+  // The language first, so that the help and every refusal come in it.
+  lxa::InstallLanguage(app, lxa::ChooseLanguage(argc, argv));
   QStringList args = QCoreApplication::arguments();
   args.removeFirst();
   const lxa::flash::Command command = lxa::flash::ParseCommandLine(args);
@@ -200,9 +219,11 @@ int main(int argc, char** argv) {
           lxa::flash::CheckReportPlace(command.options.json, command.options.file);
       if (check.place) {
         WriteReport(*check.place, command.options.json,
-                    lxa::flash::NoPortsJson(command.options, {command.error}, true));
+                    lxa::flash::NoPortsJson(
+                        command.options,
+                        {lxa::flash::Message(lxa::flash::code::kUsageError, command.error)}, true));
       } else {
-        standardError.Print(QStringLiteral("lxa-flash: Fehler: %1\n").arg(check.refusal));
+        standardError.Print(ErrorLine(check.refusal));
       }
       return UsageError(command.error);
     }
@@ -230,21 +251,27 @@ int main(int argc, char** argv) {
   const lxa::flash::ReportPlaceCheck check =
       lxa::flash::CheckReportPlace(options.json, options.file);
   if (!check.place) {
-    standardError.Print(QStringLiteral("lxa-flash: Fehler: %1\n").arg(check.refusal));
+    standardError.Print(ErrorLine(check.refusal));
     return 2;
   }
   const lxa::flash::ReportPlace& place = *check.place;
   if (place.kind == lxa::flash::ReportPlace::Kind::File &&
-      !WriteReport(
-          place, options.json,
-          lxa::flash::NoPortsJson(
-              options, {QStringLiteral("Der Lauf hat seinen Bericht nicht beendet")}, false))) {
+      !WriteReport(place, options.json,
+                   lxa::flash::NoPortsJson(
+                       options,
+                       {lxa::flash::Message(
+                           lxa::flash::code::kReportUnfinished,
+                           QCoreApplication::translate(
+                               "lxa::FlashMain", "Der Lauf hat seinen Bericht nicht beendet"))},
+                       false))) {
     return 2;
   }
   // The station's patterns may name a device twice: it is flashed once.
   if (const auto twice = options.wait ? std::nullopt : lxa::flash::SameDeviceTwice(options.ports)) {
     UsageError(*twice);
-    WriteReport(place, options.json, lxa::flash::NoPortsJson(options, {*twice}, true));
+    WriteReport(place, options.json,
+                lxa::flash::NoPortsJson(
+                    options, {lxa::flash::Message(lxa::flash::code::kDeviceTwice, *twice)}, true));
     return 2;
   }
 
@@ -270,7 +297,7 @@ int main(int argc, char** argv) {
   };
   const auto stoppedBeforeStart = [&](const lxa::flash::FileFacts& facts) {
     const int signal = TakeStopSignal(signalFd);
-    standardError.Print(QStringLiteral("lxa-flash: wird gestoppt …\n"));
+    standardError.Print(StoppingLine());
     return finish(StoppedBeforeStart(options), facts, signal != 0 ? signal : SIGTERM);
   };
 
@@ -286,27 +313,42 @@ int main(int argc, char** argv) {
     case lxa::FileLoad::CannotOpen:
       return Refuse(
           options, place,
-          {QStringLiteral("Fehler: Datei kann nicht geöffnet werden: %1").arg(options.file)});
+          {lxa::flash::Message(lxa::flash::code::kFileNotOpened,
+                               QCoreApplication::translate(
+                                   "lxa::FlashMain", "Fehler: Datei kann nicht geöffnet werden: %1")
+                                   .arg(options.file))});
     case lxa::FileLoad::TooLarge:
       return Refuse(options, place,
-                    {lxa::FileTooLargeLine(options.file, QFileInfo(options.file).size())});
+                    {lxa::flash::Message(
+                        lxa::flash::code::kFileTooLarge,
+                        lxa::FileTooLargeLine(options.file, QFileInfo(options.file).size()))});
   }
   lxa::flash::HeadlessWindow checks(options.file);  // its lines, for the refusal
   const lxa::StatusWord vetted =
       lxa::VetDownloadFile(lxa::flash::KindOf(options.procedure), options.file, *image, checks);
   if (vetted != 0) {
-    return Refuse(
-        options, place,
-        Lines(checks.TerminalText() + lxa::StatusText(vetted)) +
-            QStringList{QStringLiteral("lxa-flash: %1 wird nicht gesendet").arg(options.file)});
+    // What the checks wrote, the status word's lines, and that nothing is sent.
+    lxa::flash::ReportMessages lines;
+    for (const QString& line : Lines(checks.TerminalText()))
+      lines.push_back(lxa::flash::Message(lxa::flash::code::kFileCheck, line));
+    for (const lxa::flash::ReportMessage& line : lxa::flash::StatusMessages(vetted))
+      lines.push_back(line);
+    lines.push_back(lxa::flash::Message(
+        lxa::flash::code::kFileNotSent,
+        QCoreApplication::translate("lxa::FlashMain", "lxa-flash: %1 wird nicht gesendet")
+            .arg(options.file)));
+    return Refuse(options, place, lines);
   }
   lxa::HexSource source = lxa::SourceOf(*image);
   lxa::HexRecord scratch;
   if (!lxa::HoldsData(source, scratch)) {
-    return Refuse(options, place,
-                  {QStringLiteral("Fehler: %1 enthält keinen Datensatz mit Daten – "
-                                  "nichts zu senden")
-                       .arg(options.file)});
+    return Refuse(
+        options, place,
+        {lxa::flash::Message(lxa::flash::code::kNoDataRecord,
+                             QCoreApplication::translate(
+                                 "lxa::FlashMain",
+                                 "Fehler: %1 enthält keinen Datensatz mit Daten – nichts zu senden")
+                                 .arg(options.file))});
   }
   const QByteArray file(reinterpret_cast<const char*>(image->Data()), image->Size());
   image.reset();
@@ -356,7 +398,7 @@ int main(int argc, char** argv) {
       const int signal = TakeStopSignal(signalFd);
       if (stopSignal == 0 && signal != 0) {
         stopSignal = signal;
-        standardError.Print(QStringLiteral("lxa-flash: wird gestoppt …\n"));
+        standardError.Print(StoppingLine());
         // A port that has ended keeps its outcome; the others stop at their next wait.
         for (auto& port : ports) port->Stop();
       }

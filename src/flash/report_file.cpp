@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -36,27 +37,34 @@ ReportPlaceCheck CheckReportPlace(const QString& json, const QString& firmware) 
   struct stat link {};
   if (::lstat(name.constData(), &link) != 0) {
     if (errno == ENOENT) return {ReportPlace{ReportPlace::Kind::File, json}, {}};
-    return Refuse(QStringLiteral("--json %1 kann nicht geprüft werden – es wird kein Bericht "
-                                 "dorthin geschrieben")
-                      .arg(json));
+    return Refuse(
+        QCoreApplication::translate(
+            "lxa::ReportFile",
+            "--json %1 kann nicht geprüft werden – es wird kein Bericht dorthin geschrieben")
+            .arg(json));
   }
   struct stat target {};
   if (::stat(name.constData(), &target) != 0) {
     // A link that leads nowhere: writing would replace the link, which is no report.
-    return Refuse(QStringLiteral("--json %1 ist ein Verweis ins Leere – es wird kein Bericht "
-                                 "dorthin geschrieben")
-                      .arg(json));
+    return Refuse(
+        QCoreApplication::translate(
+            "lxa::ReportFile",
+            "--json %1 ist ein Verweis ins Leere – es wird kein Bericht dorthin geschrieben")
+            .arg(json));
   }
   struct stat firmwareInfo {};
   if (!firmware.isEmpty() && ::stat(QFile::encodeName(firmware).constData(), &firmwareInfo) == 0 &&
       firmwareInfo.st_dev == target.st_dev && firmwareInfo.st_ino == target.st_ino) {
-    return Refuse(QStringLiteral("--json %1 ist die Firmware-Datei selbst – sie wird nicht "
-                                 "überschrieben")
+    return Refuse(QCoreApplication::translate(
+                      "lxa::ReportFile",
+                      "--json %1 ist die Firmware-Datei selbst – sie wird nicht überschrieben")
                       .arg(json));
   }
   if (S_ISDIR(target.st_mode)) {
-    return Refuse(QStringLiteral("--json %1 ist ein Ordner – der Bericht braucht einen Dateinamen")
-                      .arg(json));
+    return Refuse(
+        QCoreApplication::translate(
+            "lxa::ReportFile", "--json %1 ist ein Ordner – der Bericht braucht einen Dateinamen")
+            .arg(json));
   }
   if (S_ISCHR(target.st_mode)) {
     struct stat null {};
@@ -64,18 +72,22 @@ ReportPlaceCheck CheckReportPlace(const QString& json, const QString& firmware) 
       return {ReportPlace{ReportPlace::Kind::Discard, json}, {}};
   }
   if (!S_ISREG(target.st_mode)) {
-    return Refuse(QStringLiteral("--json %1 ist keine gewöhnliche Datei (ein Gerät, eine FIFO "
-                                 "oder ein Socket) – es wird kein Bericht dorthin geschrieben")
-                      .arg(json));
+    return Refuse(
+        QCoreApplication::translate("lxa::ReportFile",
+                                    "--json %1 ist keine gewöhnliche Datei (ein Gerät, eine FIFO "
+                                    "oder ein Socket) – es wird kein Bericht dorthin geschrieben")
+            .arg(json));
   }
   const QString file = QFileInfo(json).canonicalFilePath();
   if (target.st_size == 0) return {ReportPlace{ReportPlace::Kind::File, file}, {}};
   QFile existing(file);
   if (target.st_size > kLargestReport || !existing.open(QIODevice::ReadOnly) ||
       !IsFlashReport(existing.read(kLargestReport))) {
-    return Refuse(QStringLiteral("--json %1 ist kein Bericht von lxa-flash – die Datei wird nicht "
-                                 "überschrieben")
-                      .arg(json));
+    return Refuse(
+        QCoreApplication::translate(
+            "lxa::ReportFile",
+            "--json %1 ist kein Bericht von lxa-flash – die Datei wird nicht überschrieben")
+            .arg(json));
   }
   return {ReportPlace{ReportPlace::Kind::File, file}, {}};
 }

@@ -21,7 +21,7 @@ struct ReportPlace {
 };
 
 // Whether the report may go where json says (the --json value, empty for none), and where exactly.
-// firmware is the file to be sent: a report never replaces it. On a refusal, one German line that
+// firmware is the file to be sent: a report never replaces it. On a refusal, one line that
 // says why; nothing has been touched.
 struct ReportPlaceCheck {
   std::optional<ReportPlace> place;

@@ -1,5 +1,6 @@
 #include "flash/station.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -112,28 +113,44 @@ int StationPorts::Busy() const {
 // ---------------------------------------------------------------------------------------------
 
 QString UnitStartLine(int number, const QString& port) {
-  return Printable(QStringLiteral("Einheit %1 an %2: Start").arg(number).arg(port));
+  return Printable(QCoreApplication::translate("lxa::Station", "Einheit %1 an %2: Start")
+                       .arg(QString::number(number), port));
 }
 
 QString IdentityText(const DeviceIdentity& identity) {
   QStringList parts;
-  if (!identity.partId.isEmpty()) parts << QStringLiteral("Teile-ID %1").arg(identity.partId);
-  if (!identity.bootCode.isEmpty()) parts << QStringLiteral("Boot-Code %1").arg(identity.bootCode);
-  if (!identity.answer.isEmpty()) parts << QStringLiteral("Antwort „%1“").arg(identity.answer);
+  if (!identity.partId.isEmpty())
+    parts << QCoreApplication::translate("lxa::Station", "Teile-ID %1").arg(identity.partId);
+  if (!identity.bootCode.isEmpty())
+    parts << QCoreApplication::translate("lxa::Station", "Boot-Code %1").arg(identity.bootCode);
+  if (!identity.answer.isEmpty())
+    parts << QCoreApplication::translate("lxa::Station", "Antwort „%1“").arg(identity.answer);
   return parts.join(QStringLiteral(", "));
 }
 
 QString UnitEndLine(const UnitEnd& unit) {
   const PortOutcome& r = unit.outcome;
-  QString line = QStringLiteral("Einheit %1 an %2: %3")
-                     .arg(unit.number)
-                     .arg(unit.port, OutcomeText(r.outcome));
+  const QString number = QString::number(unit.number);
+  const QString result = OutcomeText(r.outcome);
   const QString identity = IdentityText(r.identity);
-  if (!identity.isEmpty()) line += QStringLiteral(" (%1)").arg(identity);
-  line += QStringLiteral(", %1 s").arg(QString::number(r.seconds, 'f', 2));
-  // A failure says its first reason on the same line.
-  if (r.outcome == Outcome::Failed || r.outcome == Outcome::Stopped) {
-    if (!r.messages.isEmpty()) line += QStringLiteral(" – ") + r.messages.last();
+  const QString seconds = QString::number(r.seconds, 'f', 2);
+  // A failure says its last reason on the same line.
+  const bool why =
+      (r.outcome == Outcome::Failed || r.outcome == Outcome::Stopped) && !r.messages.empty();
+  const QString reason = why ? r.messages.back().text : QString();
+  QString line;
+  if (identity.isEmpty() && !why) {
+    line = QCoreApplication::translate("lxa::Station", "Einheit %1 an %2: %3, %4 s")
+               .arg(number, unit.port, result, seconds);
+  } else if (!why) {
+    line = QCoreApplication::translate("lxa::Station", "Einheit %1 an %2: %3 (%4), %5 s")
+               .arg(number, unit.port, result, identity, seconds);
+  } else if (identity.isEmpty()) {
+    line = QCoreApplication::translate("lxa::Station", "Einheit %1 an %2: %3, %4 s – %5")
+               .arg(number, unit.port, result, seconds, reason);
+  } else {
+    line = QCoreApplication::translate("lxa::Station", "Einheit %1 an %2: %3 (%4), %5 s – %6")
+               .arg(number, unit.port, result, identity, seconds, reason);
   }
   return Printable(line);
 }
@@ -165,16 +182,26 @@ QString StationSummary(const std::vector<PortOutcome>& units) {
         break;
     }
   }
-  QString line = QStringLiteral("Einheiten: %1 erfolgreich, %2 fehlgeschlagen, %3 unbestätigt")
-                     .arg(succeeded)
-                     .arg(failed)
-                     .arg(unconfirmed);
-  if (stopped > 0) line += QStringLiteral(", %1 gestoppt").arg(stopped);
-  if (!units.empty()) {
-    line += QStringLiteral("; Zeit je Einheit (Median): %1 s")
-                .arg(QString::number(MedianSeconds(units), 'f', 2));
+  const QString median = QString::number(MedianSeconds(units), 'f', 2);
+  if (units.empty()) {
+    return QCoreApplication::translate(
+               "lxa::Station", "Einheiten: %1 erfolgreich, %2 fehlgeschlagen, %3 unbestätigt")
+        .arg(succeeded)
+        .arg(failed)
+        .arg(unconfirmed);
   }
-  return line;
+  if (stopped == 0) {
+    return QCoreApplication::translate("lxa::Station",
+                                       "Einheiten: %1 erfolgreich, %2 fehlgeschlagen, %3 "
+                                       "unbestätigt; Zeit je Einheit (Median): %4 s")
+        .arg(QString::number(succeeded), QString::number(failed), QString::number(unconfirmed),
+             median);
+  }
+  return QCoreApplication::translate("lxa::Station",
+                                     "Einheiten: %1 erfolgreich, %2 fehlgeschlagen, %3 "
+                                     "unbestätigt, %4 gestoppt; Zeit je Einheit (Median): %5 s")
+      .arg(QString::number(succeeded), QString::number(failed), QString::number(unconfirmed),
+           QString::number(stopped), median);
 }
 
 int StationExitStatus(const std::vector<PortOutcome>& units, bool acceptUnconfirmed,
@@ -208,7 +235,7 @@ QByteArray UnitRecord(const UnitEnd& unit, const Options& options, const FileFac
   o[QStringLiteral("confirmed")] = r.confirmed;
   o[QStringLiteral("status")] = ReportedStatus(r);
   o[QStringLiteral("status_bits")] = QJsonArray::fromStringList(StatusBitNames(ReportedStatus(r)));
-  o[QStringLiteral("messages")] = QJsonArray::fromStringList(r.messages);
+  o[QStringLiteral("messages")] = MessagesJson(r.messages);
   o[QStringLiteral("identity")] = IdentityJson(r.identity, options.procedure);
   return QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n';
 }

@@ -80,7 +80,7 @@ QString UnitEndLine(const UnitEnd& unit);
 // the device said nothing.
 QString IdentityText(const DeviceIdentity& identity);
 
-// The counts and the median time per unit, one German line.
+// The counts and the median time per unit, one line.
 QString StationSummary(const std::vector<PortOutcome>& units);
 double MedianSeconds(const std::vector<PortOutcome>& units);
 

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -125,13 +126,15 @@ int RunStation(const Options& options, const QByteArray& file, const FileFacts& 
   if (!options.log.isEmpty()) {
     if (!options.json.isEmpty() && options.json != QStringLiteral("-") &&
         (options.json == options.log || SameFile(options.json, options.log))) {
-      error(QStringLiteral("lxa-flash: Fehler: Bericht und Protokoll sind dieselbe Datei (%1)")
+      error(QCoreApplication::translate("lxa::StationRun",
+                                        "lxa-flash: Fehler: Bericht und Protokoll sind dieselbe "
+                                        "Datei (%1)")
                 .arg(options.log));
       return 2;
     }
     const QString refusal = log.Open(options.log, options.file);
     if (!refusal.isEmpty()) {
-      error(QStringLiteral("lxa-flash: Fehler: %1").arg(refusal));
+      error(QCoreApplication::translate("lxa::StationRun", "lxa-flash: Fehler: %1").arg(refusal));
       return 2;
     }
   }
@@ -139,13 +142,15 @@ int RunStation(const Options& options, const QByteArray& file, const FileFacts& 
   for (const QString& port : options.ports) (IsNetworkPort(port) ? urls : patterns) << port;
   DeviceWatch watch(patterns);
   if (!watch.Start()) {
-    error(QStringLiteral("lxa-flash: Fehler: Die Geräteordner können nicht beobachtet werden (%1)")
+    error(QCoreApplication::translate(
+              "lxa::StationRun",
+              "lxa-flash: Fehler: Die Geräteordner können nicht beobachtet werden (%1)")
               .arg(QString::fromLocal8Bit(std::strerror(errno))));
     return 2;
   }
   const int finishedFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (!options.quiet) {
-    print(QStringLiteral("Warte auf Geräte: %1 (Ende mit Strg-C)")
+    print(QCoreApplication::translate("lxa::StationRun", "Warte auf Geräte: %1 (Ende mit Strg-C)")
               .arg(options.ports.join(QStringLiteral(", "))));
   }
 
@@ -240,8 +245,9 @@ int RunStation(const Options& options, const QByteArray& file, const FileFacts& 
         UnitEnd end{unit.number, unit.port, it->first, unit.stableName, result};
         if (log.IsOpen() && !log.Append(UnitRecord(end, options, facts))) {
           if (!logFailed) {
-            error(QStringLiteral("lxa-flash: Fehler: Das Protokoll %1 kann nicht geschrieben "
-                                 "werden (%2) – keine weitere Einheit")
+            error(QCoreApplication::translate("lxa::StationRun",
+                                              "lxa-flash: Fehler: Das Protokoll %1 kann nicht "
+                                              "geschrieben werden (%2) – keine weitere Einheit")
                       .arg(options.log, QString::fromLocal8Bit(std::strerror(errno))));
           }
           logFailed = true;
@@ -345,7 +351,7 @@ int RunStation(const Options& options, const QByteArray& file, const FileFacts& 
       }
       if (stopSignal == 0 && signal != 0) {
         stopSignal = signal;
-        error(QStringLiteral("lxa-flash: wird gestoppt …"));
+        error(QCoreApplication::translate("lxa::StationRun", "lxa-flash: wird gestoppt …"));
         for (auto& [device, unit] : running) unit.download->Stop();
       }
     }
@@ -360,8 +366,11 @@ int RunStation(const Options& options, const QByteArray& file, const FileFacts& 
     // The run ends with exit status 2, and its report says it was no success.
     QJsonObject doc = QJsonDocument::fromJson(report).object();
     doc[QStringLiteral("ok")] = false;
-    doc[QStringLiteral("messages")] = QJsonArray{
-        QStringLiteral("Das Protokoll %1 konnte nicht geschrieben werden").arg(options.log)};
+    doc[QStringLiteral("messages")] = MessagesJson(
+        {Message(code::kLogNotWritten,
+                 QCoreApplication::translate("lxa::StationRun",
+                                             "Das Protokoll %1 konnte nicht geschrieben werden")
+                     .arg(options.log))});
     report = QJsonDocument(doc).toJson(QJsonDocument::Indented);
   }
   if (io.writeReport && !io.writeReport(report) && status == 0) status = 1;

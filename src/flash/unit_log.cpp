@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <cerrno>
 #include <cstring>
@@ -42,7 +43,8 @@ QString UnitLog::Open(const QString& path, const QString& firmware) {
   const int fd =
       ::open(name.constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
   if (fd < 0) {
-    return QStringLiteral("das Protokoll %1 kann nicht geöffnet werden (%2)")
+    return QCoreApplication::translate("lxa::UnitLog",
+                                       "das Protokoll %1 kann nicht geöffnet werden (%2)")
         .arg(path, ErrnoText(errno));
   }
   struct stat st {};
@@ -54,9 +56,13 @@ QString UnitLog::Open(const QString& path, const QString& firmware) {
   struct stat fw {};
   if (!firmware.isEmpty() && ::stat(QFile::encodeName(firmware).constData(), &fw) == 0 &&
       fw.st_dev == st.st_dev && fw.st_ino == st.st_ino) {
-    refusal = QStringLiteral("das Protokoll %1 ist die Firmware-Datei selbst").arg(path);
+    refusal = QCoreApplication::translate("lxa::UnitLog",
+                                          "das Protokoll %1 ist die Firmware-Datei selbst")
+                  .arg(path);
   } else if (!S_ISREG(st.st_mode) && !isNull) {
-    refusal = QStringLiteral("das Protokoll %1 ist keine gewöhnliche Datei").arg(path);
+    refusal =
+        QCoreApplication::translate("lxa::UnitLog", "das Protokoll %1 ist keine gewöhnliche Datei")
+            .arg(path);
   }
   if (!refusal.isEmpty()) {
     ::close(fd);
@@ -72,7 +78,8 @@ QString UnitLog::Open(const QString& path, const QString& firmware) {
       if (::pread(fd, &first, 1, end) == 1 && first == '{' && ::ftruncate(fd, end) != 0) {
         const int error = errno;
         ::close(fd);
-        return QStringLiteral("das Protokoll %1 kann nicht geschrieben werden (%2)")
+        return QCoreApplication::translate("lxa::UnitLog",
+                                           "das Protokoll %1 kann nicht geschrieben werden (%2)")
             .arg(path, ErrnoText(error));
       }
     }

@@ -14,7 +14,7 @@ class UnitLog {
   UnitLog(const UnitLog&) = delete;
   UnitLog& operator=(const UnitLog&) = delete;
 
-  // Opens path for appending (creating it), or says in one German line why it must not or cannot
+  // Opens path for appending (creating it), or says in one line why it must not or cannot
   // be: the firmware file itself, a folder, a FIFO or another device (only the null device is
   // taken). A line a crash cut short at the end of an existing log is taken away first. Empty on
   // success.

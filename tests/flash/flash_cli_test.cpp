@@ -104,17 +104,27 @@ TEST(FlashReport, EndMessagesComeFromTheTypedEnd) {
   end.word = status::kNotAcknowledged | status::kTimeout;
   end.errorByte = QStringLiteral("ERR_FLASHWRITE");
   end.reasons = {{ReasonCode::CompareFailed, QStringLiteral("Fehler: Vergleich fehlgeschlagen")}};
-  EXPECT_EQ(EndMessages(end, false),
-            QStringList({QStringLiteral("Fehler: Zeitüberschreitung"),
-                         QStringLiteral("Fehler: Bestätigungsfehler"),
-                         QStringLiteral("Fehlerbyte des Monitors: ERR_FLASHWRITE"),
-                         QStringLiteral("Fehler: Vergleich fehlgeschlagen")}));
+  // Each line with its code: the status bits' in the report's order, then the error byte's and the
+  // job's reasons.
+  EXPECT_EQ(
+      EndMessages(end, false),
+      ReportMessages({{"timeout", QStringLiteral("Fehler: Zeitüberschreitung")},
+                      {"not_acknowledged", QStringLiteral("Fehler: Bestätigungsfehler")},
+                      {"monitor_error", QStringLiteral("Fehlerbyte des Monitors: ERR_FLASHWRITE")},
+                      {"compare_failed", QStringLiteral("Fehler: Vergleich fehlgeschlagen")}}));
   // A stopped wait is no time-out, and a success needs no line.
   JobEnd stopped;
   stopped.word = status::kTimeout;
   EXPECT_EQ(EndMessages(stopped, true),
-            QStringList({QStringLiteral("Gestoppt: der Download wurde auf Wunsch beendet")}));
-  EXPECT_TRUE(EndMessages(JobEnd{}, false).isEmpty());
+            ReportMessages(
+                {{"stopped", QStringLiteral("Gestoppt: der Download wurde auf Wunsch beendet")}}));
+  EXPECT_TRUE(EndMessages(JobEnd{}, false).empty());
+  // Bits that write no line have no message; the file's line comes first, as the report writes it.
+  EXPECT_EQ(StatusMessages(status::kNoSuccessLine | status::kErrorByte | status::kTimeout |
+                           status::kFileNotOpened),
+            ReportMessages(
+                {{"file_not_opened", QStringLiteral("Fehler: Datei kann nicht geöffnet werden")},
+                 {"timeout", QStringLiteral("Fehler: Zeitüberschreitung")}}));
   EXPECT_EQ(StatusBitNames(0x0c20),
             QStringList({"timeout", "settings_not_set", "port_not_opened"}));
 }
@@ -124,7 +134,7 @@ std::vector<PortOutcome> TwoPorts() {
   good.port = QStringLiteral("/tmp/a");
   good.device = QStringLiteral("/tmp/a");
   good.outcome = Outcome::Succeeded;
-  good.messages = {QStringLiteral("Datei fehlerfrei übertragen")};
+  good.messages = {{"status", QStringLiteral("Datei fehlerfrei übertragen")}};
   good.wireBytes = 11520;
   good.seconds = 1.05;
   good.wireSeconds = WireSeconds(11520, 2);
@@ -137,8 +147,7 @@ std::vector<PortOutcome> TwoPorts() {
   bad.device = QStringLiteral("/dev/ttyS6");
   bad.outcome = Outcome::Failed;
   bad.status = 0x0c00;
-  bad.messages = {QStringLiteral("Fehler: COM-Parameter konnten nicht gesetzt werden"),
-                  QStringLiteral("Fehler: COM Port konnte nicht geöffnet werden")};
+  bad.messages = StatusMessages(bad.status);
   PortOutcome silent = good;
   silent.device = QStringLiteral("/tmp/b");
   silent.outcome = Outcome::Unconfirmed;
@@ -183,17 +192,25 @@ TEST(FlashReport, TableAndJsonTellTheSame) {
   EXPECT_EQ(ports[0][QStringLiteral("verified_from")].toInt(), 0x40);
   EXPECT_EQ(ports[1][QStringLiteral("status")].toInt(), 0x0c00);
   EXPECT_EQ(ports[1][QStringLiteral("status_bits")].toArray().size(), 2);
-  EXPECT_EQ(ports[1][QStringLiteral("messages")].toArray().size(), 2);
+  const QJsonArray messages = ports[1][QStringLiteral("messages")].toArray();
+  ASSERT_EQ(messages.size(), 2);
+  EXPECT_EQ(
+      messages[1].toObject(),
+      QJsonObject({{"code", "port_not_opened"},
+                   {"text", QStringLiteral("Fehler: COM Port konnte nicht geöffnet werden")}}));
   EXPECT_TRUE(ports[0][QStringLiteral("confirmed")].toBool());
   EXPECT_FALSE(ports[2][QStringLiteral("confirmed")].toBool());
   EXPECT_EQ(ports[2][QStringLiteral("result")].toString(), QStringLiteral("unconfirmed"));
   EXPECT_FALSE(doc[QStringLiteral("confirmed")].toBool());
 
   const QJsonObject refused =
-      QJsonDocument::fromJson(NoPortsJson(options, {QStringLiteral("Fehler: x")}, true)).object();
+      QJsonDocument::fromJson(
+          NoPortsJson(options, {Message(code::kUsageError, QStringLiteral("Fehler: x"))}, true))
+          .object();
   EXPECT_FALSE(refused[QStringLiteral("ok")].toBool());
   EXPECT_TRUE(refused[QStringLiteral("refused")].toBool());
-  EXPECT_EQ(refused[QStringLiteral("messages")].toArray().size(), 1);
+  EXPECT_EQ(refused[QStringLiteral("messages")].toArray(),
+            QJsonArray({QJsonObject({{"code", "usage_error"}, {"text", "Fehler: x"}})}));
 }
 
 // The exit status, and with it the report's "ok", from the ports' outcomes: a download its

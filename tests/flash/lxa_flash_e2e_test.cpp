@@ -65,6 +65,16 @@ FlashRun Flash(const QStringList& args, const QString& json = {}) {
   return run;
 }
 
+// A report's messages as "code: text", one each.
+QStringList Messages(const QJsonValue& messages) {
+  QStringList lines;
+  for (const QJsonValue& m : messages.toArray()) {
+    lines << m[QStringLiteral("code")].toString() + QStringLiteral(": ") +
+                 m[QStringLiteral("text")].toString();
+  }
+  return lines;
+}
+
 std::unique_ptr<Emulator> StartEmulator(const QString& mode, const QStringList& extra = {}) {
   auto sim = std::make_unique<Emulator>();
   EXPECT_TRUE(sim->Start(mode, extra));
@@ -163,8 +173,10 @@ TEST(LxaFlash, OnePortFailingLeavesTheOthersAlone) {
     if (i == 2) {
       EXPECT_EQ(port[QStringLiteral("result")].toString(), QStringLiteral("failed"));
       EXPECT_NE(port[QStringLiteral("status")].toInt(), 0);
-      EXPECT_TRUE(port[QStringLiteral("messages")].toArray().contains(
-          QStringLiteral("Fehler: Die Verbindung zu %1 ist unterbrochen").arg(sims[i]->Link())));
+      EXPECT_TRUE(Messages(port[QStringLiteral("messages")])
+                      .contains(QStringLiteral("connection_lost: Fehler: Die Verbindung zu %1 ist "
+                                               "unterbrochen")
+                                    .arg(sims[i]->Link())));
     } else {
       EXPECT_EQ(port[QStringLiteral("result")].toString(), QStringLiteral("succeeded"));
       EXPECT_EQ(image, test::ExpectedImage(JobKind::BootloaderDownload, hex));
@@ -246,8 +258,10 @@ TEST(LxaFlash, CtrlCStopsEveryPortSoon) {
   ASSERT_EQ(ports.size(), 2);
   for (int i = 0; i < 2; ++i) {
     EXPECT_EQ(ports[i].toObject()[QStringLiteral("result")].toString(), QStringLiteral("stopped"));
-    EXPECT_FALSE(ports[i].toObject()[QStringLiteral("messages")].toArray().contains(
-        QStringLiteral("Fehler: Zeitüberschreitung")));
+    // A stop, not a time-out.
+    EXPECT_EQ(Messages(ports[i][QStringLiteral("messages")]),
+              QStringList({QStringLiteral("stopped: Gestoppt: der Download wurde auf Wunsch "
+                                          "beendet")}));
     EXPECT_FALSE(sims[i]->Log().contains(QStringLiteral("rx: G 0 A")));
   }
 }
@@ -653,9 +667,11 @@ TEST(LxaFlash, TheReportSaysWhatANetworkServerRefused) {
           .arg(closing.Url());
   const QJsonArray ports = run.Ports();
   ASSERT_EQ(ports.size(), 2);
-  EXPECT_TRUE(ports[0][QStringLiteral("messages")].toArray().contains(refused))
+  EXPECT_TRUE(Messages(ports[0][QStringLiteral("messages")])
+                  .contains(QStringLiteral("setting_refused: ") + refused))
       << run.out.toStdString();
-  EXPECT_TRUE(ports[1][QStringLiteral("messages")].toArray().contains(closed))
+  EXPECT_TRUE(Messages(ports[1][QStringLiteral("messages")])
+                  .contains(QStringLiteral("closed_by_server: ") + closed))
       << run.out.toStdString();
   EXPECT_TRUE(run.out.contains(refused) && run.out.contains(closed)) << run.out.toStdString();
 }
@@ -675,13 +691,13 @@ TEST(LxaFlash, TheReportNamesTheMonitorsErrorByte) {
       {"app",
        "error=0xF9@2",
        "failed",
-       {QStringLiteral("Fehler: Bestätigungsfehler"),
-        QStringLiteral("Fehlerbyte des Monitors: ERR_FLASHWRITE")}},
+       {QStringLiteral("not_acknowledged: Fehler: Bestätigungsfehler"),
+        QStringLiteral("monitor_error: Fehlerbyte des Monitors: ERR_FLASHWRITE")}},
       {"legacy",
        "error=0xFA@3",
        "failed",
-       {QStringLiteral("Fehler: Bestätigungsfehler"),
-        QStringLiteral("Fehlerbyte des Monitors: ERR_WRONGCRC")}},
+       {QStringLiteral("not_acknowledged: Fehler: Bestätigungsfehler"),
+        QStringLiteral("monitor_error: Fehlerbyte des Monitors: ERR_WRONGCRC")}},
       {"app", "split", "succeeded", {}},
       {"legacy", "split", "unconfirmed", {}},
   };
@@ -694,9 +710,7 @@ TEST(LxaFlash, TheReportNamesTheMonitorsErrorByte) {
                                dir.filePath(QStringLiteral("report.json")));
     const QJsonObject port = run.Ports()[0].toObject();
     EXPECT_EQ(port[QStringLiteral("result")].toString(), QString::fromLatin1(c.result));
-    QStringList messages;
-    for (const QJsonValue& m : port[QStringLiteral("messages")].toArray()) messages << m.toString();
-    EXPECT_EQ(messages, c.messages) << run.out.toStdString();
+    EXPECT_EQ(Messages(port[QStringLiteral("messages")]), c.messages) << run.out.toStdString();
   }
 }
 

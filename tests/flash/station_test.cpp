@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -19,6 +20,7 @@
 #include "flash/device_watch.h"
 #include "flash/flash_cli.h"
 #include "flash/unit_log.h"
+#include "language/language.h"
 
 namespace lxa::flash {
 namespace {
@@ -174,6 +176,64 @@ TEST(StationEnd, ExitStatusAndSummary) {
                            "Zeit je Einheit (Median): 4.50 s"));
 }
 
+// The unit lines and the summary as whole sentences in either language, every variant: with and
+// without the unit's identity, with a failure's reason, with stopped units.
+TEST(StationLines, InGermanAndInEnglish) {
+  static int argc = 1;
+  static char name[] = "station_test";
+  static char* argv[] = {name, nullptr};
+  static QCoreApplication* app = QCoreApplication::instance() ? QCoreApplication::instance()
+                                                              : new QCoreApplication(argc, argv);
+  UnitEnd ok;
+  ok.number = 3;
+  ok.port = QStringLiteral("/dev/ttyUSB%1");  // a placeholder in a name stays as it is
+  ok.outcome = Unit(Outcome::Succeeded, 2.5);
+  UnitEnd known = ok;
+  known.outcome.identity.partId = QStringLiteral("385940773");
+  known.outcome.identity.bootCode = QStringLiteral("2.12");
+  UnitEnd failed = ok;
+  failed.outcome = Unit(Outcome::Failed, 1.5);
+  failed.outcome.messages = {{"timeout", QStringLiteral("Fehler: Zeitüberschreitung")}};
+  UnitEnd failedKnown = failed;
+  failedKnown.outcome.identity.answer = QStringLiteral("bereit");
+  const std::vector<PortOutcome> none, some{Unit(Outcome::Succeeded, 2), Unit(Outcome::Failed, 4)},
+      stopped{Unit(Outcome::Stopped, 1), Unit(Outcome::Unconfirmed, 3)};
+  const struct {
+    Language language;
+    std::vector<QString> lines;
+  } cases[] = {
+      {Language::German,
+       {"Einheit 3 an /dev/ttyUSB%1: OK, 2.50 s",
+        "Einheit 3 an /dev/ttyUSB%1: OK (Teile-ID 385940773, Boot-Code 2.12), 2.50 s",
+        "Einheit 3 an /dev/ttyUSB%1: FEHLER, 1.50 s – Fehler: Zeitüberschreitung",
+        "Einheit 3 an /dev/ttyUSB%1: FEHLER (Antwort „bereit“), 1.50 s – Fehler: "
+        "Zeitüberschreitung",
+        "Einheit 3 an /dev/ttyUSB%1: Start",
+        "Einheiten: 0 erfolgreich, 0 fehlgeschlagen, 0 unbestätigt",
+        "Einheiten: 1 erfolgreich, 1 fehlgeschlagen, 0 unbestätigt; Zeit je Einheit (Median): "
+        "3.00 s",
+        "Einheiten: 0 erfolgreich, 0 fehlgeschlagen, 1 unbestätigt, 1 gestoppt; Zeit je Einheit "
+        "(Median): 2.00 s"}},
+      {Language::English,
+       {"Unit 3 on /dev/ttyUSB%1: OK, 2.50 s",
+        "Unit 3 on /dev/ttyUSB%1: OK (part ID 385940773, boot code 2.12), 2.50 s",
+        "Unit 3 on /dev/ttyUSB%1: FAILED, 1.50 s – Fehler: Zeitüberschreitung",
+        "Unit 3 on /dev/ttyUSB%1: FAILED (answer \"bereit\"), 1.50 s – Fehler: Zeitüberschreitung",
+        "Unit 3 on /dev/ttyUSB%1: start", "Units: 0 succeeded, 0 failed, 0 unconfirmed",
+        "Units: 1 succeeded, 1 failed, 0 unconfirmed; time per unit (median): 3.00 s",
+        "Units: 0 succeeded, 0 failed, 1 unconfirmed, 1 stopped; time per unit (median): 2.00 s"}},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(InstallLanguage(*app, c.language));
+    const std::vector<QString> lines{UnitEndLine(ok),           UnitEndLine(known),
+                                     UnitEndLine(failed),       UnitEndLine(failedKnown),
+                                     UnitStartLine(3, ok.port), StationSummary(none),
+                                     StationSummary(some),      StationSummary(stopped)};
+    EXPECT_EQ(lines, c.lines);
+  }
+  InstallLanguage(*app, Language::German);
+}
+
 TEST(StationRecord, OneLineWithTheUnitsIdentity) {
   Options options;
   options.procedure = Procedure::Isp;
@@ -184,7 +244,7 @@ TEST(StationRecord, OneLineWithTheUnitsIdentity) {
   unit.stableName = unit.port;
   unit.outcome = Unit(Outcome::Failed);
   unit.outcome.status = 0x40;
-  unit.outcome.messages = {QStringLiteral("Fehler: Bestätigungsfehler")};
+  unit.outcome.messages = {{"not_acknowledged", QStringLiteral("Fehler: Bestätigungsfehler")}};
   unit.outcome.identity.partId = QStringLiteral("385940773");
   unit.outcome.started = QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
   const QByteArray record =
@@ -196,6 +256,8 @@ TEST(StationRecord, OneLineWithTheUnitsIdentity) {
   EXPECT_EQ(o[QStringLiteral("result")].toString(), QStringLiteral("failed"));
   EXPECT_FALSE(o[QStringLiteral("confirmed")].toBool());
   EXPECT_EQ(o[QStringLiteral("status_bits")].toArray().first().toString(),
+            QStringLiteral("not_acknowledged"));
+  EXPECT_EQ(o[QStringLiteral("messages")].toArray().first().toObject()[QStringLiteral("code")],
             QStringLiteral("not_acknowledged"));
   EXPECT_EQ(o[QStringLiteral("identity")].toObject()[QStringLiteral("part_id")].toString(),
             QStringLiteral("385940773"));
