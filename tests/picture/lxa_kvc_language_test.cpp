@@ -82,7 +82,7 @@ TEST(LxaKvcLanguage, KeyMessagesInTheChosenLanguage) {
   }
 }
 
-TEST(LxaKvcLanguage, AConversionReportsInEnglish) {
+TEST(LxaKvcLanguage, AConversionReportsInEnglishQuietOrNot) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   QImage logo(8, 4, QImage::Format_RGB32);
@@ -95,6 +95,16 @@ TEST(LxaKvcLanguage, AConversionReportsInEnglish) {
   EXPECT_EQ(said.err, QStringLiteral("Compressing logo\nWriting: %1.c\nWriting: %1.kvc\n"
                                      "Writing: %1.bmp\n")
                           .arg(stem));
+
+  // Quiet keeps the failures, whatever their language.
+  const QString nowhere = dir.filePath(QStringLiteral("nowhere"));
+  const Said quiet =
+      RunKvcIn(QStringLiteral("en_GB.UTF-8"), {QStringLiteral("-q"), source, "--out-dir", nowhere});
+  EXPECT_EQ(quiet.exitCode, 1);
+  EXPECT_EQ(quiet.err, QStringLiteral("Error: file could not be written: %1/kvc_logo.c\n"
+                                      "Error: file could not be written: %1/kvc_logo.kvc\n"
+                                      "Error: file could not be written: %1/kvc_logo.bmp\n")
+                           .arg(nowhere));
 }
 
 }  // namespace
