@@ -15,7 +15,8 @@ and converts bitmaps into the monitor's compressed picture format.
 The package also holds the command-line tools lxa-flash (the firmware
 downloads from scripts, on many ports at once), lxa-kvc and lxa-charts, and
 the monitor emulator lxa-monitor-sim, with which every function can be tried
-without hardware.")
+without hardware. The technician's programs speak German or English, as the
+locale says, and have their manual pages in both languages.")
 set(CPACK_PACKAGE_CONTACT "LXA service tool maintainers <service-tool@kalvorentisk.example>")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

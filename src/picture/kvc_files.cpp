@@ -1,5 +1,6 @@
 #include "picture/kvc_files.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSaveFile>
 
@@ -68,12 +69,16 @@ std::optional<QByteArray> ReadKvcBinary(const QString& path, QString* error) {
   };
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
-    return refuse(QStringLiteral("Fehler: Datei konnte nicht gelesen werden: ") + path);
+    return refuse(QCoreApplication::translate("lxa::KvcFiles",
+                                              "Fehler: Datei konnte nicht gelesen werden: %1")
+                      .arg(path));
   }
   // Never read more than a stream area's worth, whatever the file claims or holds.
   const QByteArray head = file.read(4);
   if (head.size() != 4) {
-    return refuse(QStringLiteral("Fehler: keine KVC-Datei (zu kurz): ") + path);
+    return refuse(
+        QCoreApplication::translate("lxa::KvcFiles", "Fehler: keine KVC-Datei (zu kurz): %1")
+            .arg(path));
   }
   const std::uint32_t length = static_cast<std::uint8_t>(head[0]) |
                                static_cast<std::uint8_t>(head[1]) << 8 |
@@ -84,14 +89,18 @@ std::optional<QByteArray> ReadKvcBinary(const QString& path, QString* error) {
   static constexpr char kStart[] = {static_cast<char>(kKvcHeader), 'K', 'V', 'P', '1'};
   const QByteArray start = file.peek(sizeof kStart);
   if (length == 0 || !QByteArray::fromRawData(kStart, sizeof kStart).startsWith(start)) {
-    return refuse(QStringLiteral("Fehler: keine KVC-Datei: ") + path);
+    return refuse(
+        QCoreApplication::translate("lxa::KvcFiles", "Fehler: keine KVC-Datei: %1").arg(path));
   }
   if (length > kKvcStreamCapacity) {
-    return refuse(QStringLiteral("Fehler: KVC-Datei zu groß: ") + path);
+    return refuse(
+        QCoreApplication::translate("lxa::KvcFiles", "Fehler: KVC-Datei zu groß: %1").arg(path));
   }
   QByteArray stream = file.read(length);
   if (stream.size() != static_cast<qsizetype>(length)) {
-    return refuse(QStringLiteral("Fehler: KVC-Datei unvollständig: ") + path);
+    return refuse(
+        QCoreApplication::translate("lxa::KvcFiles", "Fehler: KVC-Datei unvollständig: %1")
+            .arg(path));
   }
   return stream;
 }

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <cstdio>
 
+#include "language/language.h"
 #include "lxa_version.h"
 #include "picture/kvc_files.h"
 #include "picture/kvc_stream.h"
@@ -26,14 +27,15 @@ class StderrHost : public lxa::ConversionHost {
  public:
   explicit StderrHost(bool quiet) : quiet_(quiet) {}
   void AddTerminalLine(const QString& text) override {
-    if (!quiet_ || text.startsWith(QStringLiteral("Fehler"))) PrintLine(text);
+    if (!quiet_) PrintLine(text);
   }
+  void AddFailureLine(const QString& text) override { PrintLine(text); }
   void RepaintTerminal() override {}
   void SetProgressRange(int, int) override {}
   void SetProgress(int) override {}
   void ShowPicture(const QImage&) override {}
   void ReportToolkitError(const QString& message) override {
-    PrintLine(QStringLiteral("Fehler: ") + message);
+    PrintLine(QCoreApplication::translate("lxa::Kvc", "Fehler: %1").arg(message));
   }
 
  private:
@@ -41,7 +43,8 @@ class StderrHost : public lxa::ConversionHost {
 };
 
 QString UsageText() {
-  return QStringLiteral(
+  return QCoreApplication::translate(
+      "lxa::Kvc",
       "Aufruf: lxa-kvc [-q] BILD.bmp [--out-dir VERZEICHNIS]\n"
       "        lxa-kvc [-q] --decode DATEI.kvc AUSGABE.bmp\n"
       "\n"
@@ -53,6 +56,7 @@ QString UsageText() {
       "  --out-dir VERZEICHNIS   die drei Dateien dorthin statt neben die Bitmap\n"
       "  --decode                eine .kvc-Datei in eine Bitmap zurückwandeln\n"
       "  -q, --quiet             nur Fehler ausgeben, keine Fortschrittszeilen\n"
+      "  --lang SPRACHE          Sprache der Ausgaben: de oder en\n"
       "  -h, --help              diese Hilfe\n"
       "  -V, --version           die Version\n"
       "\n"
@@ -67,16 +71,18 @@ int Usage(const QString& why) {
 }
 
 QString DecodeFailure(const lxa::KvcDecodeResult& result) {
-  const QString where = QStringLiteral(" an Stelle %1").arg(result.position);
   switch (result.status) {
     case lxa::KvcDecodeStatus::UnknownMarker:
-      return QStringLiteral("Fehler: unbekannte Kennung 0x%1")
-                 .arg(result.marker, 2, 16, QLatin1Char('0')) +
-             where;
+      return QCoreApplication::translate("lxa::Kvc", "Fehler: unbekannte Kennung 0x%1 an Stelle %2")
+          .arg(result.marker, 2, 16, QLatin1Char('0'))
+          .arg(result.position);
     case lxa::KvcDecodeStatus::LineBeforeHeader:
-      return QStringLiteral("Fehler: Bildzeile vor dem Kopfsatz") + where;
+      return QCoreApplication::translate("lxa::Kvc",
+                                         "Fehler: Bildzeile vor dem Kopfsatz an Stelle %1")
+          .arg(result.position);
     case lxa::KvcDecodeStatus::Truncated:
-      return QStringLiteral("Fehler: Datensatz abgeschnitten") + where;
+      return QCoreApplication::translate("lxa::Kvc", "Fehler: Datensatz abgeschnitten an Stelle %1")
+          .arg(result.position);
     case lxa::KvcDecodeStatus::Ok:
       break;
   }
@@ -94,19 +100,20 @@ int Decode(const QString& input, const QString& output, bool quiet) {
                                              static_cast<std::size_t>(bytes->size()));
   const std::optional<lxa::KvcHeader> header = lxa::ReadKvcHeader(stream);
   if (!header || !header->magicOk) {
-    PrintLine(QStringLiteral("Fehler: keine KVC-Datei: ") + input);
+    PrintLine(QCoreApplication::translate("lxa::Kvc", "Fehler: keine KVC-Datei: %1").arg(input));
     return 1;
   }
   // The same bound the bitmap reader applies (256 MB of 32-bit pixels).
   constexpr qint64 kMaxPixels = qint64{256} * 1024 * 1024 / 4;
   if (qint64{header->width} * header->height > kMaxPixels) {
-    PrintLine(
-        QStringLiteral("Fehler: Bild zu groß: %1 x %2").arg(header->width).arg(header->height));
+    PrintLine(QCoreApplication::translate("lxa::Kvc", "Fehler: Bild zu groß: %1 x %2")
+                  .arg(header->width)
+                  .arg(header->height));
     return 1;
   }
   QImage surface(header->width, header->height, QImage::Format_RGB32);
   if (header->width > 0 && header->height > 0 && surface.isNull()) {
-    PrintLine(QStringLiteral("Fehler: zu wenig Speicher"));
+    PrintLine(QCoreApplication::translate("lxa::Kvc", "Fehler: zu wenig Speicher"));
     return 1;
   }
   surface.fill(Qt::black);
@@ -115,11 +122,13 @@ int Decode(const QString& input, const QString& output, bool quiet) {
     PrintLine(DecodeFailure(result));
     return 1;
   }
-  if (!quiet) PrintLine(QStringLiteral("Erzeuge: ") + output);
+  if (!quiet) PrintLine(QCoreApplication::translate("lxa::Kvc", "Erzeuge: %1").arg(output));
   QSaveFile file(output);
   if (surface.isNull() || !file.open(QIODevice::WriteOnly) || !surface.save(&file, "BMP") ||
       !file.commit()) {
-    PrintLine(QStringLiteral("Fehler: Datei konnte nicht geschrieben werden: ") + output);
+    PrintLine(
+        QCoreApplication::translate("lxa::Kvc", "Fehler: Datei konnte nicht geschrieben werden: %1")
+            .arg(output));
     return 1;
   }
   return 0;
@@ -129,13 +138,15 @@ int Decode(const QString& input, const QString& output, bool quiet) {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  lxa::InstallLanguage(app, lxa::ChooseLanguage(argc, argv));
   QCommandLineParser parser;
   const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
   const QCommandLineOption version(QStringList{QStringLiteral("V"), QStringLiteral("version")});
   const QCommandLineOption quiet(QStringList{QStringLiteral("q"), QStringLiteral("quiet")});
   const QCommandLineOption decode(QStringLiteral("decode"));
   const QCommandLineOption outDir(QStringLiteral("out-dir"), QString(), QStringLiteral("DIR"));
-  parser.addOptions({help, version, quiet, decode, outDir});
+  const QCommandLineOption lang(QStringLiteral("lang"), QString(), QStringLiteral("LANG"));
+  parser.addOptions({help, version, quiet, decode, outDir, lang});
   const bool parsed = parser.parse(QCoreApplication::arguments());
 
   if (parser.isSet(help)) {
@@ -148,27 +159,40 @@ int main(int argc, char** argv) {
   }
   if (!parsed) {
     const QStringList unknown = parser.unknownOptionNames();
-    return Usage(unknown.isEmpty() ? QStringLiteral("--out-dir braucht ein VERZEICHNIS")
-                                   : QStringLiteral("unbekannte Option %1")
-                                         .arg((unknown.first().size() == 1 ? QStringLiteral("-")
-                                                                           : QStringLiteral("--")) +
-                                              unknown.first()));
+    if (!unknown.isEmpty()) {
+      return Usage(
+          QCoreApplication::translate("lxa::Kvc", "unbekannte Option %1")
+              .arg((unknown.first().size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) +
+                   unknown.first()));
+    }
+    // The one other way to fail: an option at the end without its value.
+    return Usage(
+        QCoreApplication::arguments().constLast() == QStringLiteral("--lang")
+            ? QCoreApplication::translate("lxa::Kvc", "--lang braucht eine SPRACHE")
+            : QCoreApplication::translate("lxa::Kvc", "--out-dir braucht ein VERZEICHNIS"));
+  }
+  for (const QString& value : parser.values(lang)) {
+    if (!lxa::LanguageNamed(value)) return Usage(lxa::LanguageOptionError(value));
   }
   const QStringList files = parser.positionalArguments();
   if (parser.isSet(decode)) {
-    if (parser.isSet(outDir)) return Usage(QStringLiteral("--decode nimmt kein --out-dir"));
+    if (parser.isSet(outDir))
+      return Usage(QCoreApplication::translate("lxa::Kvc", "--decode nimmt kein --out-dir"));
     if (files.size() != 2)
-      return Usage(QStringLiteral("--decode braucht DATEI.kvc und AUSGABE.bmp"));
+      return Usage(
+          QCoreApplication::translate("lxa::Kvc", "--decode braucht DATEI.kvc und AUSGABE.bmp"));
     return Decode(files[0], files[1], parser.isSet(quiet));
   }
   const QStringList dirs = parser.values(outDir);
-  if (dirs.size() > 1) return Usage(QStringLiteral("--out-dir ist mehrfach angegeben"));
+  if (dirs.size() > 1)
+    return Usage(QCoreApplication::translate("lxa::Kvc", "--out-dir ist mehrfach angegeben"));
   if (!dirs.isEmpty() && dirs.first().isEmpty()) {
-    return Usage(QStringLiteral("--out-dir braucht ein VERZEICHNIS"));
+    return Usage(QCoreApplication::translate("lxa::Kvc", "--out-dir braucht ein VERZEICHNIS"));
   }
   if (files.size() != 1 || files.first().isEmpty()) {
-    return Usage(files.isEmpty() ? QStringLiteral("BILD.bmp fehlt")
-                                 : QStringLiteral("genau ein BILD.bmp erwartet"));
+    return Usage(files.isEmpty()
+                     ? QCoreApplication::translate("lxa::Kvc", "BILD.bmp fehlt")
+                     : QCoreApplication::translate("lxa::Kvc", "genau ein BILD.bmp erwartet"));
   }
 
   StderrHost host(parser.isSet(quiet));

@@ -1,5 +1,6 @@
 #include "picture/picture_conversion.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QSaveFile>
@@ -13,8 +14,16 @@ namespace lxa {
 
 namespace {
 
-const QString kTooLarge = QStringLiteral("Fehler: Bild zu groß – keine Dateien erzeugt");
-const QString kWriteFailed = QStringLiteral("Fehler: Datei konnte nicht geschrieben werden: ");
+QString TooLarge() {
+  return QCoreApplication::translate("lxa::PictureConversion",
+                                     "Fehler: Bild zu groß – keine Dateien erzeugt");
+}
+
+QString WriteFailed(const QString& path) {
+  return QCoreApplication::translate("lxa::PictureConversion",
+                                     "Fehler: Datei konnte nicht geschrieben werden: %1")
+      .arg(path);
+}
 
 QString JoinPath(const QString& directory, const QString& name) {
   if (directory.isEmpty()) return name;
@@ -48,17 +57,27 @@ bool SavePreview(const QString& path, const QImage& preview) {
 QString ReadFailure(QImageReader::ImageReaderError error, const QString& path) {
   switch (error) {
     case QImageReader::FileNotFoundError:
-      return QStringLiteral("Die Bilddatei wurde nicht gefunden: %1").arg(path);
+      return QCoreApplication::translate("lxa::PictureConversion",
+                                         "Die Bilddatei wurde nicht gefunden: %1")
+          .arg(path);
     case QImageReader::DeviceError:
-      return QStringLiteral("Die Bilddatei kann nicht gelesen werden: %1").arg(path);
+      return QCoreApplication::translate("lxa::PictureConversion",
+                                         "Die Bilddatei kann nicht gelesen werden: %1")
+          .arg(path);
     case QImageReader::UnsupportedFormatError:
-      return QStringLiteral("Die Datei ist keine lesbare Bitmap: %1").arg(path);
+      return QCoreApplication::translate("lxa::PictureConversion",
+                                         "Die Datei ist keine lesbare Bitmap: %1")
+          .arg(path);
     case QImageReader::InvalidDataError:
-      return QStringLiteral("Die Bilddaten sind fehlerhaft: %1").arg(path);
+      return QCoreApplication::translate("lxa::PictureConversion",
+                                         "Die Bilddaten sind fehlerhaft: %1")
+          .arg(path);
     case QImageReader::UnknownError:
       break;
   }
-  return QStringLiteral("Das Bild kann nicht geladen werden: %1").arg(path);
+  return QCoreApplication::translate("lxa::PictureConversion",
+                                     "Das Bild kann nicht geladen werden: %1")
+      .arg(path);
 }
 
 }  // namespace
@@ -94,9 +113,11 @@ bool ConvertPicture(const QString& sourcePath, ConversionHost& host,
   // A file that ends before its pixel data do is refused like one that cannot be loaded: the
   // reader would hand over a picture whose missing rows hold whatever was in memory.
   if (CheckBmpFile(sourcePath) == BmpData::Truncated) {
-    host.ReportToolkitError(QStringLiteral("Die Bilddatei ist unvollständig (ihre Bilddaten enden "
-                                           "früher, als ihr Kopf angibt): %1")
-                                .arg(sourcePath));
+    host.ReportToolkitError(
+        QCoreApplication::translate("lxa::PictureConversion",
+                                    "Die Bilddatei ist unvollständig (ihre Bilddaten enden "
+                                    "früher, als ihr Kopf angibt): %1")
+            .arg(sourcePath));
     return false;
   }
   QImageReader reader(sourcePath);
@@ -115,31 +136,33 @@ bool ConvertPicture(const QString& sourcePath, ConversionHost& host,
   KvcWorkArea& area = SharedKvcWorkArea();
   if (width > kKvcMaxWidth || height > kKvcMaxHeight ||
       (!KvcStreamAlwaysFits(width, height) && !MeasureKvcStream(picture, area))) {
-    host.AddTerminalLine(kTooLarge);
+    host.AddFailureLine(TooLarge());
     return false;
   }
 
   host.ShowPicture(source);
   host.SetProgress(0);
   host.SetProgressRange(0, height - 1);
-  host.AddTerminalLine(QStringLiteral("Komprimiere ") + parts.baseName);
+  host.AddTerminalLine(
+      QCoreApplication::translate("lxa::PictureConversion", "Komprimiere %1").arg(parts.baseName));
 
   const std::optional<std::size_t> length =
       EncodeKvcStream(picture, area, [&host](int line) { host.SetProgress(line); });
   if (!length) {  // not reached: the stream was measured above
-    host.AddTerminalLine(kTooLarge);
+    host.AddFailureLine(TooLarge());
     return false;
   }
   const std::span<const std::uint8_t> stream(area.Stream(), *length);
 
   bool allWritten = true;
   auto announce = [&host](const QString& path) {
-    host.AddTerminalLine(QStringLiteral("Erzeuge: ") + path);
+    host.AddTerminalLine(
+        QCoreApplication::translate("lxa::PictureConversion", "Erzeuge: %1").arg(path));
     host.RepaintTerminal();
   };
   auto written = [&](bool ok, const QString& path) {
     if (!ok) {
-      host.AddTerminalLine(kWriteFailed + path);
+      host.AddFailureLine(WriteFailed(path));
       allWritten = false;
     }
     return ok;

@@ -12,6 +12,9 @@ class ConversionHost {
   virtual ~ConversionHost() = default;
   // Adds text as a new line of the terminal window (AddTerminalLine).
   virtual void AddTerminalLine(const QString& text) = 0;
+  // Adds a line that reports a failure; the window shows it like any other line, a command-line
+  // driver keeps it even when it leaves out the progress lines.
+  virtual void AddFailureLine(const QString& text) { AddTerminalLine(text); }
   // Redraws the terminal window at once.
   virtual void RepaintTerminal() = 0;
   virtual void SetProgressRange(int minimum, int maximum) = 0;

@@ -65,5 +65,58 @@ TEST(LxaChartsProgram, UsageAndUnwritableDirectory) {
   EXPECT_EQ(RunCharts({tmp.filePath("plain-file")}), 1);  // a file where the folder should be
 }
 
+// The help, a directory that cannot be made and a usage mistake, in the language of the locale or
+// of --lang.
+TEST(LxaChartsProgram, KeyMessagesInTheChosenLanguage) {
+  QTemporaryDir tmp;
+  ASSERT_TRUE(tmp.isValid());
+  const QString blocked = tmp.filePath("plain-file");
+  QFile file(blocked);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  const QString en = QStringLiteral("en_US.UTF-8");
+  const QString de = QStringLiteral("de_DE.UTF-8");
+  const QString c = QStringLiteral("C");
+  const QString help = QStringLiteral("--help");
+  const QString cannot = QStringLiteral("lxa-charts: cannot create directory: ") + blocked + "\n";
+  const QString kann = "lxa-charts: Verzeichnis kann nicht angelegt werden: " + blocked + "\n";
+  struct Case {
+    QString lang;
+    QStringList arguments;
+    int exitCode;
+    QString expected;  // in standard output when it says anything, else in the errors
+  } cases[] = {
+      {en, {help}, 0, QStringLiteral("Usage: lxa-charts [-q] DIRECTORY\n")},
+      {de, {help}, 0, QStringLiteral("Aufruf: lxa-charts [-q] VERZEICHNIS\n")},
+      {c, {help}, 0, QStringLiteral("Aufruf: lxa-charts")},
+      {de, {QStringLiteral("--lang=en"), help}, 0, QStringLiteral("Usage:")},
+      {en, {help, QStringLiteral("--lang"), QStringLiteral("de")}, 0, QStringLiteral("Aufruf:")},
+      {en, {blocked}, 1, cannot},
+      {de, {blocked}, 1, kann},
+      {c, {blocked}, 1, kann},
+      {de, {QStringLiteral("--lang"), QStringLiteral("en"), blocked}, 1, cannot},
+      {en,
+       {QStringLiteral("--lang"), QStringLiteral("fr"), blocked},
+       2,
+       QStringLiteral("lxa-charts: unknown language fr (de or en)\n\nUsage: lxa-charts")},
+      {de, {}, 2, QStringLiteral("lxa-charts: VERZEICHNIS fehlt\n")},
+  };
+  for (const Case& each : cases) {
+    const QString label = each.lang + QLatin1Char(' ') + each.arguments.join(QLatin1Char(' '));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"}) env.remove(name);
+    env.insert(QStringLiteral("LANG"), each.lang);
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(test::BinDir() + "/lxa-charts", each.arguments);
+    ASSERT_TRUE(p.waitForFinished(60000)) << label.toStdString();
+    EXPECT_EQ(p.exitCode(), each.exitCode) << label.toStdString();
+    const QByteArray out = p.readAllStandardOutput();
+    const QString shown = QString::fromUtf8(out.isEmpty() ? p.readAllStandardError() : out);
+    EXPECT_TRUE(shown.contains(each.expected)) << label.toStdString() << "\n"
+                                               << shown.toStdString();
+  }
+}
+
 }  // namespace
 }  // namespace lxa

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh prefix and checks what landed there: the programs, the desktop
-# entry, the icons, the AppStream metadata, the manual pages, the copyright file and the changelog,
-# nothing outside the prefix, and that the desktop entry and the metadata pass their validators
-# where those are installed.
+# entry, the icons, the AppStream metadata, the manual pages (English, and German in de/man1), the
+# copyright file and the changelog, nothing outside the prefix, and that the desktop entry and the
+# metadata pass their validators where those are installed.
 set -euo pipefail
 build=$1
 work=$(mktemp -d)
@@ -25,6 +25,8 @@ expected=(
   share/icons/hicolor/256x256/apps/lxa-service-tool.png
   share/man/man1/lxa-service-tool.1.gz share/man/man1/lxa-flash.1.gz share/man/man1/lxa-kvc.1.gz
   share/man/man1/lxa-charts.1.gz share/man/man1/lxa-monitor-sim.1.gz
+  share/man/de/man1/lxa-service-tool.1.gz share/man/de/man1/lxa-flash.1.gz
+  share/man/de/man1/lxa-kvc.1.gz share/man/de/man1/lxa-charts.1.gz
   share/doc/lxa-service-tool/copyright share/doc/lxa-service-tool/changelog.gz
 )
 for f in "${expected[@]}"; do

@@ -58,8 +58,15 @@ struct Outcome {
   QByteArray out, err;
 };
 
-Outcome RunEmulator(const QStringList& arguments) {
+// lang, when given, is the locale the emulator runs in (LANG, nothing outranking it).
+Outcome RunEmulator(const QStringList& arguments, const QString& lang = {}) {
   QProcess process;
+  if (!lang.isEmpty()) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"}) env.remove(name);
+    env.insert(QStringLiteral("LANG"), lang);
+    process.setProcessEnvironment(env);
+  }
   process.start(test::BinDir() + QStringLiteral("/lxa-monitor-sim"), arguments);
   Outcome run;
   if (!process.waitForFinished(10000)) {
@@ -134,6 +141,8 @@ TEST(CommandLine, HelpFitsOneScreenAndVersionIsTheProjects) {
   const Outcome shortHelp = RunEmulator({QStringLiteral("-h")});
   EXPECT_EQ(shortHelp.exitCode, 0);
   EXPECT_EQ(shortHelp.out, help.out);
+  // The emulator is a developer's tool and speaks English whatever the locale says.
+  EXPECT_EQ(RunEmulator({QStringLiteral("--help")}, QStringLiteral("de_DE.UTF-8")).out, help.out);
 
   for (const char* option : {"--version", "-V"}) {
     const Outcome version = RunEmulator({QString::fromLatin1(option)});
