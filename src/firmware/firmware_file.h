@@ -9,8 +9,9 @@
 
 namespace lxa {
 
-// "Page: 0x%04x" of an extended linear address.
-QString PageText(std::uint16_t value);
+// "Page: 0x%04x" of an extended linear address; with " (Skipped)" behind it for an address the
+// download leaves out.
+QString PageText(std::uint16_t value, bool skipped = false);
 
 // Reads the file of the job's inputs into the job's image, with the lines around it (" geöffnet"
 // as a line of its own when asNewLine, else appended with " Bytes gelesen" after it), and checks

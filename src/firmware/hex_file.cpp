@@ -1,5 +1,6 @@
 #include "firmware/hex_file.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include "jobs/job_host.h"
@@ -35,7 +36,8 @@ bool IsValidRecord(const HexRecord& record, int n) {
 }  // namespace
 
 QString NoEndRecordLine() {
-  return QStringLiteral(
+  return QCoreApplication::translate(
+      "lxa::HexFile",
       "Fehler: Die Datei endet ohne Ende-Datensatz – sie ist vermutlich abgeschnitten");
 }
 
@@ -119,7 +121,8 @@ int ReadHexLine(HexSource& source, HexRecord& record, int& count) {
 }
 
 int CheckHexFile(HexSource& source, HexRecord& record, TerminalSink& terminal) {
-  terminal.AppendTerminal(QStringLiteral("Prüfe Hex File\r\n"));
+  terminal.AppendTerminal(QCoreApplication::translate("lxa::HexFile", "Prüfe Hex File") +
+                          QStringLiteral("\r\n"));
   terminal.RepaintTerminal();
   int errors = 0;
   bool anyRecord = false;
@@ -130,7 +133,9 @@ int CheckHexFile(HexSource& source, HexRecord& record, TerminalSink& terminal) {
     if (code != hexcode::kOk) {
       ++errors;
       if (errors <= 9) {
-        terminal.AppendTerminal(QStringLiteral("Fehlercode: %1\r\n").arg(code));
+        terminal.AppendTerminal(
+            QCoreApplication::translate("lxa::HexFile", "Fehlercode: %1").arg(code) +
+            QStringLiteral("\r\n"));
         terminal.RepaintTerminal();
       }
     }
@@ -146,7 +151,9 @@ int CheckHexFile(HexSource& source, HexRecord& record, TerminalSink& terminal) {
     terminal.AppendTerminal(NoEndRecordLine() + QStringLiteral("\r\n"));
     terminal.RepaintTerminal();
   }
-  terminal.AppendTerminal(QStringLiteral("Anzahl Fehler: %1\r\n").arg(errors));
+  terminal.AppendTerminal(
+      QCoreApplication::translate("lxa::HexFile", "Anzahl Fehler: %1").arg(errors) +
+      QStringLiteral("\r\n"));
   terminal.RepaintTerminal();
   source.Rewind();
   return errors;

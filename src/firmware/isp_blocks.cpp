@@ -1,5 +1,6 @@
 #include "firmware/isp_blocks.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
 #include "firmware/firmware_file.h"
@@ -48,8 +49,7 @@ bool IspImage::Gather(HexSource& source, TerminalSink& terminal, StatusWord& wor
     const std::uint8_t type = record.Type();
     if (type == hextype::kLinearAddress) {
       extended = std::uint32_t{record.Word()} << 16;
-      pageLines_ << PageText(record.Word()) +
-                        (extended >= 0x80000000u ? QStringLiteral(" (Skipped)") : QString());
+      pageLines_ << PageText(record.Word(), extended >= 0x80000000u);
     } else if (type == hextype::kSegmentAddress) {
       extended = std::uint32_t{record.Word()} << 4;
     }
@@ -57,8 +57,9 @@ bool IspImage::Gather(HexSource& source, TerminalSink& terminal, StatusWord& wor
     const std::uint64_t address = std::uint64_t{extended} + record.Offset();
     if (address + record.Count() > kLpc2000.flashEnd) {
       terminal.AddTerminalLine(
-          QStringLiteral("Fehler: Daten an Adresse 0x%1 (%2 Bytes) liegen außerhalb der "
-                         "Sektoren 0 bis %3 und können nicht geschrieben werden")
+          QCoreApplication::translate("lxa::IspBlocks",
+                                      "Fehler: Daten an Adresse 0x%1 (%2 Bytes) liegen außerhalb "
+                                      "der Sektoren 0 bis %3 und können nicht geschrieben werden")
               .arg(address, 8, 16, QLatin1Char('0'))
               .arg(record.Count())
               .arg(kLpc2000.lastSector));
@@ -82,8 +83,9 @@ bool IspImage::Gather(HexSource& source, TerminalSink& terminal, StatusWord& wor
   // Erasing the flash for a file that writes nothing back would leave the monitor without firmware.
   if (blocks_.empty()) {
     terminal.AddTerminalLine(
-        QStringLiteral("Fehler: Die Datei enthält keine Daten für die Sektoren 0 bis %1 – "
-                       "der Flash wird nicht gelöscht")
+        QCoreApplication::translate("lxa::IspBlocks",
+                                    "Fehler: Die Datei enthält keine Daten für die Sektoren 0 bis "
+                                    "%1 – der Flash wird nicht gelöscht")
             .arg(kLpc2000.lastSector));
     return false;
   }
@@ -110,17 +112,20 @@ QString MissingVectorBytes(std::uint32_t present) {
 bool CheckVectorTable(const IspImage& image, TerminalSink& terminal) {
   if (image.VectorBytes() == 0) {
     terminal.AddTerminalLine(
-        QStringLiteral("Fehler: Die Datei enthält keine Vektortabelle (keine Daten bei 0x00 bis "
-                       "0x1F) – der Monitor könnte danach nicht starten; der Flash wird nicht "
-                       "gelöscht"));
+        QCoreApplication::translate("lxa::IspBlocks",
+                                    "Fehler: Die Datei enthält keine Vektortabelle (keine Daten "
+                                    "bei 0x00 bis 0x1F) – der Monitor könnte danach nicht "
+                                    "starten; der Flash wird nicht gelöscht"));
     return false;
   }
   const QString missing = MissingVectorBytes(image.VectorBytes());
   if (missing.isEmpty()) return true;
   terminal.AddTerminalLine(
-      QStringLiteral("Fehler: Die Vektortabelle der Datei ist unvollständig, es fehlen die Bytes "
-                     "%1 (nur 0x14–0x17, die Prüfsumme, darf fehlen) – der Monitor könnte danach "
-                     "nicht starten; der Flash wird nicht gelöscht")
+      QCoreApplication::translate(
+          "lxa::IspBlocks",
+          "Fehler: Die Vektortabelle der Datei ist unvollständig, es fehlen die Bytes %1 (nur "
+          "0x14–0x17, die Prüfsumme, darf fehlen) – der Monitor könnte danach nicht starten; der "
+          "Flash wird nicht gelöscht")
           .arg(missing));
   return false;
 }

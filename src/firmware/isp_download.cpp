@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayList>
+#include <QCoreApplication>
 #include <QString>
 #include <algorithm>
 #include <optional>
@@ -80,7 +81,8 @@ constexpr int kResends = 3;  // a group answered RESEND is sent again at most th
 // '?' alone, answered "Synchronized" (the deadline is the caller's).
 void Synchronize(JobContext& job, StatusWord& word) {
   job.host.EnterPhase(Phase::Synchronisation);
-  job.host.AddTerminalLine(QStringLiteral("Sending Synchronisation Character 0x3F"));
+  job.host.AddTerminalLine(
+      QCoreApplication::translate("lxa::IspDownload", "Sending Synchronisation Character 0x3F"));
   job.host.RepaintTerminal();
   const char sync = '?';
   if (!WriteBytes(job.port, &sync, 1)) {
@@ -97,7 +99,7 @@ void EchoedCommand(JobContext& job, const char* terminalLine, const QString& com
                    int deadlineMs, IspWait mode, StatusWord& word) {
   if (word != 0) return;
   if (terminalLine) {
-    job.host.AddTerminalLine(QString::fromLatin1(terminalLine));
+    job.host.AddTerminalLine(QCoreApplication::translate("lxa::IspDownload", terminalLine));
     job.host.RepaintTerminal();
   }
   if (!SendLine(job.port, command)) {
@@ -181,18 +183,19 @@ void Opening(JobContext& job, const IspOptions& options, DeviceIdentity& identit
   job.deadline.Arm(5000);
   Drain(job);
   Synchronize(job, word);
-  EchoedCommand(job, "Sending Synchronisation Confimation", QStringLiteral("Synchronized"), 2000,
-                IspWait::OkOrResend, word);
-  EchoedCommand(job, "Sending Crystal Frequency", QString::fromLatin1(kCrystalKhz), 2000,
-                IspWait::OkOrResend, word);
+  EchoedCommand(job, QT_TRANSLATE_NOOP("lxa::IspDownload", "Sending Synchronisation Confimation"),
+                QStringLiteral("Synchronized"), 2000, IspWait::OkOrResend, word);
+  EchoedCommand(job, QT_TRANSLATE_NOOP("lxa::IspDownload", "Sending Crystal Frequency"),
+                QString::fromLatin1(kCrystalKhz), 2000, IspWait::OkOrResend, word);
   if (options.askIdentity) AskIdentity(job, identity, word);
   if (word == 0) job.host.EnterPhase(Phase::Unlock);
-  EchoedCommand(job, "Unlock", QString::fromLatin1(kIspUnlockCommand), 2000, IspWait::ReturnCode,
-                word);
+  EchoedCommand(job, QT_TRANSLATE_NOOP("lxa::IspDownload", "Unlock"),
+                QString::fromLatin1(kIspUnlockCommand), 2000, IspWait::ReturnCode, word);
   if (word == 0) job.host.EnterPhase(Phase::Erase);
-  EchoedCommand(job, "Prepare Flash Erase", PrepareCommand(), 2000, IspWait::ReturnCode, word);
-  EchoedCommand(job, "Flash Erase", QStringLiteral("E 0 %1").arg(kLpc2000.lastSector), 5000,
-                IspWait::ReturnCode, word);
+  EchoedCommand(job, QT_TRANSLATE_NOOP("lxa::IspDownload", "Prepare Flash Erase"), PrepareCommand(),
+                2000, IspWait::ReturnCode, word);
+  EchoedCommand(job, QT_TRANSLATE_NOOP("lxa::IspDownload", "Flash Erase"),
+                QStringLiteral("E 0 %1").arg(kLpc2000.lastSector), 5000, IspWait::ReturnCode, word);
   EchoedCommand(job, nullptr, QStringLiteral("A 0"), 2000, IspWait::ReturnCode, word);
   if (job.deadline.Expired()) word |= status::kTimeout;
 }
@@ -316,9 +319,11 @@ bool LineStaysQuiet(JobContext& job, const QString& command, StatusWord& word) {
   job.host.AppendTerminal(MonitorText(stray));
   word |= status::kNotAcknowledged;
   job.Reason(ReasonCode::ExtraAnswer,
-             QStringLiteral("Fehler: Der Boot-Loader hat nach der Antwort auf „%1“ weitere Bytes "
-                            "gesendet – welche Antwort zu welchem Befehl gehört, ist nicht sicher; "
-                            "das Programm wird nicht gestartet")
+             QCoreApplication::translate(
+                 "lxa::IspDownload",
+                 "Fehler: Der Boot-Loader hat nach der Antwort auf „%1“ weitere Bytes gesendet – "
+                 "welche Antwort zu welchem Befehl gehört, ist nicht sicher; das Programm wird "
+                 "nicht gestartet")
                  .arg(command));
   return false;
 }
@@ -362,21 +367,27 @@ bool CompareWithRam(JobContext& job, const IspBlock& block, StatusWord& word) {
   if (!code) return false;
   if (*code == "0") return true;
   word |= status::kNotAcknowledged;
-  QString detail = QStringLiteral("Rückgabewert %1").arg(QString::fromLatin1(*code));
+  const QString from = QStringLiteral("%1").arg(block.flashAddress, 8, 16, QLatin1Char('0'));
+  const QString bytes = QString::number(block.size);
+  QString line;
   if (*code == "10") {  // COMPARE_ERROR, followed by the offset of the first difference
     StatusWord ignored = 0;
     const std::optional<QByteArray> offset = ReadAnswerLine(job, ignored);
-    detail = QStringLiteral("erste Abweichung bei Adresse 0x%1")
-                 .arg(block.flashAddress + skip + (offset ? offset->toUInt() : 0u), 8, 16,
-                      QLatin1Char('0'));
+    const QString at = QStringLiteral("%1").arg(
+        block.flashAddress + skip + (offset ? offset->toUInt() : 0u), 8, 16, QLatin1Char('0'));
+    line = QCoreApplication::translate(
+               "lxa::IspDownload",
+               "Fehler: Vergleich fehlgeschlagen – der Flash ab 0x%1 (%2 Bytes) stimmt nicht mit "
+               "den gesendeten Daten überein (erste Abweichung bei Adresse 0x%3)")
+               .arg(from, bytes, at);
+  } else {
+    line = QCoreApplication::translate(
+               "lxa::IspDownload",
+               "Fehler: Vergleich fehlgeschlagen – der Flash ab 0x%1 (%2 Bytes) stimmt nicht mit "
+               "den gesendeten Daten überein (Rückgabewert %3)")
+               .arg(from, bytes, Escaped(QString::fromLatin1(*code)));
   }
-  job.Reason(
-      ReasonCode::CompareFailed,
-      QStringLiteral("Fehler: Vergleich fehlgeschlagen – der Flash ab 0x%1 (%2 Bytes) stimmt nicht "
-                     "mit den gesendeten Daten überein (%3)")
-          .arg(block.flashAddress, 8, 16, QLatin1Char('0'))
-          .arg(block.size)
-          .arg(detail));
+  job.Reason(ReasonCode::CompareFailed, line);
   return false;
 }
 

@@ -1,5 +1,6 @@
 #include "firmware/legacy_download.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
 #include "firmware/firmware_file.h"
@@ -29,8 +30,9 @@ StatusWord CheckLegacyRecords(HexSource& source, HexRecord& scratch, TerminalSin
   const int largest = LargestDataCount(source, scratch);
   if (largest <= kMaxLegacyData) return 0;
   terminal.AddTerminalLine(
-      QStringLiteral("Fehler: Datensatz mit %1 Datenbytes – dieser Loader nimmt "
-                     "höchstens %2 Datenbytes je Zeile")
+      QCoreApplication::translate("lxa::LegacyDownload",
+                                  "Fehler: Datensatz mit %1 Datenbytes – dieser Loader nimmt "
+                                  "höchstens %2 Datenbytes je Zeile")
           .arg(largest)
           .arg(kMaxLegacyData));
   return status::kFileCheckFailed;
@@ -56,7 +58,7 @@ JobOutcome LegacyDownload(JobContext& job) {
       host.EnterPhase(Phase::Request);
       deadline.Arm(5000);
       Drain(job);
-      host.AddTerminalLine(QStringLiteral("Starte Download"));
+      host.AddTerminalLine(QCoreApplication::translate("lxa::LegacyDownload", "Starte Download"));
       host.RepaintTerminal();
       SendLine(port, QStringLiteral("LoadFW?"));
       // An error byte instead of the ready line: the monitor refuses, and no line is sent.
@@ -97,8 +99,9 @@ Job LegacyDownloadJob() {
   job.afterReport = [](JobContext& context, StatusWord& word) {
     if (word != 0) return;
     context.host.AddTerminalLine(
-        QStringLiteral("Hinweis: Der Monitor bestätigt diesen Download nicht – bitte am Monitor "
-                       "prüfen."));
+        QCoreApplication::translate("lxa::LegacyDownload",
+                                    "Hinweis: Der Monitor bestätigt diesen Download nicht – bitte "
+                                    "am Monitor prüfen."));
     context.host.RepaintTerminal();
   };
   return job;

@@ -7,6 +7,7 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
@@ -80,14 +81,14 @@ bool FileImage::Assign(const std::uint8_t* data, std::int32_t size) {
 QString FileTooLargeLine(const QString& path, qint64 size) {
   // A pipe reports no size: only that it holds more than the image takes is known.
   if (size <= kFileImageSize) {
-    return QStringLiteral("Fehler: %1 ist zu groß (mehr als %2 Bytes) – nichts gesendet")
-        .arg(path)
-        .arg(kFileImageSize);
+    return QCoreApplication::translate(
+               "lxa::FileImage", "Fehler: %1 ist zu groß (mehr als %2 Bytes) – nichts gesendet")
+        .arg(path, QString::number(kFileImageSize));
   }
-  return QStringLiteral("Fehler: %1 ist zu groß (%2 Bytes, höchstens %3 Bytes) – nichts gelesen")
-      .arg(path)
-      .arg(size)
-      .arg(kFileImageSize);
+  return QCoreApplication::translate(
+             "lxa::FileImage",
+             "Fehler: %1 ist zu groß (%2 Bytes, höchstens %3 Bytes) – nichts gelesen")
+      .arg(path, QString::number(size), QString::number(kFileImageSize));
 }
 
 }  // namespace lxa

@@ -1,5 +1,6 @@
 #include "jobs/file_sending.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <algorithm>
 
@@ -58,7 +59,8 @@ std::optional<OverlongTextLine> FirstLineOverPieceLimit(const std::uint8_t* data
 }
 
 QString LineOverPieceLimitMessage(const OverlongTextLine& line) {
-  return QStringLiteral(
+  return QCoreApplication::translate(
+             "lxa::FileSending",
              "Fehler: Zeile %1 ist %2 Bytes lang (höchstens %3 Bytes je Zeile) – Datei nicht "
              "gesendet")
       .arg(line.number)
@@ -104,11 +106,14 @@ VettedFile LoadAndVet(JobContext& job) {
     case FileLoad::Ok:
       break;
   }
-  host.AppendTerminal(path + QStringLiteral(" geöffnet\r\n"));
+  host.AppendTerminal(QCoreApplication::translate("lxa::FileSending", "%1 geöffnet").arg(path) +
+                      QStringLiteral("\r\n"));
   host.RepaintTerminal();
   const SendableFile file{job.image.Data(), static_cast<std::size_t>(job.image.Size()),
                           IsTextFile(job.image.Data(), static_cast<std::size_t>(job.image.Size()))};
-  host.AppendTerminal(QStringLiteral("%1 Bytes gelesen\r\n").arg(job.image.Size()));
+  host.AppendTerminal(
+      QCoreApplication::translate("lxa::FileSending", "%1 Bytes gelesen").arg(job.image.Size()) +
+      QStringLiteral("\r\n"));
   host.RepaintTerminal();
   if (file.text) {
     if (const auto overlong = FirstLineOverPieceLimit(file.data, file.size)) {
@@ -133,8 +138,10 @@ StatusWord SendPieces(JobContext& job, const SendableFile& file, Progress& progr
                       long long& sent) {
   JobHost& host = job.host;
   SerialPort& port = job.port;
-  host.AppendTerminal(file.text ? QStringLiteral("Übertrage Textdatei\r\n")
-                                : QStringLiteral("Übertrage Binärdatei\r\n"));
+  host.AppendTerminal(
+      (file.text ? QCoreApplication::translate("lxa::FileSending", "Übertrage Textdatei")
+                 : QCoreApplication::translate("lxa::FileSending", "Übertrage Binärdatei")) +
+      QStringLiteral("\r\n"));
   host.RepaintTerminal();
   progress.Start();
   DropPendingInput(port);

@@ -1,5 +1,6 @@
 #include "jobs/job_frame.h"
 
+#include <QCoreApplication>
 #include <cstring>
 
 #include "serial/port_field.h"
@@ -85,7 +86,9 @@ StatusWord EndJob(const Job& job, JobContext& context, JobWindow& window,
                  !job.reportJoinsLastLine);
   }
   if (outcome.bytesSent) {
-    window.AppendTerminal(QStringLiteral("%1 Bytes übertragen\r\n").arg(*outcome.bytesSent));
+    window.AppendTerminal(QCoreApplication::translate("lxa::JobFrame", "%1 Bytes übertragen")
+                              .arg(*outcome.bytesSent) +
+                          QStringLiteral("\r\n"));
     window.RepaintTerminal();
   }
   if (job.afterReport) job.afterReport(context, word);
@@ -134,14 +137,18 @@ QString OpenFailureLine(const SerialPort& port, const QString& fieldText) {
   const QString portFieldText = Escaped(fieldText);
   switch (port.LastFailure()) {
     case OpenFailure::Busy:
-      return QStringLiteral("Fehler: %1 wird von einem anderen Programm benutzt").arg(device);
+      return QCoreApplication::translate("lxa::JobFrame",
+                                         "Fehler: %1 wird von einem anderen Programm benutzt")
+          .arg(device);
     case OpenFailure::PermissionDenied:
-      return QStringLiteral(
+      return QCoreApplication::translate(
+                 "lxa::JobFrame",
                  "Hinweis: Keine Berechtigung für %1 – der Benutzer muss Mitglied der "
                  "Gruppe dialout sein (sudo usermod -aG dialout $USER, dann neu anmelden)")
           .arg(device);
     case OpenFailure::NoDevice:
-      return QStringLiteral(
+      return QCoreApplication::translate(
+                 "lxa::JobFrame",
                  "Fehler: COM-Nr „%1“ nennt keinen Port (eine Nummer n oder COMn für "
                  "/dev/ttyS<n-1>, einen Gerätenamen wie ttyUSB0, einen Pfad oder eine Netzadresse "
                  "wie rfc2217://HOST:PORT)")
@@ -153,44 +160,60 @@ QString OpenFailureLine(const SerialPort& port, const QString& fieldText) {
           !portFieldText.contains(QStringLiteral("ttyS"))) {
         name += QStringLiteral(" (COM%1)").arg(device.mid(9).toInt() + 1);
       }
-      return QStringLiteral("Fehler: %1 nicht gefunden").arg(name);
+      return QCoreApplication::translate("lxa::JobFrame", "Fehler: %1 nicht gefunden").arg(name);
     }
     case OpenFailure::NotATerminal:
-      return QStringLiteral("Fehler: %1 ist keine serielle Schnittstelle").arg(device);
+      return QCoreApplication::translate("lxa::JobFrame",
+                                         "Fehler: %1 ist keine serielle Schnittstelle")
+          .arg(device);
     case OpenFailure::BadAddress:
-      return QStringLiteral(
+      return QCoreApplication::translate(
+                 "lxa::JobFrame",
                  "Fehler: %1 ist keine gültige Netzadresse (rfc2217://HOST:PORT oder "
                  "socket://HOST:PORT, IPv6 in Klammern: [::1]:7000)")
           .arg(device);
     case OpenFailure::UnknownHost:
-      return QStringLiteral("Fehler: %1: Rechner unbekannt").arg(device);
+      return QCoreApplication::translate("lxa::JobFrame", "Fehler: %1: Rechner unbekannt")
+          .arg(device);
     case OpenFailure::Refused:
-      return QStringLiteral("Fehler: %1: Verbindung abgelehnt").arg(device);
+      return QCoreApplication::translate("lxa::JobFrame", "Fehler: %1: Verbindung abgelehnt")
+          .arg(device);
     case OpenFailure::ConnectTimedOut:
-      return QStringLiteral("Fehler: %1: keine Verbindung innerhalb von 3 s").arg(device);
+      return QCoreApplication::translate("lxa::JobFrame",
+                                         "Fehler: %1: keine Verbindung innerhalb von 3 s")
+          .arg(device);
     case OpenFailure::NoComPort:
-      return QStringLiteral("Fehler: %1 bietet keine Port-Steuerung (RFC 2217) an").arg(device);
+      return QCoreApplication::translate("lxa::JobFrame",
+                                         "Fehler: %1 bietet keine Port-Steuerung (RFC 2217) an")
+          .arg(device);
     case OpenFailure::LookupTimedOut:
-      return QStringLiteral(
+      return QCoreApplication::translate(
+                 "lxa::JobFrame",
                  "Fehler: %1: Rechnername nicht innerhalb von 3 s aufgelöst (der Namensdienst "
                  "antwortet nicht)")
           .arg(device);
     case OpenFailure::LookupUnavailable:
-      return QStringLiteral(
+      return QCoreApplication::translate(
+                 "lxa::JobFrame",
                  "Fehler: %1: Rechnername derzeit nicht auflösbar (der Namensdienst antwortet "
                  "nicht)")
           .arg(device);
     case OpenFailure::ClosedByServer: {
       const QString text = VisibleText(port.ServerText());
       return text.isEmpty()
-                 ? QStringLiteral("Fehler: %1 hat die Verbindung sofort wieder beendet").arg(device)
-                 : QStringLiteral("Fehler: %1 hat die Verbindung beendet: „%2“").arg(device, text);
+                 ? QCoreApplication::translate(
+                       "lxa::JobFrame", "Fehler: %1 hat die Verbindung sofort wieder beendet")
+                       .arg(device)
+                 : QCoreApplication::translate("lxa::JobFrame",
+                                               "Fehler: %1 hat die Verbindung beendet: „%2“")
+                       .arg(device, text);
     }
     case OpenFailure::None:
     case OpenFailure::Stopped:  // a stop that was asked for is no error
       return {};
     case OpenFailure::Other:
-      return QStringLiteral("Fehler: %1 kann nicht geöffnet werden (%2)")
+      return QCoreApplication::translate("lxa::JobFrame",
+                                         "Fehler: %1 kann nicht geöffnet werden (%2)")
           .arg(device, QString::fromLocal8Bit(std::strerror(port.LastErrno())));
   }
   return {};
@@ -243,15 +266,15 @@ namespace {
 QString SettingName(Setting setting) {
   switch (setting) {
     case Setting::Baudrate:
-      return QStringLiteral("Baudrate");
+      return QCoreApplication::translate("lxa::JobFrame", "Baudrate");
     case Setting::DataBits:
-      return QStringLiteral("Datenbits");
+      return QCoreApplication::translate("lxa::JobFrame", "Datenbits");
     case Setting::Parity:
-      return QStringLiteral("Parität");
+      return QCoreApplication::translate("lxa::JobFrame", "Parität");
     case Setting::StopBits:
-      return QStringLiteral("Stoppbits");
+      return QCoreApplication::translate("lxa::JobFrame", "Stoppbits");
     case Setting::FlowControl:
-      return QStringLiteral("Flusssteuerung");
+      return QCoreApplication::translate("lxa::JobFrame", "Flusssteuerung");
     case Setting::Dtr:
       return QStringLiteral("DTR");
     case Setting::Rts:
@@ -272,19 +295,19 @@ QString SettingValue(Setting setting, std::uint32_t value) {
     case Setting::Rts:
       switch (value) {
         case telnet::kControlNoFlow:
-          return QStringLiteral("keine");
+          return QCoreApplication::translate("lxa::JobFrame", "keine");
         case telnet::kControlXonXoff:
           return QStringLiteral("XON/XOFF");
         case telnet::kControlHardwareFlow:
-          return QStringLiteral("Hardware (RTS/CTS)");
+          return QCoreApplication::translate("lxa::JobFrame", "Hardware (RTS/CTS)");
         case telnet::kControlDtrOn:
         case telnet::kControlRtsOn:
-          return QStringLiteral("an");
+          return QCoreApplication::translate("lxa::JobFrame", "an");
         case telnet::kControlDtrOff:
         case telnet::kControlRtsOff:
-          return QStringLiteral("aus");
+          return QCoreApplication::translate("lxa::JobFrame", "aus");
         default:
-          return QStringLiteral("Code %1").arg(value);
+          return QCoreApplication::translate("lxa::JobFrame", "Code %1").arg(value);
       }
     default:
       return QString::number(value);
@@ -296,21 +319,28 @@ QString SettingValue(Setting setting, std::uint32_t value) {
 QString PortNoticeLine(const QString& device, const PortNotice& notice) {
   switch (notice.kind) {
     case PortNotice::Kind::Refused:
-      return QStringLiteral("Fehler: %1 lehnt die Einstellung %2 = %3 ab (gesetzt: %4)")
+      return QCoreApplication::translate(
+                 "lxa::JobFrame", "Fehler: %1 lehnt die Einstellung %2 = %3 ab (gesetzt: %4)")
           .arg(device, SettingName(notice.setting), SettingValue(notice.setting, notice.asked),
                SettingValue(notice.setting, notice.answered));
     case PortNotice::Kind::NotAnswered:
-      return QStringLiteral("Fehler: %1 beantwortet die Einstellung %2 nicht innerhalb von 2 s")
+      return QCoreApplication::translate(
+                 "lxa::JobFrame",
+                 "Fehler: %1 beantwortet die Einstellung %2 nicht innerhalb von 2 s")
           .arg(device, SettingName(notice.setting));
     case PortNotice::Kind::ModemLinesSilent:
-      return QStringLiteral(
+      return QCoreApplication::translate(
+                 "lxa::JobFrame",
                  "Hinweis: %1 beantwortet das Abschalten von DTR und RTS nicht (der Server kann "
                  "diese Leitungen wohl nicht schalten)")
           .arg(device);
     case PortNotice::Kind::NoComPort:
-      return QStringLiteral("Fehler: %1 bietet keine Port-Steuerung (RFC 2217) an").arg(device);
+      return QCoreApplication::translate("lxa::JobFrame",
+                                         "Fehler: %1 bietet keine Port-Steuerung (RFC 2217) an")
+          .arg(device);
     case PortNotice::Kind::NotTelnet:
-      return QStringLiteral(
+      return QCoreApplication::translate(
+                 "lxa::JobFrame",
                  "Hinweis: %1 antwortet nicht mit Telnet – ist es ein roher TCP-Port? Dann "
                  "socket:// statt rfc2217:// verwenden")
           .arg(device);
@@ -436,12 +466,38 @@ const char* ReasonCodeName(ReasonCode code) {
 QString ConnectedLine(const PortOpening& opening) {
   const QString device = Escaped(opening.device);
   return !opening.settingsText.isEmpty()
-             ? QStringLiteral("Verbunden mit %1 (%2)").arg(device, opening.settingsText)
-             : QStringLiteral("Verbunden mit %1, Leitungseinstellungen nicht gesetzt").arg(device);
+             ? QCoreApplication::translate("lxa::JobFrame", "Verbunden mit %1 (%2)")
+                   .arg(device, opening.settingsText)
+             : QCoreApplication::translate("lxa::JobFrame",
+                                           "Verbunden mit %1, Leitungseinstellungen nicht gesetzt")
+                   .arg(device);
 }
 
 QString ConnectionLostLine(const QString& device) {
-  return QStringLiteral("Fehler: Die Verbindung zu %1 ist unterbrochen").arg(Escaped(device));
+  return QCoreApplication::translate("lxa::JobFrame",
+                                     "Fehler: Die Verbindung zu %1 ist unterbrochen")
+      .arg(Escaped(device));
+}
+
+QString PortDescription(const SerialPort& port) {
+  if (!port.IsOpen()) {
+    return port.Device().isEmpty()
+               ? QCoreApplication::translate("lxa::JobFrame", "Kein Port offen")
+               : QCoreApplication::translate("lxa::JobFrame", "%1 ist nicht offen")
+                     .arg(port.Device());
+  }
+  if (port.SettingsFixedByServer()) {
+    return QCoreApplication::translate("lxa::JobFrame",
+                                       "%1 offen, Leitungseinstellungen fest am Server")
+        .arg(port.Device());
+  }
+  if (port.AppliedSettings() < -1) {
+    return QCoreApplication::translate("lxa::JobFrame",
+                                       "%1 offen, Leitungseinstellungen nicht gesetzt")
+        .arg(port.Device());
+  }
+  return QCoreApplication::translate("lxa::JobFrame", "%1 offen mit %2")
+      .arg(port.Device(), LineSettingsText(port.AppliedSettings()));
 }
 
 void Progress::Start() {

@@ -175,6 +175,8 @@ ReasonCode ReasonCodeOf(PortNotice::Kind kind);
 QString Escaped(const QString& text);
 // The line that says the connection to the device is lost.
 QString ConnectionLostLine(const QString& device);
+// What the port is: its device and the line settings it runs with, or that it is not open.
+QString PortDescription(const SerialPort& port);
 
 // The progress bar convention: 0..100, set only when the percentage changes.
 class Progress {

@@ -1,5 +1,6 @@
 #include "jobs/job_runner.h"
 
+#include <QCoreApplication>
 #include <system_error>
 
 namespace lxa {
@@ -77,8 +78,10 @@ bool JobRunner::StartJob(JobKind kind, JobInputs inputs) {
     });
   } catch (const std::system_error& e) {
     state_ = JobState::Idle;
-    window_.AddTerminalLine(QStringLiteral("Fehler: Der Auftrag konnte nicht gestartet werden (%1)")
-                                .arg(QString::fromLocal8Bit(e.what())));
+    window_.AddTerminalLine(
+        QCoreApplication::translate("lxa::JobRunner",
+                                    "Fehler: Der Auftrag konnte nicht gestartet werden (%1)")
+            .arg(QString::fromLocal8Bit(e.what())));
     return false;
   }
   return true;

@@ -1,5 +1,7 @@
 #include "jobs/monitor_protocol.h"
 
+#include <QCoreApplication>
+
 #include "jobs/job_host.h"
 #include "serial/deadline.h"
 #include "serial/text_codec.h"
@@ -14,7 +16,9 @@ bool SendLine(SerialPort& port, const QString& text, TerminalSink* messages) {
   if (line.size() > kMaxLineBytes) {
     if (messages) {
       messages->AddTerminalLine(
-          QStringLiteral("Fehler: Zeile zu lang (%1 Bytes, höchstens %2) – nicht gesendet")
+          QCoreApplication::translate(
+              "lxa::MonitorProtocol",
+              "Fehler: Zeile zu lang (%1 Bytes, höchstens %2) – nicht gesendet")
               .arg(line.size())
               .arg(kMaxLineBytes));
     }

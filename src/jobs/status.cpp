@@ -1,5 +1,7 @@
 #include "jobs/status.h"
 
+#include <QCoreApplication>
+
 #include "jobs/job_host.h"
 
 namespace lxa {
@@ -7,30 +9,38 @@ namespace lxa {
 namespace {
 struct Message {
   StatusWord bit;
-  const char* text;  // UTF-8
+  const char* text;  // the German source text, UTF-8
 };
 // In the order in which the messages are written.
 constexpr Message kMessages[] = {
-    {status::kFileNotOpened, "Fehler: Datei kann nicht geöffnet werden"},
-    {status::kLineEndInPair, "Fehler: Unerwartetes Zeilenende"},
-    {status::kBadCharacter, "Fehler: Unerwartetes Zeichen"},
-    {status::kBadLineStart, "Fehler: Falscher Zeilenstart"},
-    {status::kInvalidRecord, "Fehler: Ungültiger Datensatz"},
-    {status::kWriteIncomplete, "Fehler: Nicht alle Daten konnten gesendet werden"},
-    {status::kTimeout, "Fehler: Zeitüberschreitung"},
-    {status::kNotAcknowledged, "Fehler: Bestätigungsfehler"},
-    {status::kFileCheckFailed, "Fehler: Überprüfung der Datei fehlerhaft"},
-    {status::kSettingsNotSet, "Fehler: COM-Parameter konnten nicht gesetzt werden"},
-    {status::kPortNotOpened, "Fehler: COM Port konnte nicht geöffnet werden"},
+    {status::kFileNotOpened,
+     QT_TRANSLATE_NOOP("lxa::Status", "Fehler: Datei kann nicht geöffnet werden")},
+    {status::kLineEndInPair, QT_TRANSLATE_NOOP("lxa::Status", "Fehler: Unerwartetes Zeilenende")},
+    {status::kBadCharacter, QT_TRANSLATE_NOOP("lxa::Status", "Fehler: Unerwartetes Zeichen")},
+    {status::kBadLineStart, QT_TRANSLATE_NOOP("lxa::Status", "Fehler: Falscher Zeilenstart")},
+    {status::kInvalidRecord, QT_TRANSLATE_NOOP("lxa::Status", "Fehler: Ungültiger Datensatz")},
+    {status::kWriteIncomplete,
+     QT_TRANSLATE_NOOP("lxa::Status", "Fehler: Nicht alle Daten konnten gesendet werden")},
+    {status::kTimeout, QT_TRANSLATE_NOOP("lxa::Status", "Fehler: Zeitüberschreitung")},
+    {status::kNotAcknowledged, QT_TRANSLATE_NOOP("lxa::Status", "Fehler: Bestätigungsfehler")},
+    {status::kFileCheckFailed,
+     QT_TRANSLATE_NOOP("lxa::Status", "Fehler: Überprüfung der Datei fehlerhaft")},
+    {status::kSettingsNotSet,
+     QT_TRANSLATE_NOOP("lxa::Status", "Fehler: COM-Parameter konnten nicht gesetzt werden")},
+    {status::kPortNotOpened,
+     QT_TRANSLATE_NOOP("lxa::Status", "Fehler: COM Port konnte nicht geöffnet werden")},
 };
 }  // namespace
 
 QString StatusText(StatusWord word) {
   QString text;
-  if (word == 0) text += QStringLiteral("Datei fehlerfrei übertragen\r\n");
+  if (word == 0) {
+    text += QCoreApplication::translate("lxa::Status", "Datei fehlerfrei übertragen");
+    text += QStringLiteral("\r\n");
+  }
   for (const Message& m : kMessages) {
     if (word & m.bit) {
-      text += QString::fromUtf8(m.text);
+      text += QCoreApplication::translate("lxa::Status", m.text);
       text += QStringLiteral("\r\n");
     }
   }

@@ -1,5 +1,6 @@
 #pragma once
-// The status word a job collects its outcome in, and the report that turns it into German lines.
+// The status word a job collects its outcome in, and the report that turns it into lines (German,
+// or English when the English catalogue is installed).
 #include <QString>
 #include <cstdint>
 

@@ -1,5 +1,6 @@
 #include "jobs/terminal_job.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include "jobs/monitor_protocol.h"
@@ -58,9 +59,15 @@ Job SendTerminalJob() {
 }
 
 QString NotInWindows1252Line(const QString& character, int line) {
-  const QString text =
-      QStringLiteral("Zeichen „%1“ gibt es in Windows-1252 nicht – nichts gesendet").arg(character);
-  return line > 0 ? QStringLiteral("Zeile %1: %2").arg(line).arg(text) : text;
+  if (line > 0) {
+    return QCoreApplication::translate(
+               "lxa::TerminalJob",
+               "Zeile %1: Zeichen „%2“ gibt es in Windows-1252 nicht – nichts gesendet")
+        .arg(QString::number(line), character);
+  }
+  return QCoreApplication::translate("lxa::TerminalJob",
+                                     "Zeichen „%1“ gibt es in Windows-1252 nicht – nichts gesendet")
+      .arg(character);
 }
 
 }  // namespace lxa

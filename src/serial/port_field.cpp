@@ -55,19 +55,4 @@ QString LineSettingsText(int settingsIndex) {
       .arg(s.stopBits);
 }
 
-QString PortDescription(const SerialPort& port) {
-  if (!port.IsOpen()) {
-    return port.Device().isEmpty() ? QStringLiteral("Kein Port offen")
-                                   : QStringLiteral("%1 ist nicht offen").arg(port.Device());
-  }
-  if (port.SettingsFixedByServer()) {
-    return QStringLiteral("%1 offen, Leitungseinstellungen fest am Server").arg(port.Device());
-  }
-  if (port.AppliedSettings() < -1) {
-    return QStringLiteral("%1 offen, Leitungseinstellungen nicht gesetzt").arg(port.Device());
-  }
-  return QStringLiteral("%1 offen mit %2")
-      .arg(port.Device(), LineSettingsText(port.AppliedSettings()));
-}
-
 }  // namespace lxa

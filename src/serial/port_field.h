@@ -1,6 +1,6 @@
 #pragma once
 // What the port field names: a COM number, a device name or a path; opening the port it names;
-// and how the window describes the port.
+// and the line settings' text.
 #include <QString>
 
 #include "serial/serial_port.h"
@@ -22,7 +22,5 @@ bool OpenPort(SerialPort& port, const QString& portFieldText, int settingsIndex,
 
 // The entry's text, "115200,8,E,1" and so on.
 QString LineSettingsText(int settingsIndex);
-// What the port is: its device and the line settings it runs with, or that it is not open.
-QString PortDescription(const SerialPort& port);
 
 }  // namespace lxa

@@ -135,5 +135,17 @@ TEST(OpenPort, APortPutRightIsConfirmed) {
 // A port whose device hung up while nobody read it (the adapter pulled and plugged in again, the
 // emulator restarted behind the same link) is opened afresh, although its path did not change.
 
+TEST(OpenPort, DescribesTheDeviceAndTheSettingsItRuns) {
+  PtyPair pty;
+  SerialPort port;
+  EXPECT_EQ(PortDescription(port), QStringLiteral("Kein Port offen"));
+  ASSERT_TRUE(OpenPort(port, pty.path(), 1, true));
+  EXPECT_EQ(PortDescription(port), pty.path() + QStringLiteral(" offen mit 460800,8,E,1"));
+  ASSERT_TRUE(OpenPort(port, pty.path(), -1, true));
+  EXPECT_EQ(PortDescription(port), pty.path() + QStringLiteral(" offen mit 115200,8,E,1"));
+  ClosePort(port);
+  EXPECT_EQ(PortDescription(port), pty.path() + QStringLiteral(" ist nicht offen"));
+}
+
 }  // namespace
 }  // namespace lxa

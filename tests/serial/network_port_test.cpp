@@ -49,7 +49,9 @@ TEST(NetworkPort, OpeningAsksForTheEntrysSettingsWithDtrAndRtsOff) {
     EXPECT_EQ(commands[i].command, expected[i].first) << i;
     EXPECT_EQ(commands[i].value, expected[i].second) << i;
   }
-  EXPECT_EQ(PortDescription(port), server.Url() + QStringLiteral(" offen mit 115200,8,E,1"));
+  EXPECT_EQ(port.Device(), server.Url());
+  EXPECT_FALSE(port.SettingsFixedByServer());
+  EXPECT_EQ(LineSettingsText(port.AppliedSettings()), QStringLiteral("115200,8,E,1"));
   // Entry 1 asks for 460800; the same entry again costs no round trip.
   EXPECT_TRUE(ApplyLineSettings(port, 1));
   EXPECT_TRUE(ApplyLineSettings(port, 1));
@@ -208,7 +210,9 @@ TEST(NetworkPort, EachSettingsAnswerBelongsToItsOwnRequest) {
   EXPECT_FALSE(port.TakeNotices().empty());
   EXPECT_TRUE(ApplyLineSettings(port, 1));
   EXPECT_TRUE(port.TakeNotices().empty());
-  EXPECT_EQ(PortDescription(port), server.Url() + QStringLiteral(" offen mit 460800,8,E,1"));
+  EXPECT_EQ(port.Device(), server.Url());
+  EXPECT_FALSE(port.SettingsFixedByServer());
+  EXPECT_EQ(LineSettingsText(port.AppliedSettings()), QStringLiteral("460800,8,E,1"));
 }
 
 // A name server that does not answer: each lookup hangs until the test lets them all go.
