@@ -19,6 +19,7 @@
 #include "app/file_dialogs.h"
 #include "firmware/firmware_jobs.h"
 #include "jobs/file_sending.h"
+#include "jobs/job_frame.h"
 #include "jobs/monitor_protocol.h"
 #include "jobs/status.h"
 #include "jobs/terminal_job.h"
