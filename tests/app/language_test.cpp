@@ -135,19 +135,20 @@ TEST_F(WindowLanguageTest, AWindowWhosePortIsMissingSaysItsOwnWordsInItsLanguage
     QString bytesNotSent;
     QString aboutTitle;
     QString findAction;
+    QString notFound;  // the port's own failure, from the job frame
   } cases[] = {
       {Language::German, "COM-Nr",
        "Fehler: Befehl nicht gesendet – /dev/ttyS249 ist nicht offen (zum Verbinden im Feld COM-Nr "
        "Enter drücken)",
        "Fehler: Bytes nicht gesendet – /dev/ttyS249 ist nicht offen (zum Verbinden im Feld COM-Nr "
        "Enter drücken)",
-       "Über LXA Service Tool", "Suchen…"},
+       "Über LXA Service Tool", "Suchen…", "Fehler: /dev/ttyS249 (COM250) nicht gefunden"},
       {Language::English, "COM No.",
        "Error: command not sent – /dev/ttyS249 is not open (press Enter in the COM No. field to "
        "connect)",
        "Error: bytes not sent – /dev/ttyS249 is not open (press Enter in the COM No. field to "
        "connect)",
-       "About LXA Service Tool", "Find…"},
+       "About LXA Service Tool", "Find…", "Error: /dev/ttyS249 (COM250) not found"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label.toStdString());
@@ -159,6 +160,8 @@ TEST_F(WindowLanguageTest, AWindowWhosePortIsMissingSaysItsOwnWordsInItsLanguage
     ASSERT_TRUE(WaitPort(form));
     ASSERT_FALSE(form.Port().IsOpen());
     EXPECT_EQ(form.Label1->text(), c.label);
+    EXPECT_TRUE(form.TerminalText().contains(c.notFound + QStringLiteral("\r\n")))
+        << form.TerminalText().toStdString();
 
     // A typed command and typed bytes find the port closed.
     form.activateWindow();

@@ -112,10 +112,8 @@ TEST(LxaFlashLanguage, HelpRefusalAndTimeOutInTheChosenLanguage) {
     const QJsonArray messages =
         timedOut.report[QStringLiteral("ports")][0][QStringLiteral("messages")].toArray();
     EXPECT_EQ(Codes(messages), QStringList{QStringLiteral("timeout")});
-    if (!c.english) {
-      EXPECT_EQ(messages[0][QStringLiteral("text")].toString(),
-                QStringLiteral("Fehler: Zeitüberschreitung"));
-    }
+    EXPECT_EQ(messages[0][QStringLiteral("text")].toString(),
+              words("Fehler: Zeitüberschreitung", "Error: timeout"));
     EXPECT_TRUE(timedOut.out.startsWith(sim.Link() + QStringLiteral(": Start (")));
     EXPECT_TRUE(timedOut.out.contains(words(": fehlgeschlagen (", ": failed (")));
     EXPECT_TRUE(timedOut.out.contains(QRegularExpression(
