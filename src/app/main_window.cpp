@@ -424,7 +424,7 @@ void TForm7::JobEnded(const JobEnd& end) {
 }
 
 JobInputs TForm7::InputsFor(const QString& path) const {
-  return {editComNr->text(), settingsIndex_, path};
+  return {editComNr->text(), ChosenLineSettings(), path};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -442,12 +442,12 @@ void TForm7::ReopenPort() {
 void TForm7::StartOpening(bool reconnect) {
   const std::uint64_t id = ++openingId_;
   const QString field = editComNr->text();
-  const int settingsIndex = settingsIndex_;
+  const LineSettings settings = ChosenLineSettings();
   // The work runs on the runner's thread and hands its outcome over as an event; once the window
   // is gone, the event is dropped with it.
   const bool started =
-      runner_.StartPortWork([this, id, reconnect, field, settingsIndex](SerialPort& port) {
-        const PortOpening opening = OpenPortNamed(port, field, settingsIndex);
+      runner_.StartPortWork([this, id, reconnect, field, settings](SerialPort& port) {
+        const PortOpening opening = OpenPortNamed(port, field, settings);
         QMetaObject::invokeMethod(
             this, [this, id, reconnect, opening] { OpenEnded(id, reconnect, opening); },
             Qt::QueuedConnection);
@@ -495,7 +495,7 @@ void TForm7::editComNrExit() {
   // Leaving the field without a change leaves the open port as it is.
   const bool unchanged = !portBusy_ && !runner_.IsJobRunning() && port_.IsOpen() &&
                          DevicePath(editComNr->text()) == port_.Device() &&
-                         port_.SettingsTaken(settingsIndex_);
+                         port_.SettingsTaken(ChosenLineSettings());
   if (!unchanged) ReopenPort();
 }
 void TForm7::editComNrDblClick() { ReopenPort(); }
@@ -678,7 +678,7 @@ void TForm7::SayIfSettingsAreNoEntry() {
   if (typed == settingsNoEntrySaid_) return;
   settingsNoEntrySaid_ = typed;
   AddTerminalLine(QStringLiteral("„%1“ ist kein Eintrag – es gilt %2")
-                      .arg(typed, LineSettingsText(settingsIndex_)));
+                      .arg(typed, LineSettingsText(ChosenLineSettings())));
 }
 
 QString BitmapDialogFolder(const QString& lastBitmap, const QStringList& filePaths) {

@@ -97,6 +97,8 @@ class TForm7 : public QWidget, public JobWindow, public ConversionHost {
 
   // The chosen entry of the line-settings box; -1 when none is chosen.
   int SettingsIndex() const { return settingsIndex_; }
+  // The line settings the box stands for: the chosen entry's, the first entry's while none is.
+  LineSettings ChosenLineSettings() const { return LineSettingsFor(settingsIndex_); }
   SerialPort& Port() { return port_; }
   // An open or reconnect of the port is under way on the runner's thread; the port is not to be
   // touched here until its outcome has arrived.

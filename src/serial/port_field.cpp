@@ -41,13 +41,13 @@ QString DevicePath(const QString& fieldText) {
   return QStringLiteral("/dev/ttyS%1").arg(n - 1);
 }
 
-bool OpenPort(SerialPort& port, const QString& portFieldText, int settingsIndex, bool closeFirst) {
+bool OpenPort(SerialPort& port, const QString& portFieldText, const LineSettings& settings,
+              bool closeFirst) {
   if (!closeFirst) port.Close();
-  return port.Open(DevicePath(portFieldText), settingsIndex) == PortResult::Ok;
+  return port.Open(DevicePath(portFieldText), settings) == PortResult::Ok;
 }
 
-QString LineSettingsText(int settingsIndex) {
-  const LineSettings s = LineSettingsFor(settingsIndex);
+QString LineSettingsText(const LineSettings& s) {
   return QStringLiteral("%1,%2,%3,%4")
       .arg(s.baud)
       .arg(s.dataBits)
@@ -63,11 +63,11 @@ QString PortDescription(const SerialPort& port) {
   if (port.SettingsFixedByServer()) {
     return QStringLiteral("%1 offen, Leitungseinstellungen fest am Server").arg(port.Device());
   }
-  if (port.AppliedSettings() < -1) {
+  if (!port.AppliedSettings()) {
     return QStringLiteral("%1 offen, Leitungseinstellungen nicht gesetzt").arg(port.Device());
   }
   return QStringLiteral("%1 offen mit %2")
-      .arg(port.Device(), LineSettingsText(port.AppliedSettings()));
+      .arg(port.Device(), LineSettingsText(*port.AppliedSettings()));
 }
 
 }  // namespace lxa

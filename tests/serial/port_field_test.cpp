@@ -39,9 +39,9 @@ TEST(OpenPort, DescribesTheDeviceAndTheSettingsItRuns) {
   PtyPair pty;
   SerialPort port;
   EXPECT_EQ(PortDescription(port), QStringLiteral("Kein Port offen"));
-  ASSERT_TRUE(OpenPort(port, pty.path(), 1, true));
+  ASSERT_TRUE(OpenPort(port, pty.path(), LineSettingsFor(1), true));
   EXPECT_EQ(PortDescription(port), pty.path() + QStringLiteral(" offen mit 460800,8,E,1"));
-  ASSERT_TRUE(OpenPort(port, pty.path(), -1, true));
+  ASSERT_TRUE(OpenPort(port, pty.path(), LineSettingsFor(-1), true));
   EXPECT_EQ(PortDescription(port), pty.path() + QStringLiteral(" offen mit 115200,8,E,1"));
   ClosePort(port);
   EXPECT_EQ(PortDescription(port), pty.path() + QStringLiteral(" ist nicht offen"));
