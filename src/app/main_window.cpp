@@ -145,7 +145,7 @@ TForm7::TForm7(const QString& settingsFile, QWidget* parent)
   setAttribute(Qt::WA_DeleteOnClose, false);
 
   Label1 = Place(new QLabel(QStringLiteral("COM-Nr"), this), "Label1", 20, 19);
-  editComNr = Place(new QLineEdit(QStringLiteral("1"), this), "editComNr", 152, 16, 65, 21);
+  editComNr = Place(new PortEdit(QStringLiteral("1"), this), "editComNr", 152, 16, 65, 21);
   Label3 = Place(new QLabel(QStringLiteral("COM-Settings"), this), "Label3", 232, 21);
   editCOMSettings = Place(new QComboBox(this), "editCOMSettings", 304, 16, 161, 21);
   editCOMSettings->setEditable(true);

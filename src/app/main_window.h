@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "app/port_edit.h"
 #include "app/settings.h"
 #include "app/terminal_view.h"
 #include "app/thread_bridge.h"
@@ -116,7 +117,7 @@ class TForm7 : public QWidget, public JobWindow, public ConversionHost {
 
   // Controls, by their object names.
   QLabel* Label1;
-  QLineEdit* editComNr;
+  PortEdit* editComNr;
   QLabel* Label3;
   QComboBox* editCOMSettings;
   QLabel* Label2;
