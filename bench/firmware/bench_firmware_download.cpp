@@ -102,7 +102,7 @@ Measured Measure(const char* name, const Job& job, const QString& mode, const QS
   SerialPort serial;
   FileImage image;
   // Through ser2net the server sets the pty; 8N1 is all a pty carries.
-  const int settings = throughSer2net ? 2 : -1;
+  const LineSettings settings = LineSettingsFor(throughSer2net ? 2 : -1);
   const double cpu0 = CpuSeconds(RUSAGE_SELF);
   const auto t0 = Clock::now();
   m.word = RunJob(job, serial, host, image, {port, settings, hex});

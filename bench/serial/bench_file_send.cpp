@@ -68,7 +68,8 @@ int main(int argc, char** argv) {
     TimedHost host;
     FileImage image;
     const auto t0 = Clock::now();
-    RunJob(SendFileJob(), port, host, image, {emulator.link(), 1, path}, 1);  // 460800,8,E,1
+    RunJob(SendFileJob(), port, host, image,
+           {emulator.link(), kLineSettingsEntries[1].settings, path}, 1);
     const double whole = std::chrono::duration<double>(Clock::now() - t0).count();
     const QString expected = QStringLiteral("%1 Bytes übertragen\r\n").arg(sentBytes);
     if (host.TerminalText().contains(QStringLiteral("Fehler")) ||

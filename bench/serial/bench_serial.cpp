@@ -49,7 +49,7 @@ int main() {
     test::PtyPair silent;
     SerialPort port;
     Deadline deadline;
-    OpenPort(port, silent.path(), 0, true);
+    OpenPort(port, silent.path(), LineSettingsFor(0), true);
     const double cpu0 = ThreadCpuMs();
     const auto t0 = Clock::now();
     deadline.Arm(1500);
@@ -68,7 +68,7 @@ int main() {
     sim.waitForReadyRead(5000);
     SerialPort port;
     Deadline deadline;
-    if (!OpenPort(port, link, 0, true)) {
+    if (!OpenPort(port, link, LineSettingsFor(0), true)) {
       std::fprintf(stderr, "cannot open the emulator's port\n");
       return 1;
     }
@@ -94,7 +94,7 @@ int main() {
     test::PtyPair pty;
     SerialPort port;
     Deadline deadline;
-    OpenPort(port, pty.path(), 0, true);
+    OpenPort(port, pty.path(), LineSettingsFor(0), true);
     std::vector<double> us;
     for (int i = 0; i < 1000; ++i) {
       Clock::time_point sent;

@@ -150,7 +150,7 @@ TForm7::TForm7(const QString& settingsFile, QWidget* parent)
   setAttribute(Qt::WA_DeleteOnClose, false);
 
   Label1 = Place(new QLabel(tr("COM-Nr"), this), "Label1", 20, 19);
-  editComNr = Place(new QLineEdit(QStringLiteral("1"), this), "editComNr", 152, 16, 65, 21);
+  editComNr = Place(new PortEdit(QStringLiteral("1"), this), "editComNr", 152, 16, 65, 21);
   Label3 = Place(new QLabel(tr("COM-Settings"), this), "Label3", 232, 21);
   editCOMSettings = Place(new QComboBox(this), "editCOMSettings", 304, 16, 161, 21);
   editCOMSettings->setEditable(true);
@@ -422,7 +422,7 @@ void TForm7::JobEnded(const JobEnd& end) {
 }
 
 JobInputs TForm7::InputsFor(const QString& path) const {
-  return {editComNr->text(), settingsIndex_, path};
+  return {editComNr->text(), ChosenLineSettings(), path};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -440,12 +440,12 @@ void TForm7::ReopenPort() {
 void TForm7::StartOpening(bool reconnect) {
   const std::uint64_t id = ++openingId_;
   const QString field = editComNr->text();
-  const int settingsIndex = settingsIndex_;
+  const LineSettings settings = ChosenLineSettings();
   // The work runs on the runner's thread and hands its outcome over as an event; once the window
   // is gone, the event is dropped with it.
   const bool started =
-      runner_.StartPortWork([this, id, reconnect, field, settingsIndex](SerialPort& port) {
-        const PortOpening opening = OpenPortNamed(port, field, settingsIndex);
+      runner_.StartPortWork([this, id, reconnect, field, settings](SerialPort& port) {
+        const PortOpening opening = OpenPortNamed(port, field, settings);
         QMetaObject::invokeMethod(
             this, [this, id, reconnect, opening] { OpenEnded(id, reconnect, opening); },
             Qt::QueuedConnection);
@@ -493,7 +493,7 @@ void TForm7::editComNrExit() {
   // Leaving the field without a change leaves the open port as it is.
   const bool unchanged = !portBusy_ && !runner_.IsJobRunning() && port_.IsOpen() &&
                          DevicePath(editComNr->text()) == port_.Device() &&
-                         port_.SettingsTaken(settingsIndex_);
+                         port_.SettingsTaken(ChosenLineSettings());
   if (!unchanged) ReopenPort();
 }
 void TForm7::editComNrDblClick() { ReopenPort(); }
@@ -672,8 +672,8 @@ void TForm7::SayIfSettingsAreNoEntry() {
   }
   if (typed == settingsNoEntrySaid_) return;
   settingsNoEntrySaid_ = typed;
-  AddTerminalLine(
-      tr("„%1“ ist kein Eintrag – es gilt %2").arg(typed, LineSettingsText(settingsIndex_)));
+  AddTerminalLine(tr("„%1“ ist kein Eintrag – es gilt %2")
+                      .arg(typed, LineSettingsText(ChosenLineSettings())));
 }
 
 QString BitmapDialogFolder(const QString& lastBitmap, const QStringList& filePaths) {

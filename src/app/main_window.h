@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "app/port_edit.h"
 #include "app/settings.h"
 #include "app/terminal_view.h"
 #include "app/thread_bridge.h"
@@ -97,6 +98,8 @@ class TForm7 : public QWidget, public JobWindow, public ConversionHost {
 
   // The chosen entry of the line-settings box; -1 when none is chosen.
   int SettingsIndex() const { return settingsIndex_; }
+  // The line settings the box stands for: the chosen entry's, the first entry's while none is.
+  LineSettings ChosenLineSettings() const { return LineSettingsFor(settingsIndex_); }
   SerialPort& Port() { return port_; }
   // An open or reconnect of the port is under way on the runner's thread; the port is not to be
   // touched here until its outcome has arrived.
@@ -114,7 +117,7 @@ class TForm7 : public QWidget, public JobWindow, public ConversionHost {
 
   // Controls, by their object names.
   QLabel* Label1;
-  QLineEdit* editComNr;
+  PortEdit* editComNr;
   QLabel* Label3;
   QComboBox* editCOMSettings;
   QLabel* Label2;

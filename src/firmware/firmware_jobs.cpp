@@ -13,7 +13,7 @@ void RegisterFirmwareJobs(JobRunner& runner) {
 
 StatusWord VetDownloadFile(JobKind kind, const QString& path, FileImage& image, JobHost& messages) {
   SerialPort closed;  // the checks never reach the port
-  JobContext job(closed, messages, image, {QString(), -1, path, true}, 0);
+  JobContext job(closed, messages, image, {QString(), LineSettingsFor(-1), path, true}, 0);
   HexSource source;
   HexRecord scratch;
   StatusWord word = LoadAndCheck(job, kind != JobKind::ApplicationDownload, source, scratch);

@@ -452,7 +452,7 @@ JobOutcome BootloaderDownload(JobContext& job, const IspOptions& options) {
 
 Job BootloaderDownloadJob(IspOptions options) {
   Job job([options](JobContext& context) { return BootloaderDownload(context, options); });
-  job.settingsIndex = 2;  // 115200,8,N,1
+  job.settings = kLineSettingsEntries[2].settings;  // 115200,8,N,1
   job.clearsTerminal = true;
   // What the started program says comes after the report.
   job.afterReport = [](JobContext& context, StatusWord&) {

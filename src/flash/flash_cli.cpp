@@ -139,7 +139,7 @@ std::optional<int> LineEntryOf(const QString& value) {
   const QString v = value.trimmed();
   for (int entry = 0; entry <= 2; ++entry) {
     if (v == QString::number(entry) ||
-        v.compare(LineSettingsText(entry), Qt::CaseInsensitive) == 0) {
+        v.compare(LineSettingsText(LineSettingsFor(entry)), Qt::CaseInsensitive) == 0) {
       return entry;
     }
   }
@@ -244,9 +244,10 @@ Command ParseCommandLine(const QStringList& args) {
           QCoreApplication::translate(
               "lxa::FlashCli",
               "--line nimmt 0, 1 oder 2 oder deren Einstellung (%1, %2, %3), nicht \"%4\"")
-              .arg(LineSettingsText(0), LineSettingsText(1), LineSettingsText(2), lines.first()));
+              .arg(LineSettingsText(LineSettingsFor(0)), LineSettingsText(LineSettingsFor(1)),
+                   LineSettingsText(LineSettingsFor(2)), lines.first()));
     }
-    o.line = *entry;
+    o.line = LineSettingsFor(*entry);
   }
   const QStringList jsons = parser.values(json);
   if (jsons.size() > 1)
@@ -320,14 +321,12 @@ Command ParseCommandLine(const QStringList& args) {
   return command;
 }
 
-int BitsPerCharacter(int settingsIndex) {
-  // Start bit, 8 data bits, the parity bit of every entry but 2, and one stop bit.
-  return settingsIndex == 2 ? 10 : 11;
+int BitsPerCharacter(const LineSettings& settings) {
+  return 1 + settings.dataBits + (settings.parity == 'N' ? 0 : 1) + settings.stopBits;
 }
 
-double WireSeconds(std::int64_t bytes, int settingsIndex) {
-  const int baud = settingsIndex == 1 ? 460800 : 115200;
-  return static_cast<double>(bytes) * BitsPerCharacter(settingsIndex) / baud;
+double WireSeconds(std::int64_t bytes, const LineSettings& settings) {
+  return static_cast<double>(bytes) * BitsPerCharacter(settings) / settings.baud;
 }
 
 QString PhaseText(Phase phase) {

@@ -14,6 +14,7 @@
 
 #include "jobs/job_host.h"
 #include "jobs/status.h"
+#include "serial/serial_port.h"
 
 namespace lxa::flash {
 
@@ -21,8 +22,9 @@ enum class Procedure { Application, Legacy, Isp };
 
 struct Options {
   Procedure procedure = Procedure::Application;
-  QStringList ports;   // as given: a number, a device path or a name below /dev
-  int line = -1;       // entry of the line-settings list; -1 is the window's "no entry chosen"
+  QStringList ports;  // as given: a number, a device path or a name below /dev
+  // The line settings of the --line entry; without it those of the window's "no entry chosen".
+  LineSettings line = LineSettingsFor(-1);
   bool verify = true;  // boot-loader download only: compare every block after it is copied
   QString json;        // where the report goes as JSON: a path, "-" for standard output, or empty
   bool quiet = false;  // no progress lines and no table; refusals and failures are still said
@@ -60,10 +62,10 @@ QString ProcedureName(Procedure procedure);
 // The line-settings entry a --line value names: its number or its text ("115200,8,N,1").
 std::optional<int> LineEntryOf(const QString& value);
 
-// The bits one character takes on the line of a settings entry: start, 8 data, parity, stop.
-int BitsPerCharacter(int settingsIndex);
+// The bits one character takes on a line with these settings: start, data, parity, stop.
+int BitsPerCharacter(const LineSettings& settings);
 // The shortest time the bytes can take on that line, in seconds.
-double WireSeconds(std::int64_t bytes, int settingsIndex);
+double WireSeconds(std::int64_t bytes, const LineSettings& settings);
 
 // ---------------------------------------------------------------------------------------------
 // Progress while the downloads run

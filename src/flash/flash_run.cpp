@@ -50,8 +50,8 @@ Job JobOf(const Options& options) {
   return ApplicationDownloadJob();
 }
 
-int LineDuring(const Options& options) {
-  return options.procedure == Procedure::Isp ? 2 : options.line;
+LineSettings LineDuring(const Options& options) {
+  return JobOf(options).settings.value_or(options.line);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -24,8 +24,9 @@ namespace lxa::flash {
 // The window's job for a procedure, with lxa-flash's options (the boot loader's compare).
 Job JobOf(const Options& options);
 JobKind KindOf(Procedure procedure);
-// The line-settings entry the procedure runs on: the boot loader always 2 (115200 8N1).
-int LineDuring(const Options& options);
+// The line settings the procedure runs on: its job's own (the boot loader's 115200,8,N,1), else
+// those of --line.
+LineSettings LineDuring(const Options& options);
 
 // What a download tells a window, kept for lxa-flash as typed values: the phase it is in, its
 // progress, and how it ended. The terminal's text is kept (for a refusal's lines) but never read

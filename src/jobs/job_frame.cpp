@@ -55,12 +55,12 @@ QString VisibleText(const QByteArray& bytes) { return Escaped(QString::fromUtf8(
 // the terminal emptied when the job says so.
 void BeginJob(const Job& job, JobContext& context, JobWindow& window) {
   window.SetPollEnabled(false);
-  const int settingsIndex = job.settingsIndex.value_or(context.inputs.settingsIndex);
+  const LineSettings settings = job.settings.value_or(context.inputs.settings);
   // The open applies the settings once; a port that did not take them is not asked again.
-  if (!OpenPort(context.port, context.inputs.portText, settingsIndex, true)) {
+  if (!OpenPort(context.port, context.inputs.portText, settings, true)) {
     context.portBits |= status::kPortNotOpened;
   }
-  if (!context.port.SettingsTaken(settingsIndex)) context.portBits |= status::kSettingsNotSet;
+  if (!context.port.SettingsTaken(settings)) context.portBits |= status::kSettingsNotSet;
   if (job.clearsTerminal) {
     window.SetTerminalText(QString());
     window.RepaintTerminal();
@@ -92,7 +92,7 @@ StatusWord EndJob(const Job& job, JobContext& context, JobWindow& window,
     window.RepaintTerminal();
   }
   if (job.afterReport) job.afterReport(context, word);
-  if (job.settingsIndex && !ApplyLineSettings(context.port, context.inputs.settingsIndex)) {
+  if (job.settings && !ApplyLineSettings(context.port, context.inputs.settings)) {
     word |= status::kSettingsNotSet;
   }
   if (job.caretToEnd && outcome.reported) window.CaretToEnd();
@@ -219,22 +219,23 @@ QString OpenFailureLine(const SerialPort& port, const QString& fieldText) {
   return {};
 }
 
-PortOpening OpenPortNamed(SerialPort& port, const QString& portFieldText, int settingsIndex) {
+PortOpening OpenPortNamed(SerialPort& port, const QString& portFieldText,
+                          const LineSettings& settings) {
   PortOpening opening;
   opening.wasDown =
       !port.IsOpen() && (port.LastFailure() != OpenFailure::None || !port.Device().isEmpty());
-  const PortResult result = port.Open(DevicePath(portFieldText), settingsIndex);
+  const PortResult result = port.Open(DevicePath(portFieldText), settings);
   opening.opened = result == PortResult::Ok;
   opening.stopped = result == PortResult::Stopped || port.StopRequested();
   // The open applied the settings (once); they are not asked for a second time.
-  opening.settingsSet = opening.opened && port.SettingsTaken(settingsIndex);
+  opening.settingsSet = opening.opened && port.SettingsTaken(settings);
   if (!opening.opened) opening.word |= status::kPortNotOpened;
   if (!opening.settingsSet) opening.word |= status::kSettingsNotSet;
   if (!opening.opened && !opening.stopped) opening.failure = OpenFailureLine(port, portFieldText);
   opening.notices = TakePortNoticeLines(port);
   opening.device = port.Device();
   if (opening.settingsSet && !port.SettingsFixedByServer())
-    opening.settingsText = LineSettingsText(port.AppliedSettings());
+    opening.settingsText = LineSettingsText(*port.AppliedSettings());
   return opening;
 }
 
@@ -255,8 +256,8 @@ void ReportPortOpening(TerminalSink& terminal, const PortOpening& opening) {
 }
 
 StatusWord ReopenPort(SerialPort& port, TerminalSink& terminal, const QString& portFieldText,
-                      int settingsIndex) {
-  const PortOpening opening = OpenPortNamed(port, portFieldText, settingsIndex);
+                      const LineSettings& settings) {
+  const PortOpening opening = OpenPortNamed(port, portFieldText, settings);
   ReportPortOpening(terminal, opening);
   return opening.word;
 }
@@ -491,13 +492,13 @@ QString PortDescription(const SerialPort& port) {
                                        "%1 offen, Leitungseinstellungen fest am Server")
         .arg(port.Device());
   }
-  if (port.AppliedSettings() < -1) {
+  if (!port.AppliedSettings()) {
     return QCoreApplication::translate("lxa::JobFrame",
                                        "%1 offen, Leitungseinstellungen nicht gesetzt")
         .arg(port.Device());
   }
   return QCoreApplication::translate("lxa::JobFrame", "%1 offen mit %2")
-      .arg(port.Device(), LineSettingsText(port.AppliedSettings()));
+      .arg(port.Device(), LineSettingsText(*port.AppliedSettings()));
 }
 
 void Progress::Start() {

@@ -28,9 +28,10 @@ enum class JobKind {
 // A job's inputs, taken on the window's thread when it is started; the job never reads the
 // window's fields later.
 struct JobInputs {
-  QString portText;        // the port field
-  int settingsIndex = -1;  // the chosen entry of the line-settings box; -1 for none
-  QString path;            // the file the job sends: a firmware field or the send-file slot's field
+  QString portText;  // the port field
+  // The line settings the window's box stands for (its first entry while none is chosen).
+  LineSettings settings = kLineSettingsEntries[0].settings;
+  QString path;  // the file the job sends: a firmware field or the send-file slot's field
   // The job's file image holds the file already (read once by the caller for several jobs, as a
   // pipe can be read only once); a firmware job then does not read path again.
   bool imageLoaded = false;
@@ -101,9 +102,9 @@ struct Job {
   requires std::is_invocable_r_v<JobOutcome, Body&, JobContext&> Job(Body body)
       : body(std::move(body)) {}
   JobBody body;
-  // The line settings the job runs with instead of the window's entry; the window's entry is set
-  // again after the report (a failure adds 0x0400, which is not shown).
-  std::optional<int> settingsIndex;
+  // The line settings the job runs with instead of the window's; the window's are set again after
+  // the report (a failure adds 0x0400, which is not shown).
+  std::optional<LineSettings> settings;
   // The terminal is emptied before the job's work.
   bool clearsTerminal = false;
   // A clean run writes "Datei fehlerfrei übertragen"; false keeps it back (0x1000).
@@ -127,7 +128,7 @@ StatusWord RunJob(const Job& job, SerialPort& port, JobWindow& window, FileImage
 // What opening the port the port field names found, in the words the terminal shows.
 struct PortOpening {
   bool opened = false;
-  // The port took the entry's line settings (a socket:// port: its server's settings stand).
+  // The port took the line settings (a socket:// port: its server's settings stand).
   bool settingsSet = false;
   // A stop ended the open; nothing is reported.
   bool stopped = false;
@@ -145,9 +146,10 @@ struct PortOpening {
   QString device;
   QString settingsText;
 };
-// Opens the port the port field names with the entry's settings, each applied once, on the calling
+// Opens the port the port field names with the line settings, each applied once, on the calling
 // thread (the window runs it on a thread of the job runner's, never on its own).
-PortOpening OpenPortNamed(SerialPort& port, const QString& portFieldText, int settingsIndex);
+PortOpening OpenPortNamed(SerialPort& port, const QString& portFieldText,
+                          const LineSettings& settings);
 // Writes an opening's report into the terminal: on success nothing, or the line that confirms a
 // port that was down; for a port that did not open, its message and why first, then the settings'
 // message; the server's notices last.
@@ -155,7 +157,7 @@ void ReportPortOpening(TerminalSink& terminal, const PortOpening& opening);
 // Both of them: reopens the port the port field names and reports the outcome in the terminal.
 // Returns the word that was reported.
 StatusWord ReopenPort(SerialPort& port, TerminalSink& terminal, const QString& portFieldText,
-                      int settingsIndex);
+                      const LineSettings& settings);
 // The line that names why the port's last open failed (busy, no permission with the dialout hint,
 // not found, no serial port, ...), without a line end; empty while the last open did not fail.
 QString OpenFailureLine(const SerialPort& port, const QString& portFieldText);

@@ -32,9 +32,9 @@ class ByteDevice {
   // The device is still there for a port that stays open on the same name.
   virtual bool StillUp() = 0;
   virtual PortResult Apply(const LineSettings& settings) = 0;
-  // A device that asks a server for its settings: the same entry again is not asked for.
+  // A device that asks a server for its settings: the same settings again are not asked for.
   virtual bool KeepsSettings() const { return false; }
-  // The line settings are the server's and no entry reaches the device (socket://).
+  // The line settings are the server's and none asked for reach the device (socket://).
   virtual bool SettingsFixedByServer() const { return false; }
   // Takes what has arrived, at most max bytes, without waiting.
   virtual PortResult Read(std::uint8_t* buffer, std::size_t max, std::size_t& got) = 0;

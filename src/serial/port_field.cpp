@@ -41,13 +41,13 @@ QString DevicePath(const QString& fieldText) {
   return QStringLiteral("/dev/ttyS%1").arg(n - 1);
 }
 
-bool OpenPort(SerialPort& port, const QString& portFieldText, int settingsIndex, bool closeFirst) {
+bool OpenPort(SerialPort& port, const QString& portFieldText, const LineSettings& settings,
+              bool closeFirst) {
   if (!closeFirst) port.Close();
-  return port.Open(DevicePath(portFieldText), settingsIndex) == PortResult::Ok;
+  return port.Open(DevicePath(portFieldText), settings) == PortResult::Ok;
 }
 
-QString LineSettingsText(int settingsIndex) {
-  const LineSettings s = LineSettingsFor(settingsIndex);
+QString LineSettingsText(const LineSettings& s) {
   return QStringLiteral("%1,%2,%3,%4")
       .arg(s.baud)
       .arg(s.dataBits)

@@ -18,9 +18,10 @@ QString DevicePath(const QString& fieldText);
 
 // Opens the device the port field names (see SerialPort::Open). Without closeFirst the port is
 // closed first whatever it holds.
-bool OpenPort(SerialPort& port, const QString& portFieldText, int settingsIndex, bool closeFirst);
+bool OpenPort(SerialPort& port, const QString& portFieldText, const LineSettings& settings,
+              bool closeFirst);
 
-// The entry's text, "115200,8,E,1" and so on.
-QString LineSettingsText(int settingsIndex);
+// The settings as the box shows them: "115200,8,E,1" and so on.
+QString LineSettingsText(const LineSettings& settings);
 
 }  // namespace lxa

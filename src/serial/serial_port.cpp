@@ -74,7 +74,7 @@ SerialPort::~SerialPort() { Close(); }
 void SerialPort::Close() {
   if (device_) device_->Close();
   isOpen_ = false;
-  appliedSettings_ = -2;
+  appliedSettings_.reset();
 }
 
 void SerialPort::MarkVanished() {
@@ -95,13 +95,13 @@ std::vector<PortNotice> SerialPort::TakeNotices() {
   return notices;
 }
 
-PortResult SerialPort::Open(const QString& device, int settingsIndex) {
+PortResult SerialPort::Open(const QString& device, const LineSettings& lineSettings) {
   const bool network = IsNetworkPortText(device);
   const QString name = network ? NetworkPortName(device) : device;
   // A device whose line hung up meanwhile (adapter pulled and plugged in again, emulator
   // restarted, connection dropped) is dead, though: it is closed and opened afresh.
   if (isOpen_ && name == name_ && device_->StillUp()) {
-    if (settingsIndex != appliedSettings_) ApplySettings(settingsIndex);
+    if (appliedSettings_ != lineSettings) ApplySettings(lineSettings);
     return PortResult::Ok;
   }
   Close();
@@ -123,20 +123,20 @@ PortResult SerialPort::Open(const QString& device, int settingsIndex) {
     kind_ = kind;
   }
   PortResult settings = PortResult::Failed;
-  const PortResult opened = device_->Open(name, LineSettingsFor(settingsIndex), settings);
+  const PortResult opened = device_->Open(name, lineSettings, settings);
   if (opened != PortResult::Ok) return opened;
-  if (settings == PortResult::Ok) appliedSettings_ = settingsIndex;
+  if (settings == PortResult::Ok) appliedSettings_ = lineSettings;
   isOpen_ = true;
   return PortResult::Ok;
 }
 
-PortResult SerialPort::ApplySettings(int settingsIndex) {
+PortResult SerialPort::ApplySettings(const LineSettings& settings) {
   if (!isOpen_) return PortResult::NotOpen;
   // A server keeps what it took; asking again costs a round trip for nothing.
-  if (device_->KeepsSettings() && settingsIndex == appliedSettings_) return PortResult::Ok;
-  appliedSettings_ = -2;
-  const PortResult result = Took(device_->Apply(LineSettingsFor(settingsIndex)));
-  if (result == PortResult::Ok) appliedSettings_ = settingsIndex;
+  if (device_->KeepsSettings() && appliedSettings_ == settings) return PortResult::Ok;
+  appliedSettings_.reset();
+  const PortResult result = Took(device_->Apply(settings));
+  if (result == PortResult::Ok) appliedSettings_ = settings;
   return result;
 }
 
@@ -207,8 +207,8 @@ bool SerialPort::TakeHangUp() { return hungUp_.exchange(false); }
 
 // ---------------------------------------------------------------------------------------------
 
-bool ApplyLineSettings(SerialPort& port, int settingsIndex) {
-  return port.ApplySettings(settingsIndex) == PortResult::Ok;
+bool ApplyLineSettings(SerialPort& port, const LineSettings& settings) {
+  return port.ApplySettings(settings) == PortResult::Ok;
 }
 
 void ClosePort(SerialPort& port) { port.Close(); }

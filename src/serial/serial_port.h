@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "serial/byte_device.h"
@@ -143,15 +144,14 @@ inline constexpr std::array<LineSettingsEntry, 3> kLineSettingsEntries{{
 }};
 
 // The settings of an entry of the box: entries 1 and 2 as the table says; entry 0, no entry (-1)
-// and any other the first entry's, which the box shows at first.
+// and any other the first entry's, which the box shows at first. Only the edges that hold an
+// entry's number (the window's box and settings file, lxa-flash's --line) ask; below them the
+// settings travel as values.
 LineSettings LineSettingsFor(int settingsIndex);
 // Raw mode with the speed, data bits, parity and stop bit; no flow control by the driver (the
 // answer receiver reads XON/XOFF itself), no parity check, no hang-up on close, reads that return
 // at once.
 void ConfigureTermios(termios& t, const LineSettings& settings);
-inline void ConfigureTermios(termios& t, int settingsIndex) {
-  ConfigureTermios(t, LineSettingsFor(settingsIndex));
-}
 
 class SerialPort {
  public:
@@ -161,17 +161,17 @@ class SerialPort {
   SerialPort& operator=(const SerialPort&) = delete;
 
   // Opens device for exclusive use (TIOCEXCL and flock), raw, DTR and RTS taken down, with the
-  // entry's line settings. A port that is open on the same device, which has not hung up, stays
+  // line settings. A port that is open on the same device, which has not hung up, stays
   // open and only gets the settings: closing and reopening it would pulse DTR and RTS, which resets
   // boards that wire them to the controller.
   //
   // A network port connects (at most 3 s), and over RFC 2217 asks for binary transmission and the
   // Com Port option; the connection is kept the same way while it has not dropped.
-  PortResult Open(const QString& device, int settingsIndex);
-  // Sets the entry's line settings; Ok only when the device took them (its speed reads back). Over
+  PortResult Open(const QString& device, const LineSettings& settings);
+  // Sets the line settings; Ok only when the device took them (its speed reads back). Over
   // RFC 2217 the server must answer each setting within 2 s with the value asked for; a socket://
-  // port has its settings fixed by the server and takes any entry.
-  PortResult ApplySettings(int settingsIndex);
+  // port has its settings fixed by the server and takes any.
+  PortResult ApplySettings(const LineSettings& settings);
   // Throws away the input that waits: what has arrived (at most 1 MB, so that a device that never
   // stops sending cannot hold the caller), and over RFC 2217 first what the server has received
   // from the device and not yet sent (PURGE-DATA). The one way every job drops pending input.
@@ -214,11 +214,11 @@ class SerialPort {
   bool IsOpen() const { return isOpen_; }
   // The device of the last open attempt.
   const QString& Device() const { return name_; }
-  // The settings entry last applied successfully; -2 for none.
-  int AppliedSettings() const { return appliedSettings_; }
-  // The port is open and runs with the entry's settings (for a socket:// port: with its server's).
-  bool SettingsTaken(int settingsIndex) const {
-    return isOpen_ && appliedSettings_ == settingsIndex;
+  // The line settings last applied successfully; none while closed or after a failed setting.
+  const std::optional<LineSettings>& AppliedSettings() const { return appliedSettings_; }
+  // The port is open and runs with these settings (for a socket:// port: with its server's).
+  bool SettingsTaken(const LineSettings& settings) const {
+    return isOpen_ && appliedSettings_ == settings;
   }
   OpenFailure LastFailure() const { return report_.failure; }
   int LastErrno() const { return report_.error; }
@@ -246,7 +246,7 @@ class SerialPort {
   // Set only by a complete Open; read from the window's thread while an open runs elsewhere.
   std::atomic<bool> isOpen_{false};
   QString name_;
-  int appliedSettings_ = -2;
+  std::optional<LineSettings> appliedSettings_;
   // Set when the device hung up (an adapter pulled out) and the port closed itself; taken by
   // whoever says so, once per hang-up.
   std::atomic<bool> hungUp_{false};
@@ -255,7 +255,7 @@ class SerialPort {
 };
 
 // The port operations under their usual names.
-bool ApplyLineSettings(SerialPort& port, int settingsIndex);
+bool ApplyLineSettings(SerialPort& port, const LineSettings& settings);
 void ClosePort(SerialPort& port);
 // Writes count bytes, bounded by 100 ms; true only when all of them went out. written (when given)
 // gets the number of bytes that really went out.

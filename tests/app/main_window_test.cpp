@@ -279,6 +279,73 @@ TEST_F(WindowTest, TypingDoesNotReopenEnterAndLeavingDo) {
   EXPECT_EQ(form->Port().Device(), first.path());
 }
 
+// What the port field shows for a text, a width and whether it is edited.
+TEST_F(WindowTest, PortFieldElidesALongTextInItsMiddleUnlessEdited) {
+  const QFontMetrics metrics(QFont(QStringLiteral("Tahoma")));
+  const QString url = QStringLiteral("rfc2217://bench-pc.example:4000");
+  const int whole = metrics.horizontalAdvance(url);
+  const struct {
+    QString text;
+    int width;
+    bool editing;
+    bool elided;
+  } cases[] = {
+      {QStringLiteral("1"), 60, false, false},
+      {url, whole, false, false},  // fits exactly
+      {url, whole - 1, false, true},
+      {url, 60, false, true},
+      {url, 60, true, false},  // edited: all of it, scrolled as the line edit does
+      {QString(), 0, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.toStdString() + " in " + std::to_string(c.width));
+    const QString shown = PortFieldShownText(c.text, metrics, c.width, c.editing);
+    if (!c.elided) {
+      EXPECT_EQ(shown, c.text);
+      continue;
+    }
+    const qsizetype mark = shown.indexOf(QChar(0x2026));
+    ASSERT_GT(mark, 0) << shown.toStdString();
+    EXPECT_LT(mark, shown.size() - 1) << "elided in the middle: " << shown.toStdString();
+    EXPECT_TRUE(c.text.startsWith(shown.left(mark)));
+    EXPECT_TRUE(c.text.endsWith(shown.mid(mark + 1)));
+    EXPECT_LE(metrics.horizontalAdvance(shown), c.width);
+  }
+}
+
+// A network address in the narrow field: shown elided once the field is left, whole while it is
+// edited; the port opened and the text stored are the whole address.
+TEST_F(WindowTest, PortFieldShowsALongAddressElidedAndOpensItWhole) {
+  test::PtyPair pty;
+  StoreSettings({{SettingPath(kComNo), pty.path()}});
+  auto form = Open();
+  // Nothing listens on port 1 of this machine: the open is refused at once.
+  const QString url = QStringLiteral("rfc2217://127.0.0.1:1");
+  form->editComNr->setFocus();
+  form->editComNr->selectAll();
+  QTest::keyClicks(form->editComNr, url);
+  EXPECT_EQ(form->editComNr->ShownText(), url) << "whole while it is edited";
+  form->editFirmwareFile->setFocus();  // leaving the field opens the port
+  QApplication::processEvents();
+  ASSERT_TRUE(WaitPort(*form));
+  EXPECT_FALSE(form->editComNr->hasFocus());
+  const QString shown = form->editComNr->ShownText();
+  const qsizetype mark = shown.indexOf(QChar(0x2026));
+  EXPECT_GT(mark, 0) << shown.toStdString();
+  EXPECT_LT(mark, shown.size() - 1) << shown.toStdString();
+  EXPECT_EQ(form->editComNr->text(), url);
+  EXPECT_EQ(form->Port().Device(), url);
+  EXPECT_TRUE(
+      form->TerminalText().contains(QStringLiteral("Fehler: %1: Verbindung abgelehnt").arg(url)))
+      << form->TerminalText().toStdString();
+  EXPECT_EQ(form->editComNr->toolTip(), url + QStringLiteral(" ist nicht offen"));
+  form->grab();  // painted elided without trouble
+  form->editComNr->setFocus();
+  EXPECT_EQ(form->editComNr->ShownText(), url) << "whole again while it is edited";
+  form->close();
+  EXPECT_EQ(Stored(kComNo), QJsonValue(url));
+}
+
 TEST_F(WindowTest, APortPutRightByHandIsConfirmed) {
   test::PtyPair pty;
   StoreSettings({{SettingPath(kComNo), QStringLiteral("/dev/does-not-exist")}});

@@ -82,7 +82,7 @@ TEST(BootloaderDownload, TheWireShowsTheDocumentedSequence) {
   Emulator sim;
   ASSERT_TRUE(sim.Start(QStringLiteral("isp")));
   MemoryHost host;
-  EXPECT_EQ(test::RunJob(BootloaderDownloadJob(), host, sim.Link(), hex, 1), 0);
+  EXPECT_EQ(test::RunJob(BootloaderDownloadJob(), host, sim.Link(), hex, LineSettingsFor(1)), 0);
   // The line settings of the window come back at the end; the emulator notices them within 20 ms.
   for (int i = 0;
        i < 100 &&
@@ -205,7 +205,8 @@ StatusWord RunStopped(Emulator& sim, const QString& hex, const QString& when, Me
   FileImage image;
   StatusWord word = -1;
   std::thread job([&] {
-    word = lxa::RunJob(BootloaderDownloadJob(), port, host, image, {sim.Link(), 0, hex});
+    word = lxa::RunJob(BootloaderDownloadJob(), port, host, image,
+                       {sim.Link(), LineSettingsFor(0), hex});
   });
   EXPECT_TRUE(sim.WaitForLog(when, 20000)) << sim.Log().toStdString();
   stop.Raise();

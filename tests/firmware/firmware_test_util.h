@@ -31,12 +31,13 @@ inline void WriteFile(const QString& path, const QByteArray& bytes) {
 }
 
 // Runs the job in its frame on this thread, on the port device, with file as its file and the
-// window's line settings settingsIndex.
+// window's line settings.
 inline StatusWord RunJob(const Job& job, MemoryHost& host, const QString& device,
-                         const QString& file, int settingsIndex = 0) {
+                         const QString& file,
+                         const LineSettings& settings = kLineSettingsEntries[0].settings) {
   SerialPort port;
   FileImage image;
-  return lxa::RunJob(job, port, host, image, {device, settingsIndex, file});
+  return lxa::RunJob(job, port, host, image, {device, settings, file});
 }
 
 // srec_cat's image of the file as a boot loader must hold it: when the file has data in the first
@@ -133,10 +134,10 @@ struct DownloadRun {
 };
 
 // One download end to end: the procedure against the emulator in the mode it talks to, given each
-// of faults as --fault, on the window's line settings entry settingsIndex; the emulator is stopped
+// of faults as --fault, on the window's line settings; the emulator is stopped
 // after the job and its image read. Compare run.image with ExpectedImage(kind, hex).
 inline DownloadRun RunDownload(JobKind kind, const QString& hex, const QStringList& faults = {},
-                               int settingsIndex = 0) {
+                               const LineSettings& settings = kLineSettingsEntries[0].settings) {
   DownloadRun run;
   QStringList args;
   for (const QString& fault : faults) args << QStringLiteral("--fault") << fault;
@@ -146,7 +147,7 @@ inline DownloadRun RunDownload(JobKind kind, const QString& hex, const QStringLi
     return run;
   }
   MemoryHost host;
-  run.word = RunJob(JobFor(kind), host, sim.Link(), hex, settingsIndex);
+  run.word = RunJob(JobFor(kind), host, sim.Link(), hex, settings);
   run.image = TrimErased(sim.Stop());
   run.terminal = host.TerminalText();
   run.progress = host.ProgressHistory();

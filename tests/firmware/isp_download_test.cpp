@@ -17,7 +17,7 @@ using test::MemoryHost;
 struct OpenPty {
   test::PtyPair pty;
   SerialPort port;
-  OpenPty() { EXPECT_TRUE(OpenPort(port, pty.path(), 2, true)); }
+  OpenPty() { EXPECT_TRUE(OpenPort(port, pty.path(), LineSettingsFor(2), true)); }
   ~OpenPty() { ClosePort(port); }
 };
 

@@ -53,7 +53,8 @@ TEST(NetworkDownload, EachProcedureThroughTheNetworkLeavesTheFilesImage) {
     test::Ser2net ser2net;
     ASSERT_TRUE(ser2net.Start({{sim.Link(), c.rfc2217}}));
     MemoryHost host;
-    const StatusWord word = test::RunJob(test::JobFor(c.kind), host, ser2net.Url(0), c.hex, 2);
+    const StatusWord word =
+        test::RunJob(test::JobFor(c.kind), host, ser2net.Url(0), c.hex, LineSettingsFor(2));
     EXPECT_EQ(word, 0) << host.TerminalText().toStdString();
     EXPECT_EQ(test::TrimErased(sim.Stop()), test::ExpectedImage(c.kind, c.hex));
   }

@@ -23,14 +23,14 @@ TEST(FlashCommandLine, RunsWithWhatWasAskedFor) {
   ASSERT_EQ(c.kind, Command::Kind::Run) << c.error.toStdString();
   EXPECT_EQ(c.options.procedure, Procedure::Isp);
   EXPECT_EQ(c.options.ports, QStringList({QStringLiteral("3"), QStringLiteral("/dev/ttyUSB0")}));
-  EXPECT_EQ(c.options.line, 2);
+  EXPECT_EQ(c.options.line, LineSettingsFor(2));
   EXPECT_TRUE(c.options.verify) << "on by default for the boot loader";
   EXPECT_EQ(c.options.json, QStringLiteral("r.json"));
   EXPECT_EQ(c.options.file, QStringLiteral("fw.hex"));
 
   const Command app = ParseCommandLine(Split("fw.hex --port ttyACM0 --procedure app --no-verify"));
   ASSERT_EQ(app.kind, Command::Kind::Run);
-  EXPECT_EQ(app.options.line, -1) << "no entry chosen, as in the window";
+  EXPECT_EQ(app.options.line, LineSettingsFor(-1)) << "no entry chosen, as in the window";
   EXPECT_FALSE(app.options.verify);
   EXPECT_FALSE(
       ParseCommandLine(Split("--procedure isp --port 1 --no-verify f.hex")).options.verify);
@@ -42,7 +42,7 @@ TEST(FlashCommandLine, RunsWithWhatWasAskedFor) {
   EXPECT_EQ(shorts.options.ports, QStringList({QStringLiteral("1"), QStringLiteral("2")}));
   EXPECT_TRUE(shorts.options.quiet);
   EXPECT_EQ(shorts.options.json, QStringLiteral("-"));
-  EXPECT_EQ(shorts.options.line, 2);
+  EXPECT_EQ(shorts.options.line, LineSettingsFor(2));
   EXPECT_EQ(LineEntryOf(QStringLiteral("460800,8,E,1")), 1);
   EXPECT_EQ(LineEntryOf(QStringLiteral("9600,8,N,1")), std::nullopt);
 }
@@ -137,7 +137,7 @@ std::vector<PortOutcome> TwoPorts() {
   good.messages = {{"status", QStringLiteral("Datei fehlerfrei übertragen")}};
   good.wireBytes = 11520;
   good.seconds = 1.05;
-  good.wireSeconds = WireSeconds(11520, 2);
+  good.wireSeconds = WireSeconds(11520, LineSettingsFor(2));
   good.verified = true;
   good.verifiedFrom = 0x40;
   good.line = QStringLiteral("115200,8,N,1");
@@ -159,7 +159,8 @@ std::vector<PortOutcome> TwoPorts() {
 TEST(FlashReport, TableAndJsonTellTheSame) {
   const std::vector<PortOutcome> results = TwoPorts();
   EXPECT_DOUBLE_EQ(results[0].wireSeconds, 1.0) << "8N1 at 115200: 10 bits a character";
-  EXPECT_DOUBLE_EQ(WireSeconds(11520, 0), 1.1) << "8E1: 11 bits";
+  EXPECT_DOUBLE_EQ(WireSeconds(11520, LineSettingsFor(0)), 1.1) << "8E1: 11 bits";
+  EXPECT_DOUBLE_EQ(WireSeconds(46080, LineSettingsFor(1)), 1.1) << "8E1 at 460800";
 
   const QStringList table = ReportTable(results, Procedure::Isp).split(QLatin1Char('\n'));
   EXPECT_TRUE(table[0].startsWith(QStringLiteral("Gerät")));

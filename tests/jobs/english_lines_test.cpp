@@ -52,7 +52,7 @@ TEST(EnglishLines, APortThatIsNotFound) {
   ASSERT_TRUE(english.installed());
   SerialPort port;
   MemoryHost host;
-  ReopenPort(port, host, QStringLiteral("250"), 0);
+  ReopenPort(port, host, QStringLiteral("250"), LineSettingsFor(0));
   EXPECT_EQ(host.TerminalText(), QStringLiteral("Error: COM port could not be opened\r\n"
                                                 "Error: /dev/ttyS249 (COM250) not found\r\n"
                                                 "Error: COM parameters could not be set\r\n"));
@@ -62,7 +62,7 @@ TEST(EnglishLines, APortThatIsNotFound) {
   QTemporaryDir dir;
   MemoryHost jobHost;
   FileImage image;
-  RunJob(SendFileJob(), port, jobHost, image, {QStringLiteral("250"), 0, dir.filePath("a.txt")});
+  RunJob(SendFileJob(), port, jobHost, image, {QStringLiteral("250"), LineSettingsFor(0), dir.filePath("a.txt")});
   EXPECT_EQ(jobHost.TerminalText(),
             QStringLiteral("Error: COM parameters could not be set\r\n"
                            "Error: COM port could not be opened\r\n0 bytes sent\r\n"));

@@ -114,7 +114,7 @@ Outcome RunJob(const QString& portField, int slot, const QString& path) {
   MemoryHost host;
   FileImage image;
   host.SetTerminalText(QStringLiteral("old text\r\n"));
-  lxa::RunJob(SendFileJob(), port, host, image, {portField, 1, path}, slot);
+  lxa::RunJob(SendFileJob(), port, host, image, {portField, LineSettingsFor(1), path}, slot);
   return {host.TerminalText(), host.ProgressHistory(), host.PollHistory(), host.CaretAtEnd()};
 }
 
@@ -365,7 +365,7 @@ TEST(SendFileJob, ClosingTheWindowEndsTheJobAtItsWait) {
   JobRunner runner(port, host);
   runner.SetJob(JobKind::SendFile, SendFileJob());
   runner.SetParameter(1);
-  ASSERT_TRUE(runner.StartJob(JobKind::SendFile, {pty.path(), -1, path}));
+  ASSERT_TRUE(runner.StartJob(JobKind::SendFile, {pty.path(), LineSettingsFor(-1), path}));
   ASSERT_EQ(pty.Read(251).size(), 251);
   QElapsedTimer clock;
   clock.start();

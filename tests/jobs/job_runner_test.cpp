@@ -42,7 +42,8 @@ TEST(JobRunner, RunsTheFrameAgainstTheEmulator) {
   JobRunner runner(port, host);
   runner.InitJobs();
   runner.SetJob(JobKind::ApplicationDownload, AskVersion);
-  ASSERT_TRUE(runner.StartJob(JobKind::ApplicationDownload, {emulator.link(), 1, QString()}));
+  ASSERT_TRUE(runner.StartJob(JobKind::ApplicationDownload,
+                              {emulator.link(), LineSettingsFor(1), QString()}));
   ASSERT_TRUE(WaitFinished(runner));
   EXPECT_EQ(runner.State(), JobState::Finished);
   EXPECT_EQ(host.TerminalText(), QStringLiteral("Version=0\n"));
@@ -91,7 +92,8 @@ TEST(JobRunner, StopEndsAWaitingJobWithoutAReport) {
   MemoryHost host;
   JobRunner runner(port, host);
   runner.SetJob(JobKind::ApplicationDownload, AskVersion);
-  ASSERT_TRUE(runner.StartJob(JobKind::ApplicationDownload, {pty.path(), -1, QString()}));
+  ASSERT_TRUE(
+      runner.StartJob(JobKind::ApplicationDownload, {pty.path(), LineSettingsFor(-1), QString()}));
   ASSERT_EQ(pty.Read(10), QByteArray("Version?\r\n"));
   QElapsedTimer clock;
   clock.start();
@@ -126,19 +128,19 @@ TEST(JobFrame, WrapsEveryJobAndEndsItWhateverItsWorkDid) {
   test::PtyPair pty;
   SerialPort port;
   FileImage image;
-  const JobInputs inputs{pty.path(), 1, QString()};
+  const JobInputs inputs{pty.path(), LineSettingsFor(1), QString()};
 
   {  // Its own settings while it runs, the window's again after it; terminal emptied, bytes, caret.
     MemoryHost host;
     host.SetTerminalText(QStringLiteral("old\r\n"));
     Job job([](JobContext& context) {
-      EXPECT_EQ(context.port.AppliedSettings(), 2);
+      EXPECT_EQ(context.port.AppliedSettings(), LineSettingsFor(2));
       EXPECT_EQ(context.portBits, 0);
       JobOutcome outcome(0);
       outcome.bytesSent = 12;
       return outcome;
     });
-    job.settingsIndex = 2;
+    job.settings = LineSettingsFor(2);
     job.clearsTerminal = true;
     job.successLine = false;
     job.caretToEnd = true;
@@ -146,7 +148,7 @@ TEST(JobFrame, WrapsEveryJobAndEndsItWhateverItsWorkDid) {
     EXPECT_EQ(host.TerminalText(), QStringLiteral("12 Bytes übertragen\r\n"));
     EXPECT_TRUE(host.CaretAtEnd());
     EXPECT_EQ(host.PollHistory(), (std::vector<bool>{false, true}));
-    EXPECT_EQ(port.AppliedSettings(), 1);
+    EXPECT_EQ(port.AppliedSettings(), LineSettingsFor(1));
   }
   {  // Nothing to do: nothing reported, the caret stays, the poll goes on again.
     MemoryHost host;
@@ -168,7 +170,7 @@ TEST(JobFrame, WrapsEveryJobAndEndsItWhateverItsWorkDid) {
   {  // A port that does not open: the job sees why, and reports it.
     MemoryHost host;
     SerialPort missing;
-    const JobInputs nowhere{QStringLiteral("/dev/does-not-exist"), 0, QString()};
+    const JobInputs nowhere{QStringLiteral("/dev/does-not-exist"), LineSettingsFor(0), QString()};
     EXPECT_EQ(RunJob(Job([](JobContext& context) { return JobOutcome(context.portBits); }), missing,
                      host, image, nowhere),
               status::kPortNotOpened | status::kSettingsNotSet);

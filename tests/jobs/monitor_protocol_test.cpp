@@ -23,7 +23,7 @@ using test::PtyPair;
 
 class PortTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(OpenPort(port, pty.path(), 0, true)); }
+  void SetUp() override { ASSERT_TRUE(OpenPort(port, pty.path(), LineSettingsFor(0), true)); }
   void TearDown() override { ClosePort(port); }
 
   // Runs the receiver with a fresh deadline of deadlineMs on bytes the monitor sent beforehand.

@@ -36,7 +36,7 @@ TEST(NetworkPort, RefusedSettingFailsTheSettingsAndSilentModemLinesAreSaidOnce) 
     Rfc2217Server server({/*parityAnswer=*/1, /*answerModemLines=*/true});
     SerialPort port;
     MemoryHost host;
-    const StatusWord word = ReopenPort(port, host, server.Url(), 0);
+    const StatusWord word = ReopenPort(port, host, server.Url(), LineSettingsFor(0));
     EXPECT_TRUE(word & status::kSettingsNotSet) << word;
     EXPECT_FALSE(word & status::kPortNotOpened) << word;
     EXPECT_TRUE(host.TerminalText().contains(
@@ -44,17 +44,17 @@ TEST(NetworkPort, RefusedSettingFailsTheSettingsAndSilentModemLinesAreSaidOnce) 
             .arg(server.Url())))
         << host.TerminalText().toStdString();
     // Entry 2 asks for no parity, which the server grants.
-    EXPECT_TRUE(ApplyLineSettings(port, 2));
+    EXPECT_TRUE(ApplyLineSettings(port, LineSettingsFor(2)));
   }
   {
     Rfc2217Server server({std::nullopt, /*answerModemLines=*/false});
     SerialPort port;
-    ASSERT_EQ(port.Open(server.Url(), 0), PortResult::Ok);
-    EXPECT_EQ(port.AppliedSettings(), 0);
+    ASSERT_EQ(port.Open(server.Url(), LineSettingsFor(0)), PortResult::Ok);
+    EXPECT_EQ(port.AppliedSettings(), LineSettingsFor(0));
     const QStringList notices = TakePortNoticeLines(port);
     ASSERT_EQ(notices.size(), 1);
     EXPECT_TRUE(notices[0].startsWith(QStringLiteral("Hinweis: ") + server.Url()));
-    EXPECT_TRUE(ApplyLineSettings(port, 2));
+    EXPECT_TRUE(ApplyLineSettings(port, LineSettingsFor(2)));
     EXPECT_TRUE(port.TakeNotices().empty());
   }
 }
@@ -67,13 +67,13 @@ TEST(NetworkPort, ASilentServerIsAskedForTheSettingsOncePerOpen) {
   }));
   SerialPort port;
   MemoryHost host;
-  EXPECT_EQ(ReopenPort(port, host, server.Url(), 0),
+  EXPECT_EQ(ReopenPort(port, host, server.Url(), LineSettingsFor(0)),
             status::kNoSuccessLine | status::kSettingsNotSet);
   EXPECT_EQ(asked.load(), test::kSettingsRound);
   // A job's start opens the port again: one round more, not two.
   FileImage image;
   EXPECT_EQ(RunJob(Job([](JobContext& job) { return JobOutcome(job.portBits); }), port, host, image,
-                   {server.Url(), 0, {}}),
+                   {server.Url(), LineSettingsFor(0), {}}),
             status::kSettingsNotSet);
   EXPECT_EQ(asked.load(), 2 * test::kSettingsRound);
 }
@@ -83,7 +83,7 @@ TEST(NetworkPort, ANameServerThatDoesNotAnswerIsSaidAsSuch) {
   SerialPort port;
   MemoryHost host;
   const QString url = QStringLiteral("rfc2217://bench-pc.example:7001");
-  EXPECT_EQ(ReopenPort(port, host, url, 0),
+  EXPECT_EQ(ReopenPort(port, host, url, LineSettingsFor(0)),
             status::kNoSuccessLine | status::kPortNotOpened | status::kSettingsNotSet);
   SetHostLookup(nullptr);
   // The port is the cause: its reason stands right behind its message, before the settings'.
@@ -166,7 +166,8 @@ TEST(NetworkPort, WhatTheServerAnsweredIsSaidAlikeInTheTerminalAndAtTheJobsEnd) 
     {
       SerialPort port;
       MemoryHost host;
-      EXPECT_EQ(ReopenPort(port, host, server.Url(), 0), status::kNoSuccessLine | c.word);
+      EXPECT_EQ(ReopenPort(port, host, server.Url(), LineSettingsFor(0)),
+                status::kNoSuccessLine | c.word);
       const QString text = host.TerminalText();
       for (const QString& line : lines)
         EXPECT_TRUE(text.contains(line + QStringLiteral("\r\n"))) << text.toStdString();
@@ -176,7 +177,7 @@ TEST(NetworkPort, WhatTheServerAnsweredIsSaidAlikeInTheTerminalAndAtTheJobsEnd) 
       EndHost host;
       FileImage image;
       RunJob(Job([](JobContext& job) { return JobOutcome(job.portBits); }), port, host, image,
-             {server.Url(), 0, {}});
+             {server.Url(), LineSettingsFor(0), {}});
       EXPECT_EQ(host.end.word, c.word);
       std::vector<JobReason> reasons;
       for (int i = 0; i < lines.size(); ++i) reasons.push_back({c.codes.at(i), lines[i]});
@@ -203,7 +204,7 @@ TEST(NetworkPort, FailedConnectionsNameHostAndPort) {
     SCOPED_TRACE(c.text.toStdString());
     SerialPort port;
     MemoryHost host;
-    const StatusWord word = ReopenPort(port, host, c.text, 0);
+    const StatusWord word = ReopenPort(port, host, c.text, LineSettingsFor(0));
     EXPECT_TRUE(word & status::kPortNotOpened);
     EXPECT_EQ(port.LastFailure(), c.failure);
     EXPECT_TRUE(host.TerminalText().contains(c.line)) << host.TerminalText().toStdString();
@@ -228,7 +229,7 @@ TEST(NetworkPort, ConnectingGivesUpAfterThreeSecondsOrAtOnceOnStop) {
   for (int i = 0; i < 8; ++i) {
     fillers.push_back(std::make_unique<SerialPort>());
     clock.start();
-    if (fillers.back()->Open(url, 0) != PortResult::Ok) break;
+    if (fillers.back()->Open(url, LineSettingsFor(0)) != PortResult::Ok) break;
   }
   SerialPort& timedOut = *fillers.back();
   EXPECT_EQ(timedOut.LastFailure(), OpenFailure::ConnectTimedOut);
@@ -240,7 +241,7 @@ TEST(NetworkPort, ConnectingGivesUpAfterThreeSecondsOrAtOnceOnStop) {
   stop.Raise();
   port.SetStopSignal(&stop);
   clock.restart();
-  EXPECT_EQ(port.Open(url, 0), PortResult::Stopped);
+  EXPECT_EQ(port.Open(url, LineSettingsFor(0)), PortResult::Stopped);
   EXPECT_LT(clock.elapsed(), 2000);
   ::close(listener);
 }
@@ -248,7 +249,7 @@ TEST(NetworkPort, ConnectingGivesUpAfterThreeSecondsOrAtOnceOnStop) {
 TEST(NetworkPort, ADroppedConnectionIsAHangUpAfterItsLastData) {
   Rfc2217Server server;
   SerialPort port;
-  ASSERT_EQ(port.Open(server.Url(), 2), PortResult::Ok);
+  ASSERT_EQ(port.Open(server.Url(), LineSettingsFor(2)), PortResult::Ok);
   server.Send("last words");
   server.Drop();
   EXPECT_EQ(ReadBytes(port, 10), QByteArray("last words"));
@@ -261,7 +262,7 @@ TEST(NetworkPort, ADroppedConnectionIsAHangUpAfterItsLastData) {
   EXPECT_EQ(ConnectionLostLine(port.Device()),
             QStringLiteral("Fehler: Die Verbindung zu %1 ist unterbrochen").arg(server.Url()));
   // Opening again connects afresh.
-  EXPECT_EQ(port.Open(server.Url(), 2), PortResult::Ok);
+  EXPECT_EQ(port.Open(server.Url(), LineSettingsFor(2)), PortResult::Ok);
   // A write into a connection the server has closed fails as a hang-up and never raises SIGPIPE.
   server.Drop();
   PortResult result = PortResult::Ok;
@@ -282,7 +283,7 @@ TEST(NetworkPort, CommandAndAnswerThroughSer2netOverRfc2217AndRawTcp) {
   for (std::size_t i = 0; i < 2; ++i) {
     SCOPED_TRACE(ser2net.Url(i).toStdString());
     SerialPort port;
-    ASSERT_EQ(port.Open(ser2net.Url(i), 2), PortResult::Ok)
+    ASSERT_EQ(port.Open(ser2net.Url(i), LineSettingsFor(2)), PortResult::Ok)
         << OpenFailureLine(port, "").toStdString();
     const QByteArray command =
         QByteArray("Level") + QByteArray::number(static_cast<int>(i)) + "=\xFF\r\n";
@@ -293,8 +294,8 @@ TEST(NetworkPort, CommandAndAnswerThroughSer2netOverRfc2217AndRawTcp) {
   EXPECT_TRUE(rfcSim.Log().contains(QStringLiteral("line: 115200 8N1")));
   // A port another client holds: ser2net says so and closes; the open fails as refused.
   SerialPort first, second;
-  ASSERT_EQ(first.Open(ser2net.Url(0), 2), PortResult::Ok);
-  EXPECT_EQ(second.Open(ser2net.Url(0), 2), PortResult::Failed);
+  ASSERT_EQ(first.Open(ser2net.Url(0), LineSettingsFor(2)), PortResult::Ok);
+  EXPECT_EQ(second.Open(ser2net.Url(0), LineSettingsFor(2)), PortResult::Failed);
   EXPECT_EQ(second.LastFailure(), OpenFailure::ClosedByServer);
   // With ser2net's own words, when they arrive before its reset of the connection.
   EXPECT_TRUE(OpenFailureLine(second, ser2net.Url(0))
@@ -323,7 +324,8 @@ TEST(NetworkPort, SendFileCarriesEveryByteValueThroughARawSocket) {
   SerialPort port;
   MemoryHost host;
   FileImage image;
-  const StatusWord word = RunJob(SendFileJob(), port, host, image, {ser2net.Url(0), 1, path}, 2);
+  const StatusWord word =
+      RunJob(SendFileJob(), port, host, image, {ser2net.Url(0), LineSettingsFor(1), path}, 2);
   EXPECT_EQ(word, 0) << host.TerminalText().toStdString();
   port.Close();
   emulator.Stop();

@@ -52,7 +52,7 @@ TEST(OpenPort, MissingDeviceReportsBothMessagesAndNamesTheDevice) {
     SCOPED_TRACE(c.field.toStdString());
     SerialPort port;
     MemoryHost host;
-    const StatusWord word = ReopenPort(port, host, c.field, 0);
+    const StatusWord word = ReopenPort(port, host, c.field, LineSettingsFor(0));
     EXPECT_EQ(word, status::kNoSuccessLine | status::kPortNotOpened | status::kSettingsNotSet);
     // The port is the cause: its message and why come first.
     EXPECT_EQ(host.TerminalText(),
@@ -67,16 +67,16 @@ TEST(OpenPort, MissingDeviceReportsBothMessagesAndNamesTheDevice) {
 TEST(OpenPort, DeviceHeldByAnotherProgram) {
   PtyPair pty;
   SerialPort first, second;
-  ASSERT_TRUE(OpenPort(first, pty.path(), 0, true));
+  ASSERT_TRUE(OpenPort(first, pty.path(), LineSettingsFor(0), true));
   MemoryHost host;
-  ReopenPort(second, host, pty.path(), 0);
+  ReopenPort(second, host, pty.path(), LineSettingsFor(0));
   EXPECT_FALSE(second.IsOpen());
   EXPECT_TRUE(host.TerminalText().endsWith(
       QStringLiteral("Fehler: %1 wird von einem anderen Programm benutzt\r\n"
                      "Fehler: COM-Parameter konnten nicht gesetzt werden\r\n")
           .arg(pty.path())));
   ClosePort(first);
-  EXPECT_TRUE(OpenPort(second, pty.path(), 0, true));
+  EXPECT_TRUE(OpenPort(second, pty.path(), LineSettingsFor(0), true));
   ClosePort(second);
 }
 
@@ -89,7 +89,7 @@ TEST(OpenPort, PermissionDeniedGivesTheDialoutHint) {
     if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
     SerialPort port;
     MemoryHost host;
-    ReopenPort(port, host, pty.path(), 0);
+    ReopenPort(port, host, pty.path(), LineSettingsFor(0));
     const bool hinted = host.TerminalText().contains(QStringLiteral("Gruppe dialout"));
     ::_exit(port.LastFailure() == OpenFailure::PermissionDenied && hinted ? 0 : 1);
   }
@@ -103,13 +103,13 @@ TEST(OpenPort, SetsSpeedAndKeepsAnUnchangedDeviceOpen) {
   PtyPair pty;
   SerialPort port;
   MemoryHost host;
-  EXPECT_EQ(ReopenPort(port, host, pty.path(), 1), status::kNoSuccessLine);
+  EXPECT_EQ(ReopenPort(port, host, pty.path(), LineSettingsFor(1)), status::kNoSuccessLine);
   EXPECT_EQ(host.TerminalText(), QString());
   termios t{};
   tcgetattr(pty.slave(), &t);
   EXPECT_EQ(cfgetospeed(&t), B460800);
   const int handle = port.Handle();
-  ReopenPort(port, host, pty.path(), 2);
+  ReopenPort(port, host, pty.path(), LineSettingsFor(2));
   EXPECT_EQ(port.Handle(), handle) << "same device: no close and reopen";
   tcgetattr(pty.slave(), &t);
   EXPECT_EQ(cfgetospeed(&t), B115200);
@@ -121,13 +121,13 @@ TEST(OpenPort, APortPutRightIsConfirmed) {
   PtyPair pty;
   SerialPort port;
   MemoryHost host;
-  ReopenPort(port, host, QStringLiteral("/dev/does-not-exist"), 1);
+  ReopenPort(port, host, QStringLiteral("/dev/does-not-exist"), LineSettingsFor(1));
   host.SetTerminalText(QString());
-  EXPECT_EQ(ReopenPort(port, host, pty.path(), 1), status::kNoSuccessLine);
+  EXPECT_EQ(ReopenPort(port, host, pty.path(), LineSettingsFor(1)), status::kNoSuccessLine);
   EXPECT_EQ(host.TerminalText(),
             QStringLiteral("Verbunden mit %1 (460800,8,E,1)\r\n").arg(pty.path()));
   host.SetTerminalText(QString());
-  ReopenPort(port, host, pty.path(), 0);  // open already: other settings, no line
+  ReopenPort(port, host, pty.path(), LineSettingsFor(0));  // open already: other settings, no line
   EXPECT_EQ(host.TerminalText(), QString());
   ClosePort(port);
 }
@@ -139,9 +139,9 @@ TEST(OpenPort, DescribesTheDeviceAndTheSettingsItRuns) {
   PtyPair pty;
   SerialPort port;
   EXPECT_EQ(PortDescription(port), QStringLiteral("Kein Port offen"));
-  ASSERT_TRUE(OpenPort(port, pty.path(), 1, true));
+  ASSERT_TRUE(OpenPort(port, pty.path(), LineSettingsFor(1), true));
   EXPECT_EQ(PortDescription(port), pty.path() + QStringLiteral(" offen mit 460800,8,E,1"));
-  ASSERT_TRUE(OpenPort(port, pty.path(), -1, true));
+  ASSERT_TRUE(OpenPort(port, pty.path(), LineSettingsFor(-1), true));
   EXPECT_EQ(PortDescription(port), pty.path() + QStringLiteral(" offen mit 115200,8,E,1"));
   ClosePort(port);
   EXPECT_EQ(PortDescription(port), pty.path() + QStringLiteral(" ist nicht offen"));

@@ -26,7 +26,7 @@ class SendTerminalTest : public ::testing::Test {
     JobRunner runner(serial, host);
     runner.SetJob(JobKind::SendTerminal, SendTerminalJob());
     runner.SetParameter(0);
-    ASSERT_TRUE(runner.StartJob(JobKind::SendTerminal, {port, -1, QString()}));
+    ASSERT_TRUE(runner.StartJob(JobKind::SendTerminal, {port, LineSettingsFor(-1), QString()}));
     QElapsedTimer clock;
     clock.start();
     while (runner.IsJobRunning() && clock.elapsed() < 10000) QThread::msleep(5);
@@ -88,7 +88,7 @@ TEST_F(SendTerminalTest, ALineWithACharacterWindows1252LacksStopsItBeforeAnythin
 TEST_F(SendTerminalTest, AWriteThatCannotGoOutIsReported) {
   // Nobody reads the monitor's side: the line's write stays short once the line is full.
   test::PtyPair deaf;
-  ASSERT_TRUE(OpenPort(serial, deaf.path(), 0, true));
+  ASSERT_TRUE(OpenPort(serial, deaf.path(), LineSettingsFor(0), true));
   const QByteArray filler(1 << 20, 'x');
   std::size_t written = 0;
   ASSERT_FALSE(WriteBytes(serial, filler.constData(), filler.size(), &written));

@@ -37,7 +37,7 @@ QByteArray Value(std::initializer_list<int> bytes) {
 TEST(NetworkPort, OpeningAsksForTheEntrysSettingsWithDtrAndRtsOff) {
   Rfc2217Server server;
   SerialPort port;
-  ASSERT_EQ(port.Open(server.Url(), 0), PortResult::Ok);
+  ASSERT_EQ(port.Open(server.Url(), LineSettingsFor(0)), PortResult::Ok);
   EXPECT_TRUE(port.TakeNotices().empty());
   const std::vector<std::pair<int, QByteArray>> expected{
       {5, Value({1})}, {5, Value({9})}, {5, Value({12})}, {1, Value({0, 1, 0xC2, 0})},
@@ -51,10 +51,10 @@ TEST(NetworkPort, OpeningAsksForTheEntrysSettingsWithDtrAndRtsOff) {
   }
   EXPECT_EQ(port.Device(), server.Url());
   EXPECT_FALSE(port.SettingsFixedByServer());
-  EXPECT_EQ(LineSettingsText(port.AppliedSettings()), QStringLiteral("115200,8,E,1"));
+  EXPECT_EQ(port.AppliedSettings(), LineSettingsFor(0));
   // Entry 1 asks for 460800; the same entry again costs no round trip.
-  EXPECT_TRUE(ApplyLineSettings(port, 1));
-  EXPECT_TRUE(ApplyLineSettings(port, 1));
+  EXPECT_TRUE(ApplyLineSettings(port, LineSettingsFor(1)));
+  EXPECT_TRUE(ApplyLineSettings(port, LineSettingsFor(1)));
   commands = server.Commands();
   ASSERT_EQ(commands.size(), 2 * expected.size());
   EXPECT_EQ(commands[10].value, Value({0, 7, 0x08, 0}));
@@ -68,7 +68,7 @@ TEST(NetworkPort, OpeningAsksForTheEntrysSettingsWithDtrAndRtsOff) {
 TEST(NetworkPort, EveryByteValueCrossesBothWaysAmongTelnetCommands) {
   Rfc2217Server server;
   SerialPort port;
-  ASSERT_EQ(port.Open(server.Url(), 2), PortResult::Ok);
+  ASSERT_EQ(port.Open(server.Url(), LineSettingsFor(2)), PortResult::Ok);
   QByteArray all;
   for (int round = 0; round < 4; ++round)
     for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
@@ -95,7 +95,7 @@ TEST(NetworkPort, AWriteCutByItsTimeLimitNeverSplitsAnEscaped0xFF) {
     SCOPED_TRACE(round);
     Rfc2217Server server;
     SerialPort port;
-    ASSERT_EQ(port.Open(server.Url(), 2), PortResult::Ok);
+    ASSERT_EQ(port.Open(server.Url(), LineSettingsFor(2)), PortResult::Ok);
     server.SetReading(false);
     QByteArray block(65536, '\xFF');
     if (round % 2) block[0] = 'x';
@@ -123,7 +123,7 @@ TEST(NetworkPort, StopEndsANetworkWaitAtOnce) {
   SerialPort port;
   StopSignal stop;
   port.SetStopSignal(&stop);
-  ASSERT_EQ(port.Open(server.Url(), 2), PortResult::Ok);
+  ASSERT_EQ(port.Open(server.Url(), LineSettingsFor(2)), PortResult::Ok);
   std::jthread raiser([&] {
     Deadline shortly;
     shortly.Arm(100);
@@ -174,9 +174,9 @@ TEST(NetworkPort, AFloodOfNonDataBytesHoldsNoWaitBeyondItsDeadline) {
     // The settings' answers never come: the open gives up on them after their 2 s.
     QElapsedTimer clock;
     clock.start();
-    ASSERT_EQ(port.Open(server.Url(), 0), PortResult::Ok);
+    ASSERT_EQ(port.Open(server.Url(), LineSettingsFor(0)), PortResult::Ok);
     EXPECT_LT(clock.elapsed(), 2000 + 1500);
-    EXPECT_EQ(port.AppliedSettings(), -2);
+    EXPECT_EQ(port.AppliedSettings(), std::nullopt);
     // A wait for data: no data ever comes, and the wait ends at its deadline.
     Deadline deadline;
     deadline.Arm(300);
@@ -205,14 +205,14 @@ TEST(NetworkPort, EachSettingsAnswerBelongsToItsOwnRequest) {
     return reply + test::Granted(command);
   }));
   SerialPort port;
-  ASSERT_EQ(port.Open(server.Url(), 0), PortResult::Ok);
-  EXPECT_EQ(port.AppliedSettings(), -2) << "no answers in time";
+  ASSERT_EQ(port.Open(server.Url(), LineSettingsFor(0)), PortResult::Ok);
+  EXPECT_EQ(port.AppliedSettings(), std::nullopt) << "no answers in time";
   EXPECT_FALSE(port.TakeNotices().empty());
-  EXPECT_TRUE(ApplyLineSettings(port, 1));
+  EXPECT_TRUE(ApplyLineSettings(port, LineSettingsFor(1)));
   EXPECT_TRUE(port.TakeNotices().empty());
   EXPECT_EQ(port.Device(), server.Url());
   EXPECT_FALSE(port.SettingsFixedByServer());
-  EXPECT_EQ(LineSettingsText(port.AppliedSettings()), QStringLiteral("460800,8,E,1"));
+  EXPECT_EQ(port.AppliedSettings(), LineSettingsFor(1));
 }
 
 // A name server that does not answer: each lookup hangs until the test lets them all go.
@@ -242,7 +242,7 @@ TEST(NetworkPort, AHostLookupEndsAtTheOpensLimitAndAtOnceOnAStop) {
   SerialPort port;
   QElapsedTimer clock;
   clock.start();
-  EXPECT_EQ(port.Open(url, 0), PortResult::Failed);
+  EXPECT_EQ(port.Open(url, LineSettingsFor(0)), PortResult::Failed);
   EXPECT_EQ(port.LastFailure(), OpenFailure::LookupTimedOut);
   EXPECT_GE(clock.elapsed(), 2900);
   EXPECT_LT(clock.elapsed(), 3000 + 1500);
@@ -257,7 +257,7 @@ TEST(NetworkPort, AHostLookupEndsAtTheOpensLimitAndAtOnceOnAStop) {
     stop.Raise();
   });
   clock.restart();
-  EXPECT_EQ(port.Open(url, 0), PortResult::Stopped);
+  EXPECT_EQ(port.Open(url, LineSettingsFor(0)), PortResult::Stopped);
   EXPECT_EQ(port.LastFailure(), OpenFailure::Stopped);
   EXPECT_LT(clock.elapsed(), 2000);
 }
@@ -265,10 +265,12 @@ TEST(NetworkPort, AHostLookupEndsAtTheOpensLimitAndAtOnceOnAStop) {
 TEST(NetworkPort, ANameServerThatCannotAnswerNowIsNoUnknownHost) {
   SetHostLookup([](const char*, const char*, const addrinfo*, addrinfo**) { return EAI_AGAIN; });
   SerialPort port;
-  EXPECT_EQ(port.Open(QStringLiteral("socket://bench-pc.example:7001"), 0), PortResult::Failed);
+  EXPECT_EQ(port.Open(QStringLiteral("socket://bench-pc.example:7001"), LineSettingsFor(0)),
+            PortResult::Failed);
   EXPECT_EQ(port.LastFailure(), OpenFailure::LookupUnavailable);
   SetHostLookup([](const char*, const char*, const addrinfo*, addrinfo**) { return EAI_NONAME; });
-  EXPECT_EQ(port.Open(QStringLiteral("socket://bench-pc.example:7001"), 0), PortResult::Failed);
+  EXPECT_EQ(port.Open(QStringLiteral("socket://bench-pc.example:7001"), LineSettingsFor(0)),
+            PortResult::Failed);
   EXPECT_EQ(port.LastFailure(), OpenFailure::UnknownHost);
   SetHostLookup(nullptr);
 }

@@ -21,25 +21,33 @@ using test::PtyPair;
 
 class PortTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(OpenPort(port, pty.path(), 0, true)); }
+  void SetUp() override { ASSERT_TRUE(OpenPort(port, pty.path(), LineSettingsFor(0), true)); }
   void TearDown() override { ClosePort(port); }
 
   PtyPair pty;
   SerialPort port;
 };
 
+// Each entry of the box reaches termios as its value; "no entry" and an unknown one stand for the
+// first entry.
 TEST(LineSettings, EntriesGiveSpeedParityAndRawMode) {
   struct Case {
     int index;
     speed_t speed;
     bool parity;
-  } cases[] = {{0, B115200, true}, {1, B460800, true}, {2, B115200, false}, {-1, B115200, true}};
+  } cases[] = {{0, B115200, true}, {1, B460800, true}, {2, B115200, false}};
+  ASSERT_EQ(std::size(cases), kLineSettingsEntries.size());
+  EXPECT_EQ(LineSettingsFor(-1), kLineSettingsEntries[0].settings);
+  EXPECT_EQ(LineSettingsFor(3), kLineSettingsEntries[0].settings);
   for (const Case& c : cases) {
+    const LineSettings& settings = kLineSettingsEntries[c.index].settings;
+    EXPECT_EQ(LineSettingsFor(c.index), settings);
+    EXPECT_EQ(LineSettingsText(settings), QString::fromLatin1(kLineSettingsEntries[c.index].text));
     termios t{};
     t.c_iflag = IXON | IXOFF | ICRNL | INPCK;
     t.c_lflag = ICANON | ECHO;
     t.c_cflag = CRTSCTS | HUPCL | CSTOPB;
-    ConfigureTermios(t, c.index);
+    ConfigureTermios(t, settings);
     SCOPED_TRACE(c.index);
     EXPECT_EQ(cfgetospeed(&t), c.speed);
     EXPECT_EQ(cfgetispeed(&t), c.speed);
@@ -65,11 +73,11 @@ TEST(OpenPort, AHungUpPortIsOpenedAfreshBehindTheSamePath) {
   SerialPort port;
   PtyPair first;
   ASSERT_TRUE(pointAt(first));
-  ASSERT_TRUE(OpenPort(port, link, 0, true));
+  ASSERT_TRUE(OpenPort(port, link, LineSettingsFor(0), true));
   first.HangUp();
   PtyPair second;
   ASSERT_TRUE(pointAt(second));
-  ASSERT_TRUE(OpenPort(port, link, 0, true));
+  ASSERT_TRUE(OpenPort(port, link, LineSettingsFor(0), true));
   EXPECT_TRUE(WriteBytes(port, "x?\r\n", 4));
   EXPECT_EQ(second.Read(4), QByteArray("x?\r\n"));
   ClosePort(port);
@@ -94,7 +102,7 @@ TEST_F(PortTest, EveryHangUpIsTakenOnce) {
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
     PtyPair other;
-    ASSERT_TRUE(OpenPort(port, other.path(), 0, true));
+    ASSERT_TRUE(OpenPort(port, other.path(), LineSettingsFor(0), true));
     EXPECT_FALSE(port.TakeHangUp());
     other.HangUp();
     EXPECT_TRUE(port.CheckHangUp());

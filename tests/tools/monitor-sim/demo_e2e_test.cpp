@@ -54,7 +54,8 @@ TEST(Demo, EveryButtonSucceedsWithTheDemoSettingsAsWritten) {
   SerialPort port;  // one port and one file image for every job, as the window keeps them
   FileImage fileImage;
   auto run = [&](const Job& job, const QString& path, int parameter) {
-    return RunJob(job, port, host, fileImage, {values.comNo, values.comSetting, path}, parameter);
+    return RunJob(job, port, host, fileImage,
+                  {values.comNo, LineSettingsFor(values.comSetting), path}, parameter);
   };
   const struct {
     const char* button;

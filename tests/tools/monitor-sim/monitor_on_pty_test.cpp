@@ -27,7 +27,7 @@ TEST(MonitorEmulator, AnswersCommandsAndRunsTheFirmwareLoader) {
   EmulatorProcess emulator({QStringLiteral("--image-out"), image});
   ASSERT_TRUE(emulator.started());
   SerialPort port;
-  ASSERT_TRUE(OpenPort(port, emulator.link(), 0, false));
+  ASSERT_TRUE(OpenPort(port, emulator.link(), LineSettingsFor(0), false));
   const auto exchange = [&port](const QByteArray& out, int answerBytes) {
     EXPECT_TRUE(WriteBytes(port, out.constData(), static_cast<std::size_t>(out.size())));
     QByteArray answer;
