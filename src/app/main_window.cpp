@@ -672,8 +672,8 @@ void TForm7::SayIfSettingsAreNoEntry() {
   }
   if (typed == settingsNoEntrySaid_) return;
   settingsNoEntrySaid_ = typed;
-  AddTerminalLine(tr("„%1“ ist kein Eintrag – es gilt %2")
-                      .arg(typed, LineSettingsText(ChosenLineSettings())));
+  AddTerminalLine(
+      tr("„%1“ ist kein Eintrag – es gilt %2").arg(typed, LineSettingsText(ChosenLineSettings())));
 }
 
 QString BitmapDialogFolder(const QString& lastBitmap, const QStringList& filePaths) {
