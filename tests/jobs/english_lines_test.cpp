@@ -62,7 +62,8 @@ TEST(EnglishLines, APortThatIsNotFound) {
   QTemporaryDir dir;
   MemoryHost jobHost;
   FileImage image;
-  RunJob(SendFileJob(), port, jobHost, image, {QStringLiteral("250"), LineSettingsFor(0), dir.filePath("a.txt")});
+  RunJob(SendFileJob(), port, jobHost, image,
+         {QStringLiteral("250"), LineSettingsFor(0), dir.filePath("a.txt")});
   EXPECT_EQ(jobHost.TerminalText(),
             QStringLiteral("Error: COM parameters could not be set\r\n"
                            "Error: COM port could not be opened\r\n0 bytes sent\r\n"));
