@@ -17,27 +17,10 @@
 namespace lxa {
 namespace {
 
-struct ToolRun {
-  int exitCode = -1;
-  QString out;
-  QString err;
-};
+using ToolRun = test::ProgramRun;
 
-// Runs lxa-service-tool in the locale lang, with LC_ALL, LC_MESSAGES and LANGUAGE unset.
 ToolRun RunTool(const QString& lang, const QStringList& arguments) {
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"})
-    env.remove(QString::fromLatin1(name));
-  env.insert(QStringLiteral("LANG"), lang);
-  QProcess tool;
-  tool.setProcessEnvironment(env);
-  tool.start(test::BinDir() + QStringLiteral("/lxa-service-tool"), arguments);
-  ToolRun run;
-  if (!tool.waitForFinished(30000) || tool.exitStatus() != QProcess::NormalExit) return run;
-  run.exitCode = tool.exitCode();
-  run.out = QString::fromUtf8(tool.readAllStandardOutput());
-  run.err = QString::fromUtf8(tool.readAllStandardError());
-  return run;
+  return test::RunInLocale(QStringLiteral("lxa-service-tool"), lang, arguments);
 }
 
 TEST(ToolLanguage, HelpAndRefusalsComeInTheLocalesLanguageUnlessLangChoosesOne) {

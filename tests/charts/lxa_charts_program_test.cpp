@@ -103,16 +103,10 @@ TEST(LxaChartsProgram, KeyMessagesInTheChosenLanguage) {
   };
   for (const Case& each : cases) {
     const QString label = each.lang + QLatin1Char(' ') + each.arguments.join(QLatin1Char(' '));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"}) env.remove(name);
-    env.insert(QStringLiteral("LANG"), each.lang);
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(test::BinDir() + "/lxa-charts", each.arguments);
-    ASSERT_TRUE(p.waitForFinished(60000)) << label.toStdString();
-    EXPECT_EQ(p.exitCode(), each.exitCode) << label.toStdString();
-    const QByteArray out = p.readAllStandardOutput();
-    const QString shown = QString::fromUtf8(out.isEmpty() ? p.readAllStandardError() : out);
+    const test::ProgramRun run =
+        test::RunInLocale(QStringLiteral("lxa-charts"), each.lang, each.arguments);
+    EXPECT_EQ(run.exitCode, each.exitCode) << label.toStdString();
+    const QString shown = run.out.isEmpty() ? run.err : run.out;
     EXPECT_TRUE(shown.contains(each.expected)) << label.toStdString() << "\n"
                                                << shown.toStdString();
   }

@@ -22,23 +22,11 @@ struct FlashRun {
 
 // lxa-flash with LANG set and the variables that would outrank it unset.
 FlashRun FlashIn(const QString& lang, const QStringList& args, const QString& json = {}) {
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"})
-    env.remove(QString::fromLatin1(name));
-  env.insert(QStringLiteral("LANG"), lang);
-  QProcess process;
-  process.setProcessEnvironment(env);
-  process.start(test::BinDir() + QStringLiteral("/lxa-flash"),
-                json.isEmpty() ? args : args + QStringList{QStringLiteral("--json"), json});
-  FlashRun run;
-  if (!process.waitForFinished(60000)) {
-    ADD_FAILURE() << "lxa-flash did not end";
-    process.kill();
-    process.waitForFinished();
-  }
-  run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  run.out = QString::fromUtf8(process.readAllStandardOutput());
-  run.err = QString::fromUtf8(process.readAllStandardError());
+  const test::ProgramRun ran =
+      test::RunInLocale(QStringLiteral("lxa-flash"), lang,
+                        json.isEmpty() ? args : args + QStringList{QStringLiteral("--json"), json});
+  EXPECT_NE(ran.exitCode, -1) << "lxa-flash crashed or did not end";
+  FlashRun run{ran.exitCode, ran.out, ran.err, {}};
   if (!json.isEmpty()) {
     QFile file(json);
     if (file.open(QIODevice::ReadOnly))

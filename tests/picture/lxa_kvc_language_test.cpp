@@ -12,24 +12,10 @@
 namespace lxa {
 namespace {
 
-struct Said {
-  int exitCode = -1;
-  QString out;
-  QString err;
-};
+using Said = test::ProgramRun;
 
-// Runs lxa-kvc with LANG set to `lang` and every variable that would outrank it removed.
 Said RunKvcIn(const QString& lang, const QStringList& arguments) {
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"}) env.remove(name);
-  env.insert(QStringLiteral("LANG"), lang);
-  QProcess process;
-  process.setProcessEnvironment(env);
-  process.start(test::BinDir() + QStringLiteral("/lxa-kvc"), arguments);
-  if (!process.waitForFinished(60000)) return {};
-  return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-          QString::fromUtf8(process.readAllStandardOutput()),
-          QString::fromUtf8(process.readAllStandardError())};
+  return test::RunInLocale(QStringLiteral("lxa-kvc"), lang, arguments);
 }
 
 TEST(LxaKvcLanguage, KeyMessagesInTheChosenLanguage) {

@@ -18,6 +18,26 @@ namespace lxa::test {
 QString BinDir() { return QStringLiteral(LXA_BIN_DIR); }
 QString SourceDir() { return QStringLiteral(LXA_SOURCE_DIR); }
 
+ProgramRun RunInLocale(const QString& program, const QString& lang, const QStringList& arguments) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"})
+    env.remove(QString::fromLatin1(name));
+  env.insert(QStringLiteral("LANG"), lang);
+  QProcess process;
+  process.setProcessEnvironment(env);
+  process.start(BinDir() + QLatin1Char('/') + program, arguments);
+  ProgramRun run;
+  if (!process.waitForFinished(60000)) {
+    process.kill();
+    process.waitForFinished();
+  } else if (process.exitStatus() == QProcess::NormalExit) {
+    run.exitCode = process.exitCode();
+  }
+  run.out = QString::fromUtf8(process.readAllStandardOutput());
+  run.err = QString::fromUtf8(process.readAllStandardError());
+  return run;
+}
+
 bool MakeRandomHexFile(const QString& dir, long bytes, QString& hex) {
   std::mt19937 random(42);
   QByteArray data(bytes, '\0');

@@ -24,6 +24,16 @@ namespace lxa::test {
 QString BinDir();
 // Root of the source tree (for committed fixtures).
 QString SourceDir();
+
+// How one of the project's programs ended and what it wrote.
+struct ProgramRun {
+  int exitCode = -1;  // -1 when it crashed or did not end within its minute
+  QString out;
+  QString err;
+};
+// Runs BinDir()/program in the locale lang (LANG=lang, with LC_ALL, LC_MESSAGES and LANGUAGE,
+// which would outrank it, unset), as a user of that locale starts it.
+ProgramRun RunInLocale(const QString& program, const QString& lang, const QStringList& arguments);
 // A HEX file of bytes random (but always the same) data bytes, 16 to a record, from address 0,
 // made by srec_cat in dir; hex gets its path. False when srec_cat failed.
 bool MakeRandomHexFile(const QString& dir, long bytes, QString& hex);
