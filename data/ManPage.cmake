@@ -20,13 +20,28 @@ file(REMOVE_RECURSE ${work})
 file(MAKE_DIRECTORY ${work}/bin ${dir})
 
 # The launcher has the program's name: help2man names the page after what it runs.
+# help2man takes only the first line of a usage for the synopsis: the usage's indented
+# continuation lines join it, and a further form of the usage (a line that starts with the program's
+# name) becomes an "or:" line, as help2man reads it; so the whole synopsis stands under its heading.
+set(awk [=[
+NR == 1 { sub(/^usage:/, "Usage:"); usage = $0; split($0, word, " "); next }
+!done && /^ +[^ ]/ {
+  line = $0; sub(/^ +/, "", line)
+  if (index(line, word[2] " ") == 1) usage = usage "\n  or: " line; else usage = usage " " line
+  next
+}
+!done { print usage; done = 1 }
+{ print }
+END { if (!done) print usage }
+]=])
+file(WRITE ${work}/usage.awk "${awk}")
+set(filter " | awk -f '${work}/usage.awk'")
 if(LANGUAGE STREQUAL "de")
   set(locale de_DE.UTF-8)
   # help2man (in C) finds the synopsis after "Usage:"; the German help says "Aufruf:".
-  set(filter " | sed '1s/^Aufruf:/Usage:/'")
+  set(filter "${filter} | sed '1s/^Aufruf:/Usage:/'")
 else()
   set(locale en_US.UTF-8)
-  set(filter "")
 endif()
 file(WRITE ${work}/bin/${name}
   "#!/bin/sh\nLC_ALL=${locale} QT_QPA_PLATFORM=offscreen \"${PROGRAM}\" \"$@\"${filter}\n")

@@ -21,6 +21,14 @@ check_page() {  # page program NAME-line-pattern
   grep -q -- "$program - $pattern" <<<"$whatis" || fail "$page: NAME line: $whatis"
   # Text taken as Latin-1 and encoded again shows as "Ã" followed by another character.
   if grep -q "Ã" <<<"$whatis$text"; then fail "$page: encoded twice: $whatis"; fi
+  # The whole usage stands in the synopsis: nothing of it (a continuation line's options, a
+  # further form) is left at the start of the description.
+  first=$(man -E UTF-8 -l "$page" 2>/dev/null | col -b | awk '
+    /^[A-ZÄÖÜ]/ { section = $1; next }
+    section ~ /DESCRIPTION|BESCHREIBUNG/ && NF { sub(/^[ \t]+/, ""); print; exit }')
+  case $first in
+    "["* | "$program "*) fail "$page: the usage spills into the description: $first" ;;
+  esac
 }
 
 # program|the start of the English NAME line|of the German one (none: no German page)
