@@ -5,9 +5,12 @@ SANITIZE ?=
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-# ThreadSanitizer does not see inside Debian's Qt libraries; their own races are suppressed. Tests
-# that start the emulator fork while the window's threads run; the child only runs exec.
-export TSAN_OPTIONS ?= suppressions=$(CURDIR)/tests/tsan.supp halt_on_error=1 die_after_fork=0
+# ThreadSanitizer does not see inside Debian's Qt libraries; their own races are suppressed, and
+# the memory calls Qt makes itself (a string's buffer grown inside Qt, whose hand-over through Qt's
+# own atomics the sanitizer cannot see) are not taken as accesses. Tests that start the emulator
+# fork while the window's threads run; the child only runs exec.
+export TSAN_OPTIONS ?= suppressions=$(CURDIR)/tests/tsan.supp halt_on_error=1 die_after_fork=0 \
+  ignore_noninstrumented_modules=1
 # LeakSanitizer (part of the address sanitizer build) likewise for fontconfig's caches.
 export LSAN_OPTIONS ?= suppressions=$(CURDIR)/tests/lsan.supp
 
