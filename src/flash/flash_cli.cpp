@@ -419,16 +419,16 @@ QStringList StatusBitNames(std::int32_t word) {
 ReportMessages StatusMessages(std::int32_t word) {
   ReportMessages messages;
   if (word == 0) return messages;
-  // The lines in ReportStatus's order; each is the line its bit alone writes.
-  for (const QString& line : StatusText(word).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+  // The lines in ReportStatus's order, each coded by the name of the bit it says.
+  for (StatusLine& line : StatusLines(word)) {
     QString code = QStringLiteral("status");
     for (const StatusBitName& n : kStatusBitNames) {
-      if ((word & n.bit) && StatusText(n.bit) == line + QStringLiteral("\r\n")) {
+      if (n.bit == line.bit) {
         code = QString::fromLatin1(n.name);
         break;
       }
     }
-    messages.push_back({code, line});
+    messages.push_back({code, std::move(line.text)});
   }
   return messages;
 }

@@ -32,18 +32,19 @@ constexpr Message kMessages[] = {
 };
 }  // namespace
 
+std::vector<StatusLine> StatusLines(StatusWord word) {
+  std::vector<StatusLine> lines;
+  if (word == 0)
+    lines.push_back({0, QCoreApplication::translate("lxa::Status", "Datei fehlerfrei übertragen")});
+  for (const Message& m : kMessages) {
+    if (word & m.bit) lines.push_back({m.bit, QCoreApplication::translate("lxa::Status", m.text)});
+  }
+  return lines;
+}
+
 QString StatusText(StatusWord word) {
   QString text;
-  if (word == 0) {
-    text += QCoreApplication::translate("lxa::Status", "Datei fehlerfrei übertragen");
-    text += QStringLiteral("\r\n");
-  }
-  for (const Message& m : kMessages) {
-    if (word & m.bit) {
-      text += QCoreApplication::translate("lxa::Status", m.text);
-      text += QStringLiteral("\r\n");
-    }
-  }
+  for (const StatusLine& line : StatusLines(word)) text += line.text + QStringLiteral("\r\n");
   return text;
 }
 

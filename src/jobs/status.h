@@ -3,6 +3,7 @@
 // or English when the English catalogue is installed).
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 namespace lxa {
 
@@ -28,7 +29,15 @@ constexpr StatusWord kPortNotOpened = 0x0800;  // "Fehler: COM Port konnte nicht
 constexpr StatusWord kNoSuccessLine = 0x1000;  // keeps the success line back (no message)
 }  // namespace status
 
-// The lines ReportStatus writes for word, each ended by CR LF, in the fixed order.
+// One line of a word's report: the bit it says (0 for the success line) and its text, without a
+// line end.
+struct StatusLine {
+  StatusWord bit;
+  QString text;
+};
+// The lines ReportStatus writes for word, in the fixed order.
+std::vector<StatusLine> StatusLines(StatusWord word);
+// The same lines, each ended by CR LF.
 QString StatusText(StatusWord word);
 // Appends StatusText(word) to the terminal, on a line of its own (CR LF first when the terminal's
 // text does not end with a line end) unless ownLine is false, and repaints it once.
