@@ -441,10 +441,6 @@ short). --wait: per unit; 2 also when the log cannot be written.
 <context>
     <name>lxa::FlashRun</name>
     <message>
-        <source>Fehler: Der Auftrag konnte nicht gestartet werden (%1)</source>
-        <translation>Error: the job could not be started (%1)</translation>
-    </message>
-    <message>
         <source>das Gerät %1 ist zweimal angegeben (--port %2 und --port %3)</source>
         <translation>the device %1 is given twice (--port %2 and --port %3)</translation>
     </message>

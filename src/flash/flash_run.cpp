@@ -12,6 +12,7 @@
 #include "firmware/isp_download.h"
 #include "firmware/legacy_download.h"
 #include "firmware/lpc2000.h"
+#include "jobs/job_runner.h"
 #include "serial/port_field.h"
 
 namespace lxa::flash {
@@ -199,14 +200,12 @@ void PortDownload::Start(const Options& options, const QByteArray& file, int fin
       finish();
     });
   } catch (const std::system_error& e) {
-    window_.AddTerminalLine(
-        QCoreApplication::translate("lxa::FlashRun",
-                                    "Fehler: Der Auftrag konnte nicht gestartet werden (%1)")
-            .arg(QString::fromLocal8Bit(e.what())));
+    const QString line = JobNotStartedLine(e);
+    window_.AddTerminalLine(line);
     word_ = status::kWriteIncomplete;
     JobEnd end;
     end.word = word_;
-    end.reasons.push_back({ReasonCode::JobNotStarted, window_.TerminalText().trimmed()});
+    end.reasons.push_back({ReasonCode::JobNotStarted, line});
     window_.JobEnded(end);
     finish();
   }

@@ -5,6 +5,12 @@
 
 namespace lxa {
 
+QString JobNotStartedLine(const std::system_error& error) {
+  return QCoreApplication::translate("lxa::JobRunner",
+                                     "Fehler: Der Auftrag konnte nicht gestartet werden (%1)")
+      .arg(QString::fromLocal8Bit(error.what()));
+}
+
 JobRunner::JobRunner(SerialPort& port, JobWindow& window) : port_(port), window_(window) {
   port_.SetStopSignal(&stop_);
 }
@@ -78,10 +84,7 @@ bool JobRunner::StartJob(JobKind kind, JobInputs inputs) {
     });
   } catch (const std::system_error& e) {
     state_ = JobState::Idle;
-    window_.AddTerminalLine(
-        QCoreApplication::translate("lxa::JobRunner",
-                                    "Fehler: Der Auftrag konnte nicht gestartet werden (%1)")
-            .arg(QString::fromLocal8Bit(e.what())));
+    window_.AddTerminalLine(JobNotStartedLine(e));
     return false;
   }
   return true;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <system_error>
 #include <thread>
 
 #include "jobs/file_image.h"
@@ -13,6 +14,9 @@
 #include "serial/serial_port.h"
 
 namespace lxa {
+
+// The line that says a job's thread could not be started, with the system's reason.
+QString JobNotStartedLine(const std::system_error& error);
 
 enum class JobState : int { Idle = 0, Running = 1, Finished = 2 };
 
