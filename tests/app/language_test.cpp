@@ -12,6 +12,7 @@
 
 #include "app/start_up.h"
 #include "app/window_fixture.h"
+#include "support/english_catalogue.h"
 #include "support/test_support.h"
 
 namespace lxa {
@@ -98,17 +99,7 @@ TEST(ToolLanguage, TheHelpKeepsItsColumnsInBothLanguages) {
 
 using WindowLanguageTest = test::WindowFixture;
 
-// The language for one test; German, the tests' language, again after it.
-class LanguageForTest {
- public:
-  explicit LanguageForTest(Language language)
-      : installed_(InstallLanguage(*QCoreApplication::instance(), language)) {}
-  ~LanguageForTest() { InstallLanguage(*QCoreApplication::instance(), Language::German); }
-  bool installed() const { return installed_; }
-
- private:
-  bool installed_;
-};
+using test::ScopedLanguage;
 
 TEST_F(WindowLanguageTest, AWindowWhosePortIsMissingSaysItsOwnWordsInItsLanguage) {
   const struct {
@@ -135,7 +126,7 @@ TEST_F(WindowLanguageTest, AWindowWhosePortIsMissingSaysItsOwnWordsInItsLanguage
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label.toStdString());
-    const LanguageForTest language(c.language);
+    const ScopedLanguage language(c.language);
     ASSERT_TRUE(language.installed());
     StoreSettings({{SettingPath(kComNo), QStringLiteral("COM250")}});
     Windows windows = StartUp(false, SettingsFile());

@@ -12,6 +12,7 @@
 #include "app/window_fixture.h"
 #include "language/language.h"
 #include "lxa_version.h"
+#include "support/english_catalogue.h"
 
 namespace lxa {
 namespace {
@@ -148,15 +149,18 @@ TEST_F(StartUpTest, F1ShowsTheVersionAndLeavesTheCaption) {
 }
 
 TEST_F(StartUpTest, TheToolkitsOwnDialogsSpeakGerman) {
-  ASSERT_TRUE(InstallLanguage(*QCoreApplication::instance(), Language::German));
-  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"))
-      << "Qt's German translations (qt6-translations-l10n) are missing";
-  EXPECT_EQ(QCoreApplication::translate("QFileDialog", "File &name:"),
-            QStringLiteral("Datei&name:"));
-  // English leaves them as the toolkit has them.
-  ASSERT_TRUE(InstallLanguage(*QCoreApplication::instance(), Language::English));
+  {
+    const test::ScopedLanguage german(Language::German);
+    ASSERT_TRUE(german.installed());
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"))
+        << "Qt's German translations (qt6-translations-l10n) are missing";
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "File &name:"),
+              QStringLiteral("Datei&name:"));
+  }
+  // English leaves them as the toolkit has them; German comes back after the test.
+  const test::ScopedLanguage english(Language::English);
+  ASSERT_TRUE(english.installed());
   EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
-  InstallLanguage(*QCoreApplication::instance(), Language::German);
 }
 
 TEST(ToolCommandLine, OptionsHelpVersionAndMistakes) {

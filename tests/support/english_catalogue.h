@@ -1,6 +1,6 @@
 #pragma once
-// The programs' English catalogue installed in the test's own process for as long as the object
-// lives, with the application object it needs; German (the source texts) again afterwards.
+// A language installed in the test's own process for as long as an object lives, and the English
+// catalogue with an application object of its own.
 // A test that uses it links lxa_language.
 #include <QCoreApplication>
 
@@ -8,20 +8,32 @@
 
 namespace lxa::test {
 
+// A language installed on the running application for as long as the object lives; German (the
+// source texts, the tests' language) again afterwards.
+class ScopedLanguage {
+ public:
+  explicit ScopedLanguage(Language language)
+      : installed_(InstallLanguage(*QCoreApplication::instance(), language)) {}
+  ~ScopedLanguage() { InstallLanguage(*QCoreApplication::instance(), Language::German); }
+  ScopedLanguage(const ScopedLanguage&) = delete;
+  ScopedLanguage& operator=(const ScopedLanguage&) = delete;
+  bool installed() const { return installed_; }
+
+ private:
+  bool installed_;
+};
+
+// English with an application object of its own, for tests that have none.
 class EnglishCatalogue {
  public:
-  EnglishCatalogue() : installed_(InstallLanguage(app_, Language::English)) {}
-  ~EnglishCatalogue() { InstallLanguage(app_, Language::German); }
-  EnglishCatalogue(const EnglishCatalogue&) = delete;
-  EnglishCatalogue& operator=(const EnglishCatalogue&) = delete;
-  bool installed() const { return installed_; }
+  bool installed() const { return english_.installed(); }
 
  private:
   int argc_ = 1;
   char name_[8] = "lxa";
   char* argv_[2] = {name_, nullptr};
   QCoreApplication app_{argc_, argv_};
-  bool installed_;
+  ScopedLanguage english_{Language::English};
 };
 
 }  // namespace lxa::test
